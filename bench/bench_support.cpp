@@ -1,0 +1,109 @@
+#include "bench_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "data/utf.h"
+
+namespace {
+
+std::string Field(const std::string& content, const std::string& key) {
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+BenchServer BenchServer::FromEnvironment() {
+    BenchServer server;
+    const char* file = std::getenv("VENLORA_BENCH_SERVER");
+    if (file == nullptr) {
+        std::fprintf(stderr, "VENLORA_BENCH_SERVER is not set: run ./venlora.sh bench\n");
+        std::exit(2);
+    }
+    const std::string content = ReadAll(file);
+    server.host = Field(content, "host");
+    server.port = std::atoi(Field(content, "port").c_str());
+    server.account = Field(content, "account");
+    server.password = Field(content, "password");
+    server.socket = Field(content, "socket");
+    return server;
+}
+
+std::unique_ptr<CDbConnection> BenchServer::Connect(const std::u16string& database) const {
+    return std::make_unique<CDbConnection>(FromUtf8(host), database, FromUtf8(account),
+                                           FromUtf8(password), port);
+}
+
+bool BenchServer::CreateDatabase(const std::u16string& database) const {
+    auto admin = Connect(u"");
+    if (!admin->IsConnected()) {
+        return false;
+    }
+    admin->Execute(u"DROP DATABASE IF EXISTS " + database);
+    if (!admin->Execute(u"CREATE DATABASE " + database + u" CHARACTER SET utf8mb4")) {
+        return false;
+    }
+    const char* source = std::getenv("VENLORA_SOURCE_DIR");
+    const std::string schema =
+        ReadAll(std::string(source ? source : ".") + "/resources/schema.sql");
+    auto db = Connect(database);
+    std::istringstream lines(schema);
+    std::string line;
+    std::string statement;
+    while (std::getline(lines, line)) {
+        if (statement.empty() && (line.empty() || line.rfind("--", 0) == 0)) {
+            continue;
+        }
+        statement += line + "\n";
+        const auto last = line.find_last_not_of(" \t\r");
+        if (last != std::string::npos && line[last] == ';') {
+            if (!db->Execute(FromUtf8(statement))) {
+                std::fprintf(stderr, "schema statement failed: %s\n", statement.c_str());
+                return false;
+            }
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+double BenchServer::ClientStreamSeconds(const std::string& database,
+                                        const std::string& statement) const {
+    // The password goes through the environment of the child, never its command line.
+    setenv("MYSQL_PWD", password.c_str(), 1);
+    const std::string command = "mariadb --no-defaults --quick --batch -h " + host + " -P " +
+                                std::to_string(port) + " -u " + account + " " + database +
+                                " -e \"" + statement + "\" > /dev/null";
+    Stopwatch watch;
+    const int status = std::system(command.c_str());
+    const double seconds = watch.Seconds();
+    unsetenv("MYSQL_PWD");
+    return status == 0 ? seconds : -1.0;
+}
+
+std::size_t PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtoull(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "data/db_connection.h"
+
+// What a benchmark needs: the private server started by "./venlora.sh bench", a database of its
+// own loaded from the site schema, and the process's peak memory.
+struct BenchServer {
+    std::string host;
+    int port = 0;
+    std::string account;
+    std::string password;
+    std::string socket;
+
+    static BenchServer FromEnvironment();
+    std::unique_ptr<CDbConnection> Connect(const std::u16string& database) const;
+    // Creates (or recreates) the database from resources/schema.sql.
+    bool CreateDatabase(const std::u16string& database) const;
+    // Seconds the command-line client takes to stream a statement with --quick to /dev/null.
+    double ClientStreamSeconds(const std::string& database, const std::string& statement) const;
+};
+
+std::size_t PeakResidentKiB();
+
+class Stopwatch {
+  public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};

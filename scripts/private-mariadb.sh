@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# A private MariaDB server for the tests and the demo: its own data folder, loopback only, a free
+# port, and one account with a generated password.
+#
+#   private-mariadb.sh start <folder>   start (initialising the folder on first use); prints nothing
+#   private-mariadb.sh stop <folder>    stop it, if running
+#   private-mariadb.sh status <folder>  exit 0 when running
+#
+# <folder>/connection holds host, port, account and password (owner-only), one "key=value" a line.
+set -euo pipefail
+
+command=${1:?usage: private-mariadb.sh start|stop|status <folder>}
+folder=${2:?usage: private-mariadb.sh start|stop|status <folder>}
+mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
+data="$folder/data"
+socket="$folder/mysqld.sock"
+pidfile="$folder/mysqld.pid"
+log="$folder/mysqld.log"
+account=venlora
+
+running() {
+  [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+}
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+client() {
+  mariadb --no-defaults --protocol=socket -S "$socket" -u root "$@"
+}
+
+start() {
+  if running && [ -f "$folder/connection" ]; then
+    return 0
+  fi
+  stop
+  local user_args=()
+  if [ "$(id -u)" = 0 ]; then
+    user_args=(--user=root)
+  fi
+  if [ ! -d "$data/mysql" ]; then
+    rm -rf "$data"
+    mariadb-install-db --no-defaults --datadir="$data" "${user_args[@]}" \
+      --auth-root-authentication-method=socket --skip-test-db >"$folder/install.log" 2>&1 || {
+      cat "$folder/install.log" >&2
+      exit 1
+    }
+  fi
+  local port attempt
+  port=$(sed -n 's/^port=//p' "$folder/connection" 2>/dev/null || true)
+  for attempt in $(seq 1 20); do
+    if [ -z "$port" ] || port_in_use "$port"; then
+      port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+      continue
+    fi
+    rm -f "$socket"
+    mariadbd --no-defaults --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
+      --port="$port" --bind-address=127.0.0.1 "${user_args[@]}" \
+      --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
+      --innodb-flush-log-at-trx-commit=0 --skip-innodb-doublewrite --sync-binlog=0 \
+      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --max-connections=200 --log-error="$log" >/dev/null 2>&1 &
+    local server=$!
+    local wait
+    for wait in $(seq 1 300); do
+      if client -e 'select 1' >/dev/null 2>&1; then
+        break
+      fi
+      if ! kill -0 "$server" 2>/dev/null; then
+        break
+      fi
+      sleep 0.1
+    done
+    if client -e 'select 1' >/dev/null 2>&1; then
+      provision "$port"
+      return 0
+    fi
+    kill "$server" 2>/dev/null || true
+    port=""
+  done
+  echo "private-mariadb: the server did not start; see $log" >&2
+  exit 1
+}
+
+provision() {
+  local port=$1 password
+  password=$(sed -n 's/^password=//p' "$folder/connection" 2>/dev/null || true)
+  if [ -z "$password" ]; then
+    password=$(set +o pipefail; tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16)
+  fi
+  client <<SQL
+CREATE USER IF NOT EXISTS '$account'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$account'@'localhost' IDENTIFIED BY '$password';
+ALTER USER '$account'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER '$account'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO '$account'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO '$account'@'localhost';
+SQL
+  (
+    umask 077
+    printf 'host=127.0.0.1\nport=%s\naccount=%s\npassword=%s\nsocket=%s\n' \
+      "$port" "$account" "$password" "$socket" >"$folder/connection"
+  )
+}
+
+stop() {
+  if running; then
+    local pid
+    pid=$(cat "$pidfile")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 300); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$pidfile"
+}
+
+case "$command" in
+  start) start ;;
+  stop) stop ;;
+  status) running ;;
+  *) echo "usage: private-mariadb.sh start|stop|status <folder>" >&2; exit 2 ;;
+esac

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/db_result.h"
+#include "data/record.h"
+#include "data/record_list.h"
+
+struct st_mysql;
+
+// One client connection to the site database. Connects at construction and never throws:
+// IsConnected tells the outcome, and every operation on a connection that failed to connect
+// reports failure without touching the library.
+class CDbConnection {
+  public:
+    CDbConnection(std::u16string_view host, std::u16string_view database,
+                  std::u16string_view account, std::u16string_view password, int port);
+    CDbConnection(const CDbConnection&) = delete;
+    CDbConnection& operator=(const CDbConnection&) = delete;
+    virtual ~CDbConnection();
+
+    bool IsConnected() const { return connected_; }
+    const std::u16string& Host() const { return host_; }
+    int Port() const { return port_; }
+
+    // A streamed result, or an empty one when not connected or the statement was rejected.
+    CDbResult Query(std::u16string_view statement);
+    bool Execute(std::u16string_view statement);
+    // Rows changed by the last statement; 0 when not connected.
+    std::uint64_t AffectedRows() const;
+    int InsertId() const;
+    // Tick of the last statement, or of the connect. A connection that failed to connect counts
+    // its creation time, so the idle rule releases it like any other.
+    std::uint32_t LastActivity() const { return last_activity_; }
+    void Close();
+
+    // Record operations.
+    bool LoadRecord(CRecord& record);
+    template <typename Record>
+    bool LoadRecordList(std::u16string_view statement, CRecordList<Record>& list);
+    bool InsertRecord(const CRecord& record) { return ExecuteNonEmpty(record.InsertSql()); }
+    bool UpdateRecord(const CRecord& record) { return ExecuteNonEmpty(record.UpdateSql()); }
+    bool DeleteRecord(const CRecord& record) { return ExecuteNonEmpty(record.DeleteSql()); }
+
+  private:
+    // A table that offers no statement for an operation must not be changed by it.
+    bool ExecuteNonEmpty(const std::u16string& statement);
+    bool Send(std::u16string_view statement);
+
+    std::u16string host_;
+    std::u16string database_;
+    std::u16string account_;
+    std::u16string password_;
+    int port_ = 0;
+    struct st_mysql* handle_ = nullptr;
+    bool connected_ = false;
+    std::uint32_t last_activity_ = 0;
+};
+
+template <typename Record>
+bool CDbConnection::LoadRecordList(std::u16string_view statement, CRecordList<Record>& list) {
+    CDbResult result = Query(statement);
+    if (!result) {
+        return false;
+    }
+    Record working;
+    while (result.FillNext(working)) {
+        list.push_back(working);
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+#include "data/db_result.h"
+
+#include <mysql.h>
+
+#include <utility>
+
+#include "data/record.h"
+#include "data/utf.h"
+
+CDbResult::CDbResult(MYSQL_RES* handle) : handle_(handle) {
+    if (handle_ == nullptr) {
+        return;
+    }
+    const unsigned count = mysql_num_fields(handle_);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(handle_);
+    columns_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const bool blob =
+            fields[i].type == MYSQL_TYPE_BLOB || fields[i].type == MYSQL_TYPE_TINY_BLOB ||
+            fields[i].type == MYSQL_TYPE_MEDIUM_BLOB || fields[i].type == MYSQL_TYPE_LONG_BLOB;
+        // TEXT columns arrive with the BLOB type too; only true binary ones carry the binary
+        // character set number 63.
+        const bool binary =
+            blob && (fields[i].flags & BINARY_FLAG) != 0 && fields[i].charsetnr == 63;
+        columns_.push_back(Column{FromNarrow(fields[i].name), binary});
+    }
+}
+
+CDbResult::CDbResult(CDbResult&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), columns_(std::move(other.columns_)) {}
+
+CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = std::exchange(other.handle_, nullptr);
+        columns_ = std::move(other.columns_);
+    }
+    return *this;
+}
+
+CDbResult::~CDbResult() {
+    Release();
+}
+
+void CDbResult::Release() {
+    if (handle_ != nullptr) {
+        mysql_free_result(handle_);
+        handle_ = nullptr;
+    }
+}
+
+bool CDbResult::FillNext(CRecord& record) {
+    if (handle_ == nullptr) {
+        return false;
+    }
+    MYSQL_ROW row = mysql_fetch_row(handle_);
+    if (row == nullptr) {
+        return false;
+    }
+    const unsigned long* lengths = mysql_fetch_lengths(handle_);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        const std::size_t length = lengths != nullptr ? lengths[i] : 0;
+        if (column.binary) {
+            record.SetBinary(column.name, row[i], row[i] != nullptr ? length : 0);
+        } else if (row[i] == nullptr) {
+            record.SetString(column.name, std::u16string_view());
+        } else {
+            record.SetString(column.name, FromUtf8(row[i], length));
+        }
+    }
+    return true;
+}

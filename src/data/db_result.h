@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CRecord;
+struct st_mysql_res;
+
+// A streamed result set. Owns the client library's result handle and releases it on destruction,
+// which must happen before the next statement is sent on the same connection.
+class CDbResult {
+  public:
+    CDbResult() = default;
+    explicit CDbResult(struct st_mysql_res* handle);
+    CDbResult(CDbResult&& other) noexcept;
+    CDbResult& operator=(CDbResult&& other) noexcept;
+    CDbResult(const CDbResult&) = delete;
+    CDbResult& operator=(const CDbResult&) = delete;
+    ~CDbResult();
+
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // Fetches the next row into the record: binary large objects go to SetBinary, everything else
+    // is decoded from UTF-8 and stored under the column's name (NULL gives the empty text).
+    // False when there is no further row.
+    bool FillNext(CRecord& record);
+
+    void Release();
+
+  private:
+    struct Column {
+        std::u16string name;
+        bool binary = false;
+    };
+
+    struct st_mysql_res* handle_ = nullptr;
+    std::vector<Column> columns_;
+};

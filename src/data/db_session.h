@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CDbConnection;
+
+// The process-wide holder of the one current connection. Every data operation asks Current()
+// immediately before it runs; OnIdle releases a connection that has been quiet too long, and the
+// next Current() opens a fresh one to the same server and port.
+class CDbSession {
+  public:
+    static constexpr std::uint32_t kIdleLimitMs = 300000;
+
+    // The current connection, opened on demand with the stored server, port and the account
+    // settings. A connection whose connect failed is kept and returned like any other.
+    static CDbConnection& Current();
+    static void SetServer(std::u16string_view server, int port);
+    static const std::u16string& ServerName();
+    static int Port();
+    // Releases the current connection when more than kIdleLimitMs passed since its last activity.
+    static void OnIdle();
+    // True while a connection is held (for the idle rule and for tests).
+    static bool HasConnection();
+    // Drops the current connection and forgets the server (program end, tests).
+    static void Reset();
+};

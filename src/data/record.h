@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+// One row of a table: a map from column name to text value. Numbers are held as decimal text.
+// Each table class derives from it and produces its own statements; the record operations of
+// CDbConnection work on any of them through this interface. A key of 0 means a new row, and for
+// selects no key filter.
+class CRecord {
+  public:
+    CRecord() = default;
+    CRecord(const CRecord&) = default;
+    CRecord& operator=(const CRecord&) = default;
+    CRecord(CRecord&&) = default;
+    CRecord& operator=(CRecord&&) = default;
+    virtual ~CRecord() = default;
+
+    // Binary large objects never reach the map unless a table class wants them.
+    virtual void SetBinary(std::u16string_view name, const char* bytes, std::size_t length);
+
+    virtual std::u16string ColumnList() const;
+    // "select * from <table> where " unless the table class says otherwise.
+    virtual std::u16string SelectSql() const;
+    virtual std::u16string UpdateSql() const;
+    virtual std::u16string DeleteSql() const;
+    virtual std::u16string InsertSql() const;
+    virtual std::u16string TableName() const;
+
+    // The stored text, empty when the column was never set.
+    std::u16string GetString(std::u16string_view name) const;
+    void SetString(std::u16string_view name, std::u16string_view text);
+
+    // The decimal integer at the start of the stored text (0 for an empty or non-numeric text).
+    int GetInt(std::u16string_view name) const;
+    std::int64_t GetInt64(std::u16string_view name) const;
+    void SetInt(std::u16string_view name, std::int64_t value);
+
+    bool HasColumn(std::u16string_view name) const;
+    const std::map<std::u16string, std::u16string, std::less<>>& Columns() const { return values_; }
+
+  private:
+    std::map<std::u16string, std::u16string, std::less<>> values_;
+};

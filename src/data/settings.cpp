@@ -1,0 +1,146 @@
+#include "data/settings.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+
+#include "data/settings_file.h"
+#include "data/utf.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kDeploymentNames = {
+    "DefaultServer",    "DatabaseName",        "DatabaseAccount",
+    "DatabasePassword", "PrivilegedOperators", "ForumHost"};
+
+std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file,
+                                           std::string_view name) {
+    CSettingsFile::Values values = CSettingsFile::Read(file);
+    const auto found = values.find(name);
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    return std::move(found->second);
+}
+
+// Like a database client's password file: a secret that others can read is not used.
+bool ReadableByOwnerOnly(const std::filesystem::path& file) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) {
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        std::cerr << "venlora: ignoring DatabasePassword in " << file.string()
+                  << ": the file is readable by group or others (chmod 600 it)\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CSettings::CSettings() : CSettings(DefaultDirectory()) {}
+
+CSettings::CSettings(std::filesystem::path directory)
+    : directory_(std::move(directory)),
+      user_file_(directory_ / "settings"),
+      deployment_file_(directory_ / "deployment") {}
+
+std::filesystem::path CSettings::DefaultDirectory() {
+    if (const char* own = std::getenv("VENLORA_CONFIG_DIR"); own != nullptr && *own != '\0') {
+        return own;
+    }
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
+        return std::filesystem::path(xdg) / "venlora";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : ".") / ".config" / "venlora";
+}
+
+std::filesystem::path CSettings::UserFile() const {
+    return user_file_;
+}
+
+std::filesystem::path CSettings::DeploymentFile() const {
+    return deployment_file_;
+}
+
+bool CSettings::IsDeploymentName(std::string_view name) {
+    for (const std::string_view deployment : kDeploymentNames) {
+        if (deployment == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::filesystem::path& CSettings::FileFor(std::string_view name) const {
+    return IsDeploymentName(name) ? deployment_file_ : user_file_;
+}
+
+std::optional<std::uint32_t> CSettings::ReadDword(std::string_view name) const {
+    const auto value = Lookup(FileFor(name), name);
+    if (!value || value->kind != CSettingsFile::Kind::kNumber) {
+        return std::nullopt;
+    }
+    return value->number;
+}
+
+bool CSettings::WriteDword(std::string_view name, std::uint32_t value) {
+    CSettingsFile::Value stored;
+    stored.kind = CSettingsFile::Kind::kNumber;
+    stored.number = value;
+    return CSettingsFile::Store(FileFor(name), name, std::move(stored));
+}
+
+std::optional<std::u16string> CSettings::ReadText(std::string_view name) const {
+    const auto value = Lookup(FileFor(name), name);
+    if (!value || value->kind != CSettingsFile::Kind::kText) {
+        return std::nullopt;
+    }
+    if (name == "DatabasePassword" && !ReadableByOwnerOnly(deployment_file_)) {
+        return std::nullopt;
+    }
+    std::u16string text = FromUtf8(value->bytes);
+    if (text.size() > kMaxTextLength) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool CSettings::WriteText(std::string_view name, std::u16string_view text) {
+    CSettingsFile::Value stored;
+    stored.kind = CSettingsFile::Kind::kText;
+    stored.bytes = ToUtf8(text);
+    return CSettingsFile::Store(FileFor(name), name, std::move(stored));
+}
+
+std::optional<std::string> CSettings::ReadBinary(std::string_view name) const {
+    const auto value = Lookup(FileFor(name), name);
+    if (!value || value->kind != CSettingsFile::Kind::kBinary) {
+        return std::nullopt;
+    }
+    return value->bytes;
+}
+
+bool CSettings::WriteBinary(std::string_view name, std::string_view bytes) {
+    CSettingsFile::Value stored;
+    stored.kind = CSettingsFile::Kind::kBinary;
+    stored.bytes.assign(bytes);
+    return CSettingsFile::Store(FileFor(name), name, std::move(stored));
+}
+
+bool CSettings::ReadPlacement(std::string_view prefix, WindowPlacement& placement) const {
+    const auto bytes = ReadBinary(std::string(prefix) + "WindowPlacement");
+    if (!bytes || bytes->size() > WindowPlacement::kByteSize) {
+        return false;
+    }
+    placement.OverlayBytes(*bytes);
+    return true;
+}
+
+bool CSettings::WritePlacement(std::string_view prefix, const WindowPlacement& placement) {
+    return WriteBinary(std::string(prefix) + "WindowPlacement", placement.ToBytes());
+}

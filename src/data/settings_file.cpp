@@ -1,0 +1,206 @@
+#include "data/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size()) {
+            return std::nullopt;
+        }
+        switch (text[i]) {
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto high = kHexDigits.find(text[i]);
+        const auto low = kHexDigits.find(text[i + 1]);
+        if (high == std::string_view::npos || low == std::string_view::npos) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(high * 16 + low));
+    }
+    return out;
+}
+
+std::string ToHex(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(kHexDigits[byte >> 4]);
+        out.push_back(kHexDigits[byte & 0xF]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<CSettingsFile::Values> CSettingsFile::Parse(std::string_view content) {
+    Values values;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        const std::string_view line = content.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::size_t first = line.find('\t');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find('\t', first + 1);
+        if (second == std::string_view::npos || first == 0) {
+            return std::nullopt;
+        }
+        const std::string_view name = line.substr(0, first);
+        const std::string_view kind = line.substr(first + 1, second - first - 1);
+        const std::string_view raw = line.substr(second + 1);
+        Value value;
+        if (kind == "number") {
+            value.kind = Kind::kNumber;
+            const auto [end_ptr, error] =
+                std::from_chars(raw.data(), raw.data() + raw.size(), value.number);
+            if (error != std::errc() || end_ptr != raw.data() + raw.size() || raw.empty()) {
+                return std::nullopt;
+            }
+        } else if (kind == "text") {
+            value.kind = Kind::kText;
+            auto text = Unescape(raw);
+            if (!text) {
+                return std::nullopt;
+            }
+            value.bytes = std::move(*text);
+        } else if (kind == "binary") {
+            value.kind = Kind::kBinary;
+            auto bytes = FromHex(raw);
+            if (!bytes) {
+                return std::nullopt;
+            }
+            value.bytes = std::move(*bytes);
+        } else {
+            return std::nullopt;
+        }
+        values.insert_or_assign(std::string(name), std::move(value));
+    }
+    return values;
+}
+
+std::string CSettingsFile::Format(const Values& values) {
+    std::ostringstream out;
+    out << "# Venlora settings: name, kind (number, text or binary) and value, tab-separated.\n";
+    for (const auto& [name, value] : values) {
+        switch (value.kind) {
+            case Kind::kNumber:
+                out << name << "\tnumber\t" << value.number << '\n';
+                break;
+            case Kind::kText:
+                out << name << "\ttext\t" << Escape(value.bytes) << '\n';
+                break;
+            case Kind::kBinary:
+                out << name << "\tbinary\t" << ToHex(value.bytes) << '\n';
+                break;
+        }
+    }
+    return out.str();
+}
+
+CSettingsFile::Values CSettingsFile::Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return Parse(content.str()).value_or(Values{});
+}
+
+bool CSettingsFile::Store(const std::filesystem::path& file, std::string_view name, Value value) {
+    Values values = Read(file);
+    values.insert_or_assign(std::string(name), std::move(value));
+    const std::string content = Format(values);
+
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::string temporary = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), file.c_str()) == 0) {
+        return true;
+    }
+    std::remove(temporary.c_str());
+    return false;
+}

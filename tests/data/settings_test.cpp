@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "data/settings.h"
+#include "support/test_database.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void WriteRaw(const std::filesystem::path& file, const std::string& content, mode_t mode) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+        chmod(file.c_str(), mode);
+    }
+
+    TemporaryFolder folder_;
+    CSettings settings_{folder_.Path()};
+};
+
+TEST_F(SettingsTest, ValuesKeepTheirKinds) {
+    EXPECT_FALSE(settings_.ReadDword("Port"));
+    ASSERT_TRUE(settings_.WriteDword("Port", 3307));
+    ASSERT_TRUE(settings_.WriteText("LoginServer", u"\u670d\u52a1\u5668\tx\\y\n"));
+    EXPECT_EQ(settings_.ReadDword("Port"), 3307u);
+    EXPECT_EQ(settings_.ReadText("LoginServer"), u"\u670d\u52a1\u5668\tx\\y\n");
+
+    // A number stored as text, or text asked for as a number, reads as absent.
+    ASSERT_TRUE(settings_.WriteText("Port", u"3308"));
+    EXPECT_FALSE(settings_.ReadDword("Port"));
+    EXPECT_FALSE(settings_.ReadText("ShowAllAnnouncements"));
+    ASSERT_TRUE(settings_.WriteDword("LoginServer", 1));
+    EXPECT_FALSE(settings_.ReadText("LoginServer"));
+
+    struct stat info {};
+    ASSERT_EQ(stat(settings_.UserFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsTest, TextOfMoreThan259CharactersReadsAsAbsent) {
+    const std::u16string at_limit(259, u'\u4e2d');
+    ASSERT_TRUE(settings_.WriteText("RecentServer", at_limit));
+    EXPECT_EQ(settings_.ReadText("RecentServer"), at_limit);
+    ASSERT_TRUE(settings_.WriteText("RecentServer", at_limit + u"x"));
+    EXPECT_FALSE(settings_.ReadText("RecentServer"));
+}
+
+TEST_F(SettingsTest, PlacementIsStoredAsFortyFourBytes) {
+    WindowPlacement saved;
+    saved.show_state = WindowPlacement::kShowMaximized;
+    saved.left = -8;
+    saved.top = 20;
+    saved.right = 1280;
+    saved.bottom = 1024;
+    ASSERT_TRUE(settings_.WritePlacement("MainFrame", saved));
+    EXPECT_EQ(settings_.ReadBinary("MainFrameWindowPlacement")->size(), 44u);
+
+    WindowPlacement read;
+    ASSERT_TRUE(settings_.ReadPlacement("MainFrame", read));
+    EXPECT_EQ(read.ToBytes(), saved.ToBytes());
+
+    // A shorter value overwrites only the leading bytes; a longer one is not read.
+    ASSERT_TRUE(
+        settings_.WriteBinary("MainFrameWindowPlacement", std::string("\x2c\0\0\0\x05", 5)));
+    WindowPlacement partial;
+    partial.right = 77;
+    ASSERT_TRUE(settings_.ReadPlacement("MainFrame", partial));
+    EXPECT_EQ(partial.flags, 5);
+    EXPECT_EQ(partial.right, 77);
+    ASSERT_TRUE(settings_.WriteBinary("MainFrameWindowPlacement", std::string(45, '\1')));
+    EXPECT_FALSE(settings_.ReadPlacement("MainFrame", partial));
+    EXPECT_FALSE(settings_.ReadPlacement("Other", partial));
+}
+
+TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsReplacedWhole) {
+    const char* damaged[] = {
+        "Port\tnumber\tabc\n", "Port\tnumber\n",       "LoginServer\ttext\tbad\\q\n",
+        "X\tbinary\tabc\n",    "\x01\x02\x03 garbage", "LoginServer\tfloat\t1\n",
+    };
+    for (const char* content : damaged) {
+        WriteRaw(settings_.UserFile(), std::string("LoginUserName\ttext\tzavu\n") + content, 0600);
+        EXPECT_FALSE(settings_.ReadText("LoginUserName")) << content;
+        EXPECT_FALSE(settings_.ReadDword("Port")) << content;
+    }
+    ASSERT_TRUE(settings_.WriteDword("Port", 3306));
+    EXPECT_EQ(settings_.ReadDword("Port"), 3306u);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsTest, AnUnreadableFolderReadsAsDefaultsAndWritesFailQuietly) {
+    CSettings nowhere(folder_.Path() / "file-not-folder" / "sub");
+    WriteRaw(folder_.Path() / "file-not-folder", "x", 0600);
+    EXPECT_FALSE(nowhere.ReadText("LoginServer"));
+    EXPECT_FALSE(nowhere.WriteText("LoginServer", u"a"));
+}
+
+TEST_F(SettingsTest, DeploymentValuesComeFromTheDeploymentFile) {
+    WriteRaw(settings_.DeploymentFile(),
+             "DatabaseName\ttext\tsite\nDatabasePassword\ttext\tS3cretS3cretS3cr\n", 0600);
+    EXPECT_EQ(settings_.ReadText("DatabaseName"), u"site");
+    EXPECT_EQ(settings_.ReadText("DatabasePassword"), u"S3cretS3cretS3cr");
+    EXPECT_FALSE(settings_.ReadText("DatabaseAccount"));
+    // Per-user values never come from the deployment file and the reverse.
+    ASSERT_TRUE(settings_.WriteText("LoginServer", u"a"));
+    EXPECT_TRUE(std::filesystem::exists(settings_.UserFile()));
+    EXPECT_EQ(TestDatabase::ReadFile(settings_.DeploymentFile()).find("LoginServer"),
+              std::string::npos);
+}
+
+TEST_F(SettingsTest, APasswordInAFileOthersCanReadIsIgnoredWithAWarning) {
+    WriteRaw(settings_.DeploymentFile(),
+             "DatabaseName\ttext\tsite\nDatabasePassword\ttext\tS3cretS3cretS3cr\n", 0644);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings_.ReadText("DatabasePassword"));
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find(settings_.DeploymentFile().string()), std::string::npos);
+    EXPECT_EQ(warning.find("S3cret"), std::string::npos);
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1);
+    // Other deployment values are not secrets and still read.
+    EXPECT_EQ(settings_.ReadText("DatabaseName"), u"site");
+    chmod(settings_.DeploymentFile().c_str(), 0640);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings_.ReadText("DatabasePassword"));
+    testing::internal::GetCapturedStderr();
+    chmod(settings_.DeploymentFile().c_str(), 0600);
+    EXPECT_TRUE(settings_.ReadText("DatabasePassword"));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "support/test_database.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "data/db_session.h"
+#include "data/settings.h"
+#include "data/tick_clock.h"
+#include "data/utf.h"
+
+#ifndef VENLORA_SOURCE_DIR
+#error "VENLORA_SOURCE_DIR must name the source tree"
+#endif
+
+namespace {
+
+std::u16string Field(const std::string& content, const std::string& key) {
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(key + "=", 0) == 0) {
+            return FromUtf8(line.substr(key.size() + 1));
+        }
+    }
+    return {};
+}
+
+void WriteDeployment(const std::filesystem::path& folder) {
+    const TestServer& server = TestServer::Get();
+    CSettings settings(folder);
+    settings.WriteText("DatabaseName", TestDatabase::Name());
+    settings.WriteText("DatabaseAccount", server.account);
+    settings.WriteText("DatabasePassword", server.password);
+    settings.WriteText("DefaultServer", server.host);
+}
+
+}  // namespace
+
+const TestServer& TestServer::Get() {
+    static const TestServer server = [] {
+        TestServer loaded;
+        const char* file = std::getenv("VENLORA_TEST_SERVER");
+        if (file == nullptr) {
+            ADD_FAILURE() << "VENLORA_TEST_SERVER is not set: run the tests through ctest";
+            return loaded;
+        }
+        const std::string content = TestDatabase::ReadFile(file);
+        loaded.host = Field(content, "host");
+        loaded.port = static_cast<int>(ParseLeadingInt(Field(content, "port")));
+        loaded.account = Field(content, "account");
+        loaded.password = Field(content, "password");
+        return loaded;
+    }();
+    return server;
+}
+
+std::string TestDatabase::ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+const std::u16string& TestDatabase::Name() {
+    static const std::u16string name = u"venlora_test_" + IntToText(getpid());
+    return name;
+}
+
+const std::filesystem::path& TestDatabase::ConfigDirectory() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("venlora-test-config-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+bool TestDatabase::RunScript(CDbConnection& connection, const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    std::string statement;
+    while (std::getline(lines, line)) {
+        if (statement.empty() && (line.empty() || line.rfind("--", 0) == 0)) {
+            continue;
+        }
+        statement += line;
+        statement += '\n';
+        const auto last = line.find_last_not_of(" \t\r");
+        if (last != std::string::npos && line[last] == ';') {
+            if (!connection.Execute(FromUtf8(statement))) {
+                ADD_FAILURE() << "statement failed: " << statement;
+                return false;
+            }
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<CDbConnection> TestDatabase::Connect() {
+    const TestServer& server = TestServer::Get();
+    return std::make_unique<CDbConnection>(server.host, Name(), server.account, server.password,
+                                           server.port);
+}
+
+void TestDatabase::Reset() {
+    static const bool created = [] {
+        const TestServer& server = TestServer::Get();
+        CDbConnection admin(server.host, u"", server.account, server.password, server.port);
+        EXPECT_TRUE(admin.IsConnected()) << "cannot reach the private test server";
+        admin.Execute(u"DROP DATABASE IF EXISTS " + Name());
+        EXPECT_TRUE(admin.Execute(u"CREATE DATABASE " + Name() +
+                                  u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+        // The process's database goes away with the process.
+        std::atexit([] {
+            const TestServer& s = TestServer::Get();
+            CDbConnection dropper(s.host, u"", s.account, s.password, s.port);
+            dropper.Execute(u"DROP DATABASE IF EXISTS " + Name());
+            std::filesystem::remove_all(ConfigDirectory());
+        });
+        WriteDeployment(ConfigDirectory());
+        setenv("VENLORA_CONFIG_DIR", ConfigDirectory().c_str(), 1);
+        return true;
+    }();
+    (void)created;
+    CDbSession::Reset();
+    CTickClock::SetSource({});
+    auto connection = Connect();
+    ASSERT_TRUE(connection->IsConnected());
+    ASSERT_TRUE(RunScript(*connection, ReadFile(std::filesystem::path(VENLORA_SOURCE_DIR) /
+                                                "resources" / "schema.sql")));
+    CDbSession::SetServer(TestServer::Get().host, TestServer::Get().port);
+}
+
+void DatabaseTest::SetUp() {
+    TestDatabase::Reset();
+}
+
+void DatabaseTest::TearDown() {
+    CDbSession::Reset();
+    CTickClock::SetSource({});
+}
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "venlora-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Venlora's set-up commands. See README.md.
+#   ./venlora.sh demo        install, build, start the demo database and launch the console
+#   ./venlora.sh test [...]  install, build the test build and run every test (ctest arguments pass on)
+#   ./venlora.sh bench       build and run the benchmarks against a private server
+#   ./venlora.sh demo-stop   stop the demo database server
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")" && pwd)
+jobs=${VENLORA_JOBS:-2}
+state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
+packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libcurl4-openssl-dev
+          mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
+          qt6-image-formats-plugins ca-certificates)
+
+install_missing() {
+  local missing=() package
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "venlora: installing ${missing[*]}" >&2
+  local sudo=()
+  [ "$(id -u)" = 0 ] || sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  # The server package is needed only as programs: the demo and the tests run their own servers.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() { # build <folder> <cmake options...>
+  local folder=$1
+  shift
+  cmake -S "$root" -B "$folder" -G Ninja "$@" >/dev/null
+  cmake --build "$folder" -j "$jobs"
+}
+
+setting() { # setting <file> <name> <kind> <value>: replace one value of a settings file
+  local file=$1 name=$2 kind=$3 value=$4
+  (
+    umask 077
+    touch "$file"
+    grep -v "^$name	" "$file" >"$file.tmp" || true
+    printf '%s\t%s\t%s\n' "$name" "$kind" "$value" >>"$file.tmp"
+    mv "$file.tmp" "$file"
+  )
+}
+
+field() { sed -n "s/^$1=//p" "$2"; }
+
+demo() {
+  install_missing
+  build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENLORA_TESTS=OFF
+  local server="$state/demo-mariadb" config="$state/demo-config" database=venlora_demo
+  "$root/scripts/private-mariadb.sh" start "$server"
+  local connection="$server/connection"
+  local socket_client=(mariadb --no-defaults --protocol=socket -S "$(field socket "$connection")" -u root)
+  if ! "${socket_client[@]}" -e "use $database" 2>/dev/null; then
+    echo "venlora: creating the demo site database" >&2
+    "${socket_client[@]}" -e "CREATE DATABASE $database CHARACTER SET utf8mb4"
+    "${socket_client[@]}" "$database" <"$root/resources/schema.sql"
+    "${socket_client[@]}" "$database" <"$root/resources/demo.sql"
+  fi
+  mkdir -p "$config"
+  chmod 700 "$config"
+  setting "$config/deployment" DefaultServer text "$(field host "$connection")"
+  setting "$config/deployment" DatabaseName text "$database"
+  setting "$config/deployment" DatabaseAccount text "$(field account "$connection")"
+  setting "$config/deployment" DatabasePassword text "$(field password "$connection")"
+  setting "$config/deployment" PrivilegedOperators text "zavu"
+  setting "$config/deployment" ForumHost text "127.0.0.1"
+  setting "$config/settings" Port number "$(field port "$connection")"
+  echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), settings in $config" >&2
+  VENLORA_CONFIG_DIR="$config" exec "$root/build/src/shell/venlora" "$@"
+}
+
+run_tests() {
+  install_missing
+  build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DVENLORA_SANITIZE=ON -DVENLORA_BENCH=OFF
+  local status=0
+  (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+  # ctest stops the server itself; this covers an interrupted run.
+  "$root/scripts/private-mariadb.sh" stop "$root/build-test/test-server" || true
+  return $status
+}
+
+bench() {
+  install_missing
+  build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENLORA_TESTS=OFF
+  bench_server="$root/build/bench-server"
+  "$root/scripts/private-mariadb.sh" start "$bench_server"
+  trap '"$root/scripts/private-mariadb.sh" stop "$bench_server"' EXIT
+  VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+    "$root/build/bench/news_load_bench" "$@"
+}
+
+case "${1:-}" in
+  demo) shift; demo "$@" ;;
+  test) shift; run_tests "$@" ;;
+  bench) shift; bench "$@" ;;
+  demo-stop) "$root/scripts/private-mariadb.sh" stop "$state/demo-mariadb" ;;
+  *) echo "usage: $0 demo | test [ctest arguments] | bench [rows] | demo-stop" >&2; exit 2 ;;
+esac
