@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/application.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Venlora"));
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    return RunApplication(argc, argv);
 }

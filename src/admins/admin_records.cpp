@@ -1,0 +1,158 @@
+#include "admins/admin_records.h"
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/sql_format.h"
+
+namespace {
+
+constexpr std::u16string_view kColumnList =
+    u"id,name,password,sex,email,birthday,color,regtime,regip,power,websitename,websiteurl,"
+    u"websiteemail,signature";
+
+constexpr std::u16string_view kSelectSql =
+    u"select u.id,u.name,u.password,u.sex,u.email,u.birthday,u.color,u.regtime,u.regip,u.power,"
+    u"u.websitename,u.websiteurl,u.websiteemail,u.signature,u.forum_uid,m.name member_name from "
+    u"users as u left join ibf_members as m on u.forum_uid=m.id";
+constexpr std::u16string_view kSelectKeyFilter = u" where u.id=%d";
+
+constexpr std::u16string_view kInsertSql =
+    u"insert into users(name,password,sex,email,birthday,color,regtime,regip,power,websitename,"
+    u"websiteurl,websiteemail,signature,forum_uid) "
+    u"values('%s','%s','%s','%s','%s',%d,Now(),'%s',%d,'%s','%s','%s','%s',%d)";
+
+constexpr std::u16string_view kUpdateSql =
+    u"update users set name='%s',sex='%s',email='%s',birthday='%s',color=%d,power=%d,"
+    u"websitename='%s',websiteurl='%s',websiteemail='%s',signature='%s',forum_uid=%d where id=%d";
+
+constexpr std::u16string_view kDeleteSql = u"delete from users where id=%d";
+
+constexpr std::u16string_view kPasswordSql = u"update users set password='%s' where id=%d";
+// The column's collation ignores letter case and trailing blanks; the old password must match
+// exactly, as at login, so the comparison is made on the bytes.
+constexpr std::u16string_view kOldPasswordCondition = u" and binary password='%s'";
+
+constexpr std::u16string_view kLoginSql = u"select * from users where name='%s'";
+
+// A 32-bit mask as the signed value that the table's INT column holds.
+std::int64_t SignedMask(std::uint32_t mask) {
+    return static_cast<std::int32_t>(mask);
+}
+
+}  // namespace
+
+const std::array<UserRightEntry, 20> kUserRightList = {{
+    {u"留言管理", kRightGuestBook},
+    {u"交友管理", kRightFriendship},
+    {u"邮件列表管理", kRightMailingList},
+    {u"新闻管理", kRightNews},
+    {u"论坛管理", kRightForum},
+    {u"搜索管理", kRightSearch},
+    {u"网站历史更新管理", kRightHistoryUpdates},
+    {u"FTP管理", kRightFtp},
+    {u"专辑信息维护", kRightAlbums},
+    {u"Zavu迷K歌管理", kRightKaraoke},
+    {u"照片管理", kRightPhotos},
+    {u"行踪管理", kRightWhereabouts},
+    {u"近期热点", kRightRecentTopics},
+    {u"节目导航", kRightProgrammeGuide},
+    {u"Zavu迷之星", kRightFanStars},
+    {u"精彩文字", kRightQuotations},
+    {u"Zavu迷文章", kRightFanArticles},
+    {u"Quelmar论坛管理", kRightForumAdministration},
+    {u"投票管理", kRightPolls},
+    {u"用户权限管理", kRightUserManagement},
+}};
+
+CUserRecord::CUserRecord(int id) {
+    SetInt(u"id", id);
+}
+
+std::u16string CUserRecord::TableName() const {
+    return u"users";
+}
+
+std::u16string CUserRecord::ColumnList() const {
+    return std::u16string(kColumnList);
+}
+
+std::u16string CUserRecord::SelectSql() const {
+    std::u16string statement(kSelectSql);
+    if (Id() != 0) {
+        statement += SqlFormat(kSelectKeyFilter, {std::int64_t{Id()}});
+    }
+    return statement;
+}
+
+std::u16string CUserRecord::InsertSql() const {
+    return SqlFormat(
+        kInsertSql,
+        {SqlEscape(Name()), SqlEscape(Password()), SqlEscape(GetString(u"sex")), SqlEscape(Email()),
+         SqlEscape(GetString(u"birthday")), SignedMask(Color()), SqlEscape(Regip()),
+         SignedMask(Power()), SqlEscape(WebsiteName()), SqlEscape(WebsiteUrl()),
+         SqlEscape(WebsiteEmail()), SqlEscape(Signature()), std::int64_t{GetInt(u"forum_uid")}});
+}
+
+std::u16string CUserRecord::UpdateSql() const {
+    return SqlFormat(
+        kUpdateSql,
+        {SqlEscape(Name()), SqlEscape(GetString(u"sex")), SqlEscape(Email()),
+         SqlEscape(GetString(u"birthday")), SignedMask(Color()), SignedMask(Power()),
+         SqlEscape(WebsiteName()), SqlEscape(WebsiteUrl()), SqlEscape(WebsiteEmail()),
+         SqlEscape(Signature()), std::int64_t{GetInt(u"forum_uid")}, std::int64_t{Id()}});
+}
+
+std::u16string CUserRecord::DeleteSql() const {
+    return SqlFormat(kDeleteSql, {std::int64_t{Id()}});
+}
+
+std::u16string CUserRecord::PasswordSql(std::u16string_view new_password, bool check_old) const {
+    std::u16string statement =
+        SqlFormat(kPasswordSql, {SqlEscape(new_password), std::int64_t{Id()}});
+    if (check_old) {
+        statement += SqlFormat(kOldPasswordCondition, {SqlEscape(Password())});
+    }
+    return statement;
+}
+
+// Masks come back as signed text ("-2147483648"); a mask set from an unsigned value reads the
+// same, because only the low 32 bits count.
+std::uint32_t CUserRecord::Power() const {
+    return static_cast<std::uint32_t>(GetInt64(u"power"));
+}
+
+void CUserRecord::SetPower(std::uint32_t power) {
+    SetInt(u"power", SignedMask(power));
+}
+
+std::uint32_t CUserRecord::Color() const {
+    return static_cast<std::uint32_t>(GetInt64(u"color"));
+}
+
+void CUserRecord::SetColor(std::uint32_t color) {
+    SetInt(u"color", SignedMask(color));
+}
+
+bool CheckOperator(CDbConnection& connection, std::u16string_view name,
+                   std::u16string_view password, CUserRecord& record) {
+    CDbResult result = connection.Query(SqlFormat(kLoginSql, {SqlEscape(name)}));
+    if (!result || !result.FillNext(record)) {
+        return false;
+    }
+    // Only the first row takes part; the rest are drained before the next statement.
+    result.Release();
+    return record.Password() == password;
+}
+
+bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
+                    std::u16string_view new_password, bool skip_old_check) {
+    if (!connection.Execute(record.PasswordSql(new_password, !skip_old_check))) {
+        return false;
+    }
+    return connection.AffectedRows() > 0;
+}
+
+bool ChangePassword(const CUserRecord& record, std::u16string_view new_password,
+                    bool skip_old_check) {
+    return ChangePassword(CDbSession::Current(), record, new_password, skip_old_check);
+}

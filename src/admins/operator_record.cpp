@@ -1,0 +1,60 @@
+#include "admins/operator_record.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "data/settings.h"
+#include "data/text_split.h"
+
+namespace {
+
+CUserRecord& StoredOperator() {
+    static CUserRecord record;
+    return record;
+}
+
+// Folds the Latin letters, in their ASCII and full-width forms, which is where letter case occurs
+// in the site's names.
+char16_t FoldCase(char16_t unit) {
+    if (unit >= u'A' && unit <= u'Z') {
+        return static_cast<char16_t>(unit - u'A' + u'a');
+    }
+    if (unit >= u'\uFF21' && unit <= u'\uFF3A') {
+        return static_cast<char16_t>(unit - u'\uFF21' + u'\uFF41');
+    }
+    return unit;
+}
+
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return std::ranges::equal(a, b,
+                              [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+}
+
+}  // namespace
+
+const CUserRecord& Operator() {
+    return StoredOperator();
+}
+
+void SetOperator(const CUserRecord& record) {
+    StoredOperator() = record;
+}
+
+bool IsPrivilegedName(std::u16string_view name, std::u16string_view privileged_names) {
+    for (const std::u16string& privileged : SplitText(privileged_names, u"\t")) {
+        if (EqualIgnoringCase(name, privileged)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPrivilegedOperator() {
+    const std::optional<std::u16string> names = CSettings().ReadText("PrivilegedOperators");
+    return names && IsPrivilegedName(Operator().Name(), *names);
+}
+
+bool OperatorMayManageUsers() {
+    return Operator().HasRight(kRightUserManagement) || IsPrivilegedOperator();
+}

@@ -1,0 +1,72 @@
+#include "admins/password_dlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "admins/admin_records.h"
+#include "admins/operator_record.h"
+#include "data/db_session.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+
+CPasswordDlg::CPasswordDlg(int id, bool reset, QWidget* parent)
+    : QDialog(parent),
+      id_(id),
+      reset_(reset),
+      old_(new QLineEdit(this)),
+      new_(new QLineEdit(this)),
+      confirm_(new QLineEdit(this)) {
+    setWindowTitle(QStringLiteral("修改口令"));
+    SetControlId(old_, kOldId);
+    SetControlId(new_, kNewId);
+    SetControlId(confirm_, kConfirmId);
+    auto* grid = new QGridLayout;
+    const std::pair<const char16_t*, QLineEdit*> rows[] = {
+        {u"旧口令：", old_}, {u"新口令：", new_}, {u"确认新口令：", confirm_}};
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        field->setEchoMode(QLineEdit::Password);
+        if (reset && field == old_) {
+            // Resetting hides the old-password row; the rows below move up.
+            field->hide();
+            continue;
+        }
+        grid->addWidget(new QLabel(ToQString(label), this), row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    }
+    grid->setColumnMinimumWidth(1, 180);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(ok, 1);
+    SetControlId(cancel, 2);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CPasswordDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    (reset ? new_ : old_)->setFocus();
+}
+
+void CPasswordDlg::accept() {
+    if (new_->text() != confirm_->text()) {
+        ShowMessage(this, 140, MessageButtons::kOk, MessageIcon::kNone);
+        return;
+    }
+    CUserRecord record(id_);
+    record.SetString(u"password", ToU16(old_->text()));
+    if (!ChangePassword(CDbSession::Current(), record, ToU16(new_->text()), reset_)) {
+        ShowMessage(this, 141, MessageButtons::kOk, MessageIcon::kNone);
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,135 @@
+#include "articles/news_record.h"
+
+#include <cstdint>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/sql_format.h"
+#include "data/utf.h"
+
+namespace {
+
+constexpr std::u16string_view kSelect =
+    u"select id,poster,name,email,title,image,imagefile,newsdate,newskey,posttime,fromip,viewnum,"
+    u"publish,content from news";
+constexpr std::u16string_view kInsert =
+    u"insert into news(poster,name,email,title,image,imagefile,newsdate,newskey,posttime,fromip,"
+    u"publish,content) values(%d,'%s','%s','%s','%s','%s','%s','%s',NOW(),'%s','%s','%s')";
+constexpr std::u16string_view kUpdate =
+    u"update news set poster=%d,name='%s',email='%s',title='%s',image='%s',imagefile='%s',"
+    u"newsdate='%s',newskey='%s',publish='%s',content='%s'  where id=%d";
+constexpr std::u16string_view kDelete = u"delete from news where id=%d";
+constexpr std::u16string_view kSetKeyword = u"update news set newskey='%s' where id in (%s)";
+constexpr std::u16string_view kSetPublished = u"update news set publish='%s' where id in (%s)";
+
+bool IsBlank(char16_t unit) {
+    // ASCII white space and the ideographic space of Chinese text.
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == u'\u3000';
+}
+
+std::u16string Trim(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return std::u16string(text.substr(begin, end - begin));
+}
+
+// The ids as decimal text, each followed by ",", with the last comma removed ("12,15,40").
+std::u16string JoinIds(const std::vector<int>& ids) {
+    std::u16string joined;
+    for (const int id : ids) {
+        joined += IntToText(id);
+        joined += u',';
+    }
+    if (!joined.empty()) {
+        joined.pop_back();
+    }
+    return joined;
+}
+
+}  // namespace
+
+CNewsRecord::CNewsRecord(int id) {
+    SetInt(u"id", id);
+    SetInt(u"viewnum", 0);
+}
+
+std::u16string CNewsRecord::ColumnList() const {
+    return u"id,poster,name,email,title,image,imagefile,newsdate,newskey,posttime,fromip,viewnum,"
+           u"publish,content";
+}
+
+std::u16string CNewsRecord::TableName() const {
+    return u"news";
+}
+
+std::u16string CNewsRecord::SelectSql() const {
+    std::u16string statement(kSelect);
+    if (const int id = GetInt(u"id"); id != 0) {
+        statement += u" where id=" + IntToText(id);
+    }
+    return statement;
+}
+
+std::u16string CNewsRecord::InsertSql() const {
+    return SqlFormat(kInsert, {std::int64_t{GetInt(u"poster")}, SqlEscape(Name()),
+                               SqlEscape(Email()), SqlEscape(Title()), SqlEscape(Image()),
+                               SqlEscape(ImageFile()), SqlEscape(NewsDate()), SqlEscape(NewsKey()),
+                               SqlEscape(FromIp()), SqlEscape(Publish()), SqlEscape(Content())});
+}
+
+std::u16string CNewsRecord::UpdateSql() const {
+    return SqlFormat(
+        kUpdate,
+        {std::int64_t{GetInt(u"poster")}, SqlEscape(Name()), SqlEscape(Email()), SqlEscape(Title()),
+         SqlEscape(Image()), SqlEscape(ImageFile()), SqlEscape(NewsDate()), SqlEscape(NewsKey()),
+         SqlEscape(Publish()), SqlEscape(Content()), std::int64_t{GetInt(u"id")}});
+}
+
+std::u16string CNewsRecord::DeleteSql() const {
+    return SqlFormat(kDelete, {std::int64_t{GetInt(u"id")}});
+}
+
+bool LoadNews(int days, CRecordList<CNewsRecord>& list) {
+    const std::u16string statement = std::u16string(kSelect) +
+                                     u" where newsdate>=DATE_SUB(CURDATE(), INTERVAL " +
+                                     IntToText(days) + u" DAY)";
+    return CDbSession::Current().LoadRecordList(statement, list);
+}
+
+bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {
+    CDbResult result = CDbSession::Current().Query(
+        u"select DISTINCT newskey from news order by id limit 0," + IntToText(count));
+    if (!result) {
+        return false;
+    }
+    CRecord row;
+    while (result.FillNext(row)) {
+        std::u16string keyword = Trim(row.GetString(u"newskey"));
+        if (!keyword.empty()) {
+            keywords.push_back(std::move(keyword));
+        }
+    }
+    return true;
+}
+
+bool SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword) {
+    if (ids.empty()) {
+        return false;
+    }
+    return CDbSession::Current().Execute(
+        SqlFormat(kSetKeyword, {SqlEscape(keyword), JoinIds(ids)}));
+}
+
+bool SetNewsPublished(const std::vector<int>& ids, bool published) {
+    if (ids.empty()) {
+        return false;
+    }
+    return CDbSession::Current().Execute(
+        SqlFormat(kSetPublished, {std::u16string(published ? u"Y" : u"N"), JoinIds(ids)}));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/record.h"
+#include "data/record_list.h"
+
+// One row of the site's "news" table. posttime is stamped by the server at insert, and neither
+// posttime, fromip nor viewnum is ever written by an update.
+class CNewsRecord : public CRecord {
+  public:
+    explicit CNewsRecord(int id = 0);
+
+    std::u16string ColumnList() const override;
+    std::u16string SelectSql() const override;
+    std::u16string UpdateSql() const override;
+    std::u16string DeleteSql() const override;
+    std::u16string InsertSql() const override;
+    std::u16string TableName() const override;
+
+    std::u16string Name() const { return GetString(u"name"); }
+    void SetName(std::u16string_view text) { SetString(u"name", text); }
+    std::u16string Email() const { return GetString(u"email"); }
+    void SetEmail(std::u16string_view text) { SetString(u"email", text); }
+    std::u16string Title() const { return GetString(u"title"); }
+    void SetTitle(std::u16string_view text) { SetString(u"title", text); }
+    std::u16string Image() const { return GetString(u"image"); }
+    void SetImage(std::u16string_view text) { SetString(u"image", text); }
+    std::u16string ImageFile() const { return GetString(u"imagefile"); }
+    void SetImageFile(std::u16string_view text) { SetString(u"imagefile", text); }
+    std::u16string NewsDate() const { return GetString(u"newsdate"); }
+    void SetNewsDate(std::u16string_view text) { SetString(u"newsdate", text); }
+    std::u16string NewsKey() const { return GetString(u"newskey"); }
+    void SetNewsKey(std::u16string_view text) { SetString(u"newskey", text); }
+    std::u16string FromIp() const { return GetString(u"fromip"); }
+    void SetFromIp(std::u16string_view text) { SetString(u"fromip", text); }
+    std::u16string Publish() const { return GetString(u"publish"); }
+    void SetPublish(std::u16string_view text) { SetString(u"publish", text); }
+    std::u16string Content() const { return GetString(u"content"); }
+    void SetContent(std::u16string_view text) { SetString(u"content", text); }
+};
+
+// News dated within the last `days` days (0: today or later), in the server's order; appended.
+bool LoadNews(int days, CRecordList<CNewsRecord>& list);
+
+// The distinct keywords among the first `count` the server returns in id order, trimmed of white
+// space; empty ones are dropped, so fewer may come back. False (list unchanged) when the query
+// was rejected.
+bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords);
+
+// Batch updates of the listed news items, as one statement each. An empty id list changes
+// nothing and gives false.
+bool SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword);
+bool SetNewsPublished(const std::vector<int>& ids, bool published);

@@ -1,0 +1,114 @@
+#include "data/string_table.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "data/utf.h"
+
+// Generated from resources/strings.txt at build time.
+extern const char kStringTableText[];
+extern const std::size_t kStringTableText_size;
+
+namespace {
+
+// Plain decimal digits only; at most nine of them, so the value always fits an int.
+std::optional<int> ParseNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size()) {
+            return std::nullopt;
+        }
+        switch (text[i]) {
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+const CStringTable::Entries& Table() {
+    static const CStringTable::Entries table =
+        CStringTable::Parse(std::string_view(kStringTableText, kStringTableText_size));
+    return table;
+}
+
+}  // namespace
+
+CStringTable::Entries CStringTable::Parse(std::string_view content) {
+    Entries entries;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        std::string_view line = content.substr(start, end - start);
+        start = end + 1;
+        // A file saved with Windows line ends reads the same.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            continue;
+        }
+        const std::optional<int> number = ParseNumber(line.substr(0, tab));
+        const std::optional<std::string> text = Unescape(line.substr(tab + 1));
+        if (!number || !text) {
+            continue;
+        }
+        entries.emplace(*number, FromUtf8(*text));
+    }
+    return entries;
+}
+
+bool CStringTable::Load(int number, std::u16string& text) {
+    const Entries& table = Table();
+    const auto found = table.find(number);
+    if (found == table.end()) {
+        text.clear();
+        return false;
+    }
+    text = found->second;
+    return true;
+}
+
+std::u16string CStringTable::Get(int number) {
+    std::u16string text;
+    Load(number, text);
+    return text;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDialog>
+
+// Dialog 100: the program's name and picture 205, with an OK button.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 100;
+    static constexpr int kPictureId = 205;
+
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

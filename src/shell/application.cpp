@@ -1,0 +1,62 @@
+#include "shell/application.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
+
+#include "admins/admin_records.h"
+#include "admins/operator_record.h"
+#include "data/db_session.h"
+#include "data/settings.h"
+#include "shell/login_dlg.h"
+#include "shell/main_frame.h"
+#include "shell/qt_text.h"
+#include "shell/view_registry.h"
+
+namespace {
+
+// The standard buttons and dialogs of Qt speak the interface's language.
+void InstallTranslations(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
+}  // namespace
+
+int RunApplication(int& argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ResourceText(128));
+    InstallTranslations(app);
+    RegisterAreaViews();
+
+    {
+        CLoginDlg login;
+        if (login.exec() != QDialog::Accepted) {
+            return 0;
+        }
+    }
+
+    const CUserRecord& user = Operator();
+    CMainFrame frame(static_cast<std::uint32_t>(user.GetInt(u"power")), IsPrivilegedOperator());
+    // The default placement: the work area less 100 pixels on every side, read over by the
+    // stored one.
+    WindowPlacement placement;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry().adjusted(100, 100, -100, -100);
+        placement.left = work.left();
+        placement.top = work.top();
+        placement.right = work.right() + 1;
+        placement.bottom = work.bottom() + 1;
+        frame.resize(work.size());
+    }
+    const bool stored = CSettings().ReadPlacement("MainFrame", placement);
+    frame.ShowWithPlacement(stored ? &placement : nullptr);
+    const int code = QApplication::exec();
+    CDbSession::Reset();
+    return code;
+}

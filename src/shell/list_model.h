@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// The lines of a report list: texts per column, the row's item data (its record's key) and an
+// optional check state. Sorting follows the console's rule: a header click sorts by that column,
+// a second click on the same column reverses it; cells compare locale-aware and case-sensitively
+// on at most their first 31 characters.
+class CListModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr int kCompareLength = 31;
+
+    explicit CListModel(QObject* parent = nullptr);
+
+    void SetColumns(const QStringList& titles);
+    void SetCheckable(bool checkable) { checkable_ = checkable; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Appends a line; returns its index.
+    int AppendRow(const QStringList& cells, std::int64_t item_data);
+    void SetCells(int row, const QStringList& cells);
+    void SetCell(int row, int column, const QString& text);
+    void RemoveRow(int row);
+    void Clear();
+
+    QString Cell(int row, int column) const;
+    std::int64_t ItemData(int row) const;
+    bool IsChecked(int row) const;
+    void SetChecked(int row, bool checked);
+    // The first line whose item data equals the key, or -1.
+    int FindItemData(std::int64_t key) const;
+
+    // Sorts by a column as a header click does: the same column again reverses the direction.
+    void SortByColumn(int column);
+    int SortColumn() const { return sort_column_; }
+    Qt::SortOrder SortDirection() const { return sort_order_; }
+
+  signals:
+    void SortChanged(int column, Qt::SortOrder order);
+    void CheckChanged(int row);
+
+  private:
+    struct Line {
+        QStringList cells;
+        std::int64_t item_data = 0;
+        bool checked = false;
+    };
+
+    QStringList titles_;
+    std::vector<Line> lines_;
+    bool checkable_ = false;
+    int sort_column_ = -1;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
+    QCollator collator_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+#include "data/window_placement.h"
+#include "shell/menu_tree.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class CManageView;
+
+// The main window: a multiple-document frame whose only content is the management views that its
+// menu opens. The menu is built once from menu 128 and pruned for the logged-in administrator.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    enum Command {
+        kUsers = 32777,
+        kChangePassword = 32773,
+        kLogInAgain = 32775,
+        kExit = 57665,
+        kRegistrations = 32823,
+        kAbout = 57664,
+    };
+
+    CMainFrame(std::uint32_t power, bool privileged, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    void ExecuteCommand(int command);
+    // Shows a started view in a new child window; returns the window.
+    QMdiSubWindow* OpenView(std::unique_ptr<CManageView> view);
+    QMdiArea* Views() const { return views_; }
+    const CMenuTree& Menu() const { return menu_; }
+
+    // Applies a stored placement as start-up does; without one the window shows normally.
+    void ShowWithPlacement(const WindowPlacement* placement);
+    WindowPlacement CurrentPlacement() const;
+
+    // What "log in again" starts; replaced by tests.
+    static void SetRelauncher(std::function<bool()> relauncher);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenu();
+
+    CMenuTree menu_;
+    QMdiArea* views_;
+    bool placement_saved_ = false;
+};

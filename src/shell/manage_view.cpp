@@ -1,0 +1,217 @@
+#include "shell/manage_view.h"
+
+#include <QResizeEvent>
+
+#include "data/column_spec.h"
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/record.h"
+#include "data/string_table.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+
+CManageView::CManageView(QWidget* parent) : QWidget(parent), units_(this), resize_map_(this) {}
+
+CManageView::~CManageView() = default;
+
+void CManageView::Start() {
+    BuildForm();
+    if (list_ != nullptr) {
+        list_->SetSortable(sortable_);
+        connect(list_, &CReportList::RowActivated, this, &CManageView::EditRow);
+        connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
+    }
+    resize(units_.X(form_width_), units_.Y(form_height_));
+    setMinimumSize(size());
+    resize_map_.Start();
+    if (list_ != nullptr) {
+        list_->SetColumns(Columns());
+    }
+    Refresh();
+}
+
+std::vector<CReportList::Column> CManageView::Columns() const {
+    std::vector<CReportList::Column> columns;
+    for (const ListColumn& column :
+         CColumnSpec::ParsePlainColumns(CStringTable::Get(columns_string_))) {
+        columns.push_back(CReportList::Column{ToQString(column.title), column.width});
+    }
+    return columns;
+}
+
+void CManageView::Refresh() {
+    if (list_ != nullptr) {
+        list_->Lines().Clear();
+        LoadRows();
+    }
+    AfterRefresh();
+    SelectionChanged();
+}
+
+int CManageView::InsertRow(const CRecord& record) {
+    return list_->Lines().AppendRow(RowCells(record), RowKey(record));
+}
+
+void CManageView::UpdateRow(int row, const CRecord& record) {
+    list_->Lines().SetCells(row, RowCells(record));
+}
+
+CManageView::Selection CManageView::SelectedRow() const {
+    Selection selection;
+    if (list_ == nullptr) {
+        return selection;
+    }
+    selection.row = list_->FirstSelectedRow();
+    if (selection.row < 0) {
+        return selection;
+    }
+    selection.found = true;
+    selection.id = list_->Lines().ItemData(selection.row);
+    selection.text = list_->Lines().Cell(selection.row, 0);
+    return selection;
+}
+
+QStringList CManageView::RowCells(const CRecord& record) const {
+    QStringList cells;
+    for (const std::u16string& field : fields_) {
+        cells.append(ToQString(record.GetString(field)));
+    }
+    return cells;
+}
+
+std::int64_t CManageView::RowKey(const CRecord& record) const {
+    return record.GetInt64(u"id");
+}
+
+QString CManageView::DeleteQuestion(const QString& text) const {
+    return ResourceText(delete_question_string_).replace(QStringLiteral("%s"), text);
+}
+
+void CManageView::NewRow() {
+    std::int64_t id = 0;
+    if (!RunEditor(id)) {
+        return;
+    }
+    std::unique_ptr<CRecord> record = MakeRecord(id);
+    if (CDbSession::Current().LoadRecord(*record)) {
+        list_->SelectRow(InsertRow(*record));
+    }
+}
+
+void CManageView::EditSelectedRow() {
+    const Selection selection = SelectedRow();
+    if (selection.found) {
+        EditRow(selection.row);
+    }
+}
+
+void CManageView::EditRow(int row) {
+    if (row < 0 || row >= list_->Lines().rowCount()) {
+        return;
+    }
+    std::int64_t id = list_->Lines().ItemData(row);
+    if (!RunEditor(id)) {
+        return;
+    }
+    std::unique_ptr<CRecord> record = MakeRecord(id);
+    if (CDbSession::Current().LoadRecord(*record)) {
+        UpdateRow(row, *record);
+    }
+}
+
+void CManageView::DeleteSelectedRow() {
+    const Selection selection = SelectedRow();
+    if (!selection.found) {
+        return;
+    }
+    if (ShowMessage(this, DeleteQuestion(selection.text), MessageButtons::kYesNo,
+                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
+        return;
+    }
+    std::unique_ptr<CRecord> record = MakeRecord(selection.id);
+    if (CDbSession::Current().DeleteRecord(*record)) {
+        list_->Lines().RemoveRow(selection.row);
+    }
+}
+
+void CManageView::SelectionChanged() {
+    const bool selected = list_ != nullptr && list_->FirstSelectedRow() >= 0;
+    for (QWidget* control : selection_dependents_) {
+        control->setEnabled(selected);
+    }
+}
+
+void CManageView::SetFormSize(int width, int height) {
+    form_width_ = width;
+    form_height_ = height;
+    resize(units_.X(width), units_.Y(height));
+}
+
+void CManageView::Place(QWidget* control, int id, QRect units, Anchor anchor) {
+    control->setParent(this);
+    if (id != 0) {
+        SetControlId(control, id);
+    }
+    control->setGeometry(units_.Rect(units.x(), units.y(), units.width(), units.height()));
+    resize_map_.Add(control, anchor);
+}
+
+QPushButton* CManageView::AddButton(int id, const QString& text, QRect units, Anchor anchor) {
+    auto* button = new QPushButton(text, this);
+    Place(button, id, units, anchor);
+    return button;
+}
+
+CReportList* CManageView::AddList(int id, QRect units, Anchor anchor) {
+    auto* list = new CReportList(this);
+    Place(list, id, units, anchor);
+    return list;
+}
+
+int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
+                                   const std::vector<std::pair<int, QString>>& left_buttons) {
+    constexpr int kMargin = 7;
+    constexpr int kButtonWidth = 50;
+    constexpr int kButtonHeight = 14;
+    constexpr int kGap = 4;
+    SetFormSize(width, height);
+    const int button_y = height - kMargin - kButtonHeight;
+    list_ =
+        AddList(list_id,
+                QRect(kMargin, kMargin + top, width - 2 * kMargin, button_y - kGap - kMargin - top),
+                Anchor::kWidenAndLengthen);
+    int x = kMargin;
+    for (const auto& [id, text] : left_buttons) {
+        QPushButton* button =
+            AddButton(id, text, QRect(x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
+        if (id == 1005) {
+            connect(button, &QPushButton::clicked, this, &CManageView::NewRow);
+        } else if (id == 1006) {
+            connect(button, &QPushButton::clicked, this, &CManageView::EditSelectedRow);
+        } else if (id == 1007) {
+            connect(button, &QPushButton::clicked, this, &CManageView::DeleteSelectedRow);
+        }
+        x += kButtonWidth + kGap;
+    }
+    QPushButton* refresh = AddButton(
+        1009, QStringLiteral("刷新"),
+        QRect(width - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
+        Anchor::kMoveRightAndDown);
+    QPushButton* close =
+        AddButton(1047, QStringLiteral("关闭"),
+                  QRect(width - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveRightAndDown);
+    connect(refresh, &QPushButton::clicked, this, &CManageView::Refresh);
+    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    return x;
+}
+
+void CManageView::EnableWithSelection(QWidget* control) {
+    selection_dependents_.push_back(control);
+}
+
+void CManageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    resize_map_.Apply();
+}

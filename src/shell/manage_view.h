@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "shell/dialog_units.h"
+#include "shell/report_list.h"
+#include "shell/resize_map.h"
+
+class CRecord;
+
+// The form of a management view: a list of rows with New, Edit, Delete, Refresh and Close and
+// the area's own actions. An area derives from it, builds its controls in BuildForm and supplies
+// its loader, line filler, editor and delete question; everything else is shared here. The form
+// keeps only its list lines: each line carries its record's key, and every action re-reads the
+// record it needs by that key.
+class CManageView : public QWidget {
+    Q_OBJECT
+  public:
+    struct Selection {
+        bool found = false;
+        int row = -1;
+        std::int64_t id = 0;
+        QString text;
+    };
+
+    explicit CManageView(QWidget* parent = nullptr);
+    ~CManageView() override;
+
+    // Dialog start: builds the form, makes the list sortable, sets up resizing, title and
+    // columns, then refreshes. Called once, by whoever opens the view.
+    void Start();
+
+    QString Title() const { return title_; }
+    CReportList* List() const { return list_; }
+
+    void Refresh();
+    int InsertRow(const CRecord& record);
+    void UpdateRow(int row, const CRecord& record);
+    Selection SelectedRow() const;
+
+    // The standard actions (buttons 1005, 1006, 1007, 1009, 1047).
+    void NewRow();
+    void EditSelectedRow();
+    void EditRow(int row);
+    void DeleteSelectedRow();
+
+  signals:
+    void CloseRequested();
+
+  protected:
+    // --- what an area supplies ---
+    // Creates the controls (with the placement helpers below) and sets title_ and list_.
+    virtual void BuildForm() = 0;
+    // The list's columns; the default reads the plain column resource columns_string_.
+    virtual std::vector<CReportList::Column> Columns() const;
+    // Loads the area's rows and calls InsertRow for each, in list order.
+    virtual void LoadRows() = 0;
+    // The cells of a line; the default shows GetString of each field of fields_.
+    virtual QStringList RowCells(const CRecord& record) const;
+    // The record's key, stored as the line's item data.
+    virtual std::int64_t RowKey(const CRecord& record) const;
+    // A record of the view's table class with the given key.
+    virtual std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const = 0;
+    // Runs the editor modally; true on OK, with id set to the saved row's key.
+    virtual bool RunEditor(std::int64_t& id) = 0;
+    // The confirmation asked before a delete; the default fills delete_question_string_.
+    virtual QString DeleteQuestion(const QString& text) const;
+    // Called after every refresh (count lines and the like).
+    virtual void AfterRefresh() {}
+    // Called whenever the selection of the main list changes.
+    virtual void SelectionChanged();
+
+    // --- placement helpers, in dialog units ---
+    // Sets the form's initial size; controls are placed inside it.
+    void SetFormSize(int width, int height);
+    void Place(QWidget* control, int id, QRect units, Anchor anchor);
+    QPushButton* AddButton(int id, const QString& text, QRect units, Anchor anchor);
+    CReportList* AddList(int id, QRect units, Anchor anchor);
+    // The usual shape: the list fills the form above a row of buttons; left buttons move down,
+    // 1009 and 1047 follow the bottom-right corner. top leaves room for filters above the list.
+    // Returns the x where further bottom-row controls may go.
+    int BuildStandardForm(int list_id, int width, int height, int top,
+                          const std::vector<std::pair<int, QString>>& left_buttons);
+    // Makes a button depend on the main list's selection (enabled while a line is selected).
+    void EnableWithSelection(QWidget* control);
+
+    const CDialogUnits& Units() const { return units_; }
+    int FormHeight() const { return form_height_; }
+    int FormWidth() const { return form_width_; }
+
+    QString title_;
+    CReportList* list_ = nullptr;
+    int columns_string_ = 0;
+    std::vector<std::u16string> fields_;
+    int delete_question_string_ = 0;
+    bool sortable_ = true;
+
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    CDialogUnits units_;
+    CResizeMap resize_map_;
+    int form_width_ = 0;
+    int form_height_ = 0;
+    std::vector<QWidget*> selection_dependents_;
+};

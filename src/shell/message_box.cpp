@@ -1,0 +1,87 @@
+#include "shell/message_box.h"
+
+#include <QMessageBox>
+
+#include "shell/qt_text.h"
+
+namespace {
+
+struct ScriptState {
+    bool active = false;
+    std::deque<MessageAnswer> answers;
+    std::vector<MessageRequest> shown;
+};
+
+ScriptState& Script() {
+    static ScriptState state;
+    return state;
+}
+
+}  // namespace
+
+void CMessageScript::Begin() {
+    Script() = ScriptState{};
+    Script().active = true;
+}
+
+void CMessageScript::End() {
+    Script() = ScriptState{};
+}
+
+bool CMessageScript::Active() {
+    return Script().active;
+}
+
+void CMessageScript::Answer(MessageAnswer answer) {
+    Script().answers.push_back(answer);
+}
+
+std::vector<MessageRequest>& CMessageScript::Shown() {
+    return Script().shown;
+}
+
+MessageAnswer CMessageScript::Next(const MessageRequest& request) {
+    ScriptState& state = Script();
+    state.shown.push_back(request);
+    if (state.answers.empty()) {
+        return request.buttons == MessageButtons::kYesNo ? MessageAnswer::kNo : MessageAnswer::kOk;
+    }
+    const MessageAnswer answer = state.answers.front();
+    state.answers.pop_front();
+    return answer;
+}
+
+MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons buttons,
+                          MessageIcon icon) {
+    const MessageRequest request{text, buttons, icon};
+    if (CMessageScript::Active()) {
+        return CMessageScript::Next(request);
+    }
+    QMessageBox box(owner);
+    box.setWindowTitle(ResourceText(128));
+    box.setText(text);
+    switch (icon) {
+        case MessageIcon::kNone:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MessageIcon::kWarning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::kQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    if (buttons == MessageButtons::kYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::kYes : MessageAnswer::kNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::kOk;
+}
+
+MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
+                          MessageIcon icon) {
+    return ShowMessage(owner, ResourceText(string_number), buttons, icon);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+enum class MessageButtons { kOk, kYesNo };
+enum class MessageIcon { kNone, kWarning, kQuestion };
+enum class MessageAnswer { kOk, kYes, kNo };
+
+struct MessageRequest {
+    QString text;
+    MessageButtons buttons = MessageButtons::kOk;
+    MessageIcon icon = MessageIcon::kNone;
+};
+
+// The one way the console shows a message box; its caption is always string 128.
+MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons buttons,
+                          MessageIcon icon);
+MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
+                          MessageIcon icon);
+
+// Lets tests answer message boxes without a person: while scripted, every message is recorded and
+// answered from the queue (an empty queue answers OK or No).
+class CMessageScript {
+  public:
+    static void Begin();
+    static void End();
+    static bool Active();
+    static void Answer(MessageAnswer answer);
+    static std::vector<MessageRequest>& Shown();
+    static MessageAnswer Next(const MessageRequest& request);
+};

@@ -1,0 +1,28 @@
+#include "shell/view_registry.h"
+
+#include "shell/manage_view.h"
+
+namespace {
+
+std::map<int, CViewRegistry::Factory>& Factories() {
+    static std::map<int, CViewRegistry::Factory> factories;
+    return factories;
+}
+
+}  // namespace
+
+void CViewRegistry::Register(int command, Factory factory) {
+    Factories()[command] = std::move(factory);
+}
+
+std::unique_ptr<CManageView> CViewRegistry::Create(int command) {
+    const auto found = Factories().find(command);
+    if (found == Factories().end()) {
+        return nullptr;
+    }
+    return found->second();
+}
+
+bool CViewRegistry::Has(int command) {
+    return Factories().count(command) != 0;
+}

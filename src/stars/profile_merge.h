@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CStarRecord;
+
+// The template text with each of its markers ("<!--Name-->" and the rest) replaced by the star's
+// value, marker after marker in a fixed order. Matching is exact and case-sensitive; a value put
+// in is never searched again for the same marker, but later markers do see it.
+std::u16string MergeProfile(std::u16string_view template_text, const CStarRecord& star);
+
+// The profile template kept in the template row of "star" (id -1); empty when there is none.
+std::u16string LoadTemplate();
+
+// Stores the template: updates the template row when it exists, otherwise creates it.
+bool SaveTemplate(std::u16string_view text);

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "probe_view.h"
+#include "shell/control_id.h"
+#include "shell_test.h"
+
+namespace {
+
+class ManageViewTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        for (const char16_t* name : {u"beta", u"Alpha", u"gamma"}) {
+            AddProbe(name);
+        }
+        view_.Start();
+        view_.show();
+    }
+
+    QStringList Names() const {
+        QStringList names;
+        const CListModel& lines = view_.List()->Lines();
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            names.append(lines.Cell(row, 0));
+        }
+        return names;
+    }
+
+    void Click(int id) { QTest::mouseClick(FindControl<QPushButton>(&view_, id), Qt::LeftButton); }
+
+    CProbeView view_;
+};
+
+TEST_F(ManageViewTest, RefreshListsRowsInServerOrderWithTheirKeys) {
+    EXPECT_EQ(Names(), (QStringList{"beta", "Alpha", "gamma"}));
+    EXPECT_EQ(view_.List()->Lines().ItemData(2), 3);
+    AddProbe(u"delta");
+    Click(1009);
+    EXPECT_EQ(Names().size(), 4);
+    EXPECT_EQ(view_.refreshes, 2);
+}
+
+TEST_F(ManageViewTest, SortingByAHeaderTwiceReverses) {
+    view_.List()->Lines().SortByColumn(0);
+    const QStringList ascending = Names();
+    EXPECT_EQ(ascending.indexOf("Alpha") < ascending.indexOf("beta"), true);
+    EXPECT_EQ(ascending.indexOf("beta") < ascending.indexOf("gamma"), true);
+    view_.List()->Lines().SortByColumn(0);
+    QStringList reversed = ascending;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Names(), reversed);
+    EXPECT_EQ(view_.List()->Lines().SortDirection(), Qt::DescendingOrder);
+    // Keys travel with their lines.
+    EXPECT_EQ(view_.List()->Lines().ItemData(static_cast<int>(reversed.indexOf("gamma"))), 3);
+}
+
+TEST_F(ManageViewTest, SortingComparesOnlyTheFirst31Characters) {
+    CListModel model;
+    model.SetColumns({"a"});
+    const QString prefix(31, QChar('x'));
+    model.AppendRow({prefix + "b"}, 1);
+    model.AppendRow({prefix + "a"}, 2);
+    model.AppendRow({"a"}, 3);
+    model.SortByColumn(0);
+    // Equal prefixes keep their order: the stable sort leaves 1 before 2.
+    EXPECT_EQ(model.ItemData(0), 3);
+    EXPECT_EQ(model.ItemData(1), 1);
+    EXPECT_EQ(model.ItemData(2), 2);
+}
+
+TEST_F(ManageViewTest, DeleteWithNothingSelectedDoesNothing) {
+    Click(1007);
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+    EXPECT_EQ(Names().size(), 3);
+}
+
+TEST_F(ManageViewTest, DeleteAsksWithTheRowTextAndRemovesOnlyOnYes) {
+    view_.List()->SelectRow(1);
+    CMessageScript::Answer(MessageAnswer::kNo);
+    Click(1007);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除用户：Alpha 吗？"));
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
+    EXPECT_EQ(Names().size(), 3);
+
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(1007);
+    EXPECT_EQ(Names(), (QStringList{"beta", "gamma"}));
+    CProbeRecord gone(2);
+    EXPECT_FALSE(CDbSession::Current().LoadRecord(gone));
+}
+
+TEST_F(ManageViewTest, ARejectedDeleteKeepsTheLine) {
+    view_.List()->SelectRow(0);
+    ASSERT_TRUE(CDbSession::Current().Execute(u"drop table probe"));
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(1007);
+    EXPECT_EQ(Names().size(), 3);
+}
+
+TEST_F(ManageViewTest, ANewRowGoesToTheEndSelectedEvenInASortedList) {
+    view_.List()->Lines().SortByColumn(0);
+    CModalRunner::Then([](QDialog& dialog) {
+        FindControl<QLineEdit>(&dialog, 1002)->setText(QStringLiteral("Aaron"));
+        dialog.accept();
+    });
+    Click(1005);
+    const QStringList names = Names();
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names.last(), QStringLiteral("Aaron"));
+    EXPECT_EQ(view_.List()->SelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(view_.List()->Lines().ItemData(3), 4);
+}
+
+TEST_F(ManageViewTest, EditRewritesTheSameLineAndCancelChangesNothing) {
+    view_.List()->SelectRow(2);
+    CModalRunner::Then([](QDialog& dialog) {
+        auto* name = FindControl<QLineEdit>(&dialog, 1002);
+        EXPECT_EQ(name->text(), QStringLiteral("gamma"));
+        name->setText(QStringLiteral("Gamma'\\"));
+        dialog.accept();
+    });
+    Click(1006);
+    EXPECT_EQ(Names(), (QStringList{"beta", "Alpha", "Gamma'\\"}));
+
+    CModalRunner::Then([](QDialog& dialog) { dialog.reject(); });
+    Click(1006);
+    EXPECT_EQ(Names()[2], QStringLiteral("Gamma'\\"));
+
+    // Edit with nothing selected opens nothing (the script would count an unexpected dialog).
+    view_.List()->clearSelection();
+    Click(1006);
+}
+
+TEST_F(ManageViewTest, ARejectedSaveKeepsTheEditorOpenWithItsMessage) {
+    ASSERT_TRUE(CDbSession::Current().Execute(u"rename table probe to probe_away"));
+    CModalRunner::Then([](QDialog& dialog) {
+        FindControl<QLineEdit>(&dialog, 1002)->setText(QStringLiteral("far too long"));
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        dialog.reject();
+    });
+    Click(1005);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+    EXPECT_EQ(Names().size(), 3);
+    ASSERT_TRUE(CDbSession::Current().Execute(u"rename table probe_away to probe"));
+    CProbeRecord none(4);
+    EXPECT_FALSE(CDbSession::Current().LoadRecord(none));
+}
+
+TEST_F(ManageViewTest, TheFormCannotShrinkBelowItsFirstSizeAndControlsFollowItsEdges) {
+    const QSize first = view_.size();
+    view_.resize(10, 10);
+    EXPECT_EQ(view_.size(), first);
+
+    auto* close = FindControl<QPushButton>(&view_, 1047);
+    auto* add = FindControl<QPushButton>(&view_, 1005);
+    const QPoint close_at = close->pos();
+    const QPoint add_at = add->pos();
+    const QSize list_size = view_.List()->size();
+    view_.resize(first.width() + 40, first.height() + 30);
+    EXPECT_EQ(close->pos(), close_at + QPoint(40, 30));
+    EXPECT_EQ(add->pos(), add_at + QPoint(0, 30));
+    EXPECT_EQ(view_.List()->size(), list_size + QSize(40, 30));
+}
+
+}  // namespace
