@@ -1,0 +1,39 @@
+#include "forum/forum_topic_record.h"
+
+#include "data/sql_format.h"
+
+CForumTopicRecord::CForumTopicRecord(std::int64_t tid) {
+    SetInt(u"tid", tid);
+}
+
+int CForumTopicRecord::Tid() const {
+    return static_cast<int>(static_cast<std::uint32_t>(GetInt64(u"tid")));
+}
+
+std::u16string CForumTopicRecord::ColumnList() const {
+    return std::u16string(kColumns);
+}
+
+std::u16string CForumTopicRecord::SelectSql() const {
+    std::u16string sql = u"select " + std::u16string(kColumns) + u" from ibf_topics";
+    if (GetInt64(u"tid") != 0) {
+        sql += SqlFormat(u" where tid=%d", {GetInt64(u"tid")});
+    }
+    return sql;
+}
+
+std::u16string CForumTopicRecord::UpdateSql() const {
+    return {};
+}
+
+std::u16string CForumTopicRecord::DeleteSql() const {
+    return {};
+}
+
+std::u16string CForumTopicRecord::InsertSql() const {
+    return {};
+}
+
+std::u16string CForumTopicRecord::TableName() const {
+    return u"ibf_topics";
+}
