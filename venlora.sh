@@ -62,6 +62,14 @@ demo() {
     "${socket_client[@]}" -e "CREATE DATABASE $database CHARACTER SET utf8mb4"
     "${socket_client[@]}" "$database" <"$root/resources/schema.sql"
     "${socket_client[@]}" "$database" <"$root/resources/demo.sql"
+    # The demo administrator holds every right; its password is made here and shown only now.
+    local admin_password
+    admin_password=$(set +o pipefail; tr -dc 'A-Za-z0-9' </dev/urandom | head -c 12)
+    "${socket_client[@]}" "$database" -e "INSERT INTO users (name, password, sex, email, color,
+      regtime, regip, power, websitename, websiteurl, websiteemail, signature, forum_uid)
+      VALUES ('zavu', '$admin_password', 'M', 'zavu@zavu.example.com', -16777216, NOW(),
+      '127.0.0.1', -1, 'Zavu', 'http://127.0.0.1/', 'zavu@zavu.example.com', '', 0)"
+    echo "venlora: demo administrator: user zavu, password $admin_password (shown only this once)"
   fi
   mkdir -p "$config"
   chmod 700 "$config"
@@ -72,6 +80,7 @@ demo() {
   setting "$config/deployment" PrivilegedOperators text "zavu"
   setting "$config/deployment" ForumHost text "127.0.0.1"
   setting "$config/settings" Port number "$(field port "$connection")"
+  setting "$config/settings" LoginServer text "$(field host "$connection")"
   echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), settings in $config" >&2
   VENLORA_CONFIG_DIR="$config" exec "$root/build/src/shell/venlora" "$@"
 }
@@ -92,8 +101,12 @@ bench() {
   bench_server="$root/build/bench-server"
   "$root/scripts/private-mariadb.sh" start "$bench_server"
   trap '"$root/scripts/private-mariadb.sh" stop "$bench_server"' EXIT
-  VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
-    "$root/build/bench/news_load_bench" "$@"
+  local program
+  for program in news_load_bench news_view_bench; do
+    echo "== $program"
+    VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+      "$root/build/bench/$program" "$@"
+  done
 }
 
 case "${1:-}" in

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "data/sql_format.h"
 #include "data/utf.h"
 
 namespace {
@@ -18,6 +20,22 @@ std::string Field(const std::string& content, const std::string& key) {
         }
     }
     return {};
+}
+
+const char16_t* const kWords[] = {u"演唱会", u"新专辑", u"巡回", u"发布", u"歌迷",   u"见面会",
+                                  u"电台",   u"访谈",   u"Zavu", u"单曲", u"排行榜", u"冠军",
+                                  u"录音室", u"MV",     u"首播", u"慈善", u"颁奖礼", u"最佳"};
+
+std::u16string Words(std::mt19937& random, int count) {
+    std::u16string text;
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
+    for (int i = 0; i < count; ++i) {
+        text += kWords[pick(random)];
+        if (i % 9 == 8) {
+            text += u"，";
+        }
+    }
+    return text + u"。";
 }
 
 std::string ReadAll(const std::string& path) {
@@ -107,3 +125,28 @@ std::size_t PeakResidentKiB() {
     }
     return 0;
 }
+
+bool FillNews(CDbConnection& db, int rows) {
+    std::mt19937 random(7);
+    const int batch = 500;
+    for (int done = 0; done < rows; done += batch) {
+        std::u16string statement =
+            u"insert into news (poster,name,email,title,image,newsdate,newskey,posttime,fromip,"
+            u"publish,content) values ";
+        for (int i = done; i < std::min(rows, done + batch); ++i) {
+            if (i != done) {
+                statement += u",";
+            }
+            statement += SqlFormat(
+                u"(1,'admin','admin@zavu.example.com','%s','N','2026-12-%d','%s',Now(),"
+                u"'127.0.0.1','Y','%s')",
+                {SqlEscape(Words(random, 8)), std::int64_t{1 + i % 28}, SqlEscape(Words(random, 1)),
+                 SqlEscape(Words(random, 120))});
+        }
+        if (!db.Execute(statement)) {
+            return false;
+        }
+    }
+    return true;
+}
+

@@ -26,6 +26,9 @@ struct BenchServer {
 
 std::size_t PeakResidentKiB();
 
+// Adds rows realistic news rows (Chinese titles and a few hundred characters of content).
+bool FillNews(CDbConnection& db, int rows);
+
 class Stopwatch {
   public:
     double Seconds() const {
