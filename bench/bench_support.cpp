@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "data/sql_format.h"
+#include "data/sql_script.h"
 #include "data/utf.h"
 
 namespace {
@@ -81,21 +82,10 @@ bool BenchServer::CreateDatabase(const std::u16string& database) const {
     const std::string schema =
         ReadAll(std::string(source ? source : ".") + "/resources/schema.sql");
     auto db = Connect(database);
-    std::istringstream lines(schema);
-    std::string line;
-    std::string statement;
-    while (std::getline(lines, line)) {
-        if (statement.empty() && (line.empty() || line.rfind("--", 0) == 0)) {
-            continue;
-        }
-        statement += line + "\n";
-        const auto last = line.find_last_not_of(" \t\r");
-        if (last != std::string::npos && line[last] == ';') {
-            if (!db->Execute(FromUtf8(statement))) {
-                std::fprintf(stderr, "schema statement failed: %s\n", statement.c_str());
-                return false;
-            }
-            statement.clear();
+    for (const std::string& statement : SplitSqlScript(schema)) {
+        if (!db->Execute(FromUtf8(statement))) {
+            std::fprintf(stderr, "schema statement failed: %s\n", statement.c_str());
+            return false;
         }
     }
     return true;
@@ -149,4 +139,3 @@ bool FillNews(CDbConnection& db, int rows) {
     }
     return true;
 }
-

@@ -9,64 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/text_escape.h"
+
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (++i == text.size()) {
-            return std::nullopt;
-        }
-        switch (text[i]) {
-            case 't':
-                out.push_back('\t');
-                break;
-            case 'r':
-                out.push_back('\r');
-                break;
-            case 'n':
-                out.push_back('\n');
-                break;
-            case '\\':
-                out.push_back('\\');
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return out;
-}
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::optional<std::string> FromHex(std::string_view text) {
     if (text.size() % 2 != 0) {
@@ -128,7 +75,7 @@ std::optional<CSettingsFile::Values> CSettingsFile::Parse(std::string_view conte
             }
         } else if (kind == "text") {
             value.kind = Kind::kText;
-            auto text = Unescape(raw);
+            auto text = UnescapeLine(raw);
             if (!text) {
                 return std::nullopt;
             }
@@ -157,7 +104,7 @@ std::string CSettingsFile::Format(const Values& values) {
                 out << name << "\tnumber\t" << value.number << '\n';
                 break;
             case Kind::kText:
-                out << name << "\ttext\t" << Escape(value.bytes) << '\n';
+                out << name << "\ttext\t" << EscapeLine(value.bytes) << '\n';
                 break;
             case Kind::kBinary:
                 out << name << "\tbinary\t" << ToHex(value.bytes) << '\n';

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "data/text_escape.h"
 #include "data/utf.h"
 
 // Generated from resources/strings.txt at build time.
@@ -24,37 +25,6 @@ std::optional<int> ParseNumber(std::string_view digits) {
         value = value * 10 + (digit - '0');
     }
     return value;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (++i == text.size()) {
-            return std::nullopt;
-        }
-        switch (text[i]) {
-            case 't':
-                out.push_back('\t');
-                break;
-            case 'r':
-                out.push_back('\r');
-                break;
-            case 'n':
-                out.push_back('\n');
-                break;
-            case '\\':
-                out.push_back('\\');
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return out;
 }
 
 const CStringTable::Entries& Table() {
@@ -87,7 +57,7 @@ CStringTable::Entries CStringTable::Parse(std::string_view content) {
             continue;
         }
         const std::optional<int> number = ParseNumber(line.substr(0, tab));
-        const std::optional<std::string> text = Unescape(line.substr(tab + 1));
+        const std::optional<std::string> text = UnescapeLine(line.substr(tab + 1));
         if (!number || !text) {
             continue;
         }

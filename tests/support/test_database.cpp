@@ -9,6 +9,7 @@
 
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "data/sql_script.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
 
@@ -81,22 +82,10 @@ const std::filesystem::path& TestDatabase::ConfigDirectory() {
 }
 
 bool TestDatabase::RunScript(CDbConnection& connection, const std::string& script) {
-    std::istringstream lines(script);
-    std::string line;
-    std::string statement;
-    while (std::getline(lines, line)) {
-        if (statement.empty() && (line.empty() || line.rfind("--", 0) == 0)) {
-            continue;
-        }
-        statement += line;
-        statement += '\n';
-        const auto last = line.find_last_not_of(" \t\r");
-        if (last != std::string::npos && line[last] == ';') {
-            if (!connection.Execute(FromUtf8(statement))) {
-                ADD_FAILURE() << "statement failed: " << statement;
-                return false;
-            }
-            statement.clear();
+    for (const std::string& statement : SplitSqlScript(script)) {
+        if (!connection.Execute(FromUtf8(statement))) {
+            ADD_FAILURE() << "statement failed: " << statement;
+            return false;
         }
     }
     return true;
