@@ -1,5 +1,8 @@
 #include "bench_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,4 +141,28 @@ bool FillNews(CDbConnection& db, int rows) {
         }
     }
     return true;
+}
+
+double InChildProcess(const std::function<double()>& measure) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const double seconds = measure();
+        const ssize_t written = write(channel[1], &seconds, sizeof seconds);
+        _exit(written == sizeof seconds ? 0 : 1);
+    }
+    close(channel[1]);
+    double seconds = -1;
+    if (child < 0 || read(channel[0], &seconds, sizeof seconds) != sizeof seconds) {
+        seconds = -1;
+    }
+    close(channel[0]);
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+    }
+    return seconds;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ struct BenchServer {
 };
 
 std::size_t PeakResidentKiB();
+
+// Runs a measurement in a forked child and returns the seconds it reported (-1 on failure).
+double InChildProcess(const std::function<double()>& measure);
 
 // Adds rows realistic news rows (Chinese titles and a few hundred characters of content).
 bool FillNews(CDbConnection& db, int rows);

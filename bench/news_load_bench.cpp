@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_support.h"
 #include "articles/news_record.h"
-#include "data/utf.h"
+#include "bench_support.h"
 #include "data/record_list.h"
+#include "data/utf.h"
 
 int main(int argc, char* argv[]) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

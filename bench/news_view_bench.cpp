@@ -24,23 +24,22 @@ constexpr int kNewsCommand = 32806;
 
 // A news list as a management view shows it: the columns of string 156, one line per row.
 class CBenchNewsView : public CManageView {
-protected:
+  protected:
     void BuildForm() override {
         title_ = QStringLiteral("news");
         columns_string_ = 156;
         BuildStandardForm(1083, 500, 260, 0, {{1005, QStringLiteral("增加")}});
     }
     void LoadRows() override {
-        CRecordList<CNewsRecord> list;
-        CDbSession::Current().LoadRecordList(CNewsRecord().SelectSql(), list);
-        for (const CNewsRecord& record : list) {
-            InsertRow(record);
-        }
+        CDbSession::Current().ForEachRecord<CNewsRecord>(
+            CNewsRecord().SelectSql(), [this](const CNewsRecord& record) { InsertRow(record); });
     }
     QStringList RowCells(const CRecord& record) const override {
-        return {ToQString(record.GetString(u"title")), ToQString(record.GetString(u"newskey")),
+        return {ToQString(record.GetString(u"title")),
+                ToQString(record.GetString(u"newskey")),
                 record.GetString(u"publish") == u"Y" ? QStringLiteral("是") : QStringLiteral("否"),
-                ToQString(record.GetString(u"newsdate")), ToQString(record.GetString(u"posttime")),
+                ToQString(record.GetString(u"newsdate")),
+                ToQString(record.GetString(u"posttime")),
                 ToQString(record.GetString(u"name"))};
     }
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override {
@@ -86,13 +85,16 @@ int main(int argc, char* argv[]) {
             size);
         data_bytes = size.empty() ? 0 : static_cast<std::size_t>(size[0].GetInt64(u"bytes"));
     }
-    double bare_seconds = 0;
-    {
+    // Each process opens a connection of its own.
+    CDbSession::Reset();
+    CDbSession::SetServer(FromUtf8(server.host), server.port);
+    // The bare load runs in a child process, so that its list does not count in this one's peak.
+    const double bare_seconds = InChildProcess([] {
         CRecordList<CNewsRecord> list;
         Stopwatch watch;
         CDbSession::Current().LoadRecordList(CNewsRecord().SelectSql(), list);
-        bare_seconds = watch.Seconds();
-    }
+        return watch.Seconds();
+    });
 
     QApplication app(argc, argv);
     CViewRegistry::Register(kNewsCommand, [] { return std::make_unique<CBenchNewsView>(); });

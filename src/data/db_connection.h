@@ -41,6 +41,11 @@ class CDbConnection {
     bool LoadRecord(CRecord& record);
     template <typename Record>
     bool LoadRecordList(std::u16string_view statement, CRecordList<Record>& list);
+    // Hands each row, as a record of the table class, to visit while the rows stream in, so a
+    // caller that keeps only what it shows never holds the whole list. False when the statement
+    // failed (visit is then never called).
+    template <typename Record, typename Visit>
+    bool ForEachRecord(std::u16string_view statement, Visit&& visit);
     bool InsertRecord(const CRecord& record) { return ExecuteNonEmpty(record.InsertSql()); }
     bool UpdateRecord(const CRecord& record) { return ExecuteNonEmpty(record.UpdateSql()); }
     bool DeleteRecord(const CRecord& record) { return ExecuteNonEmpty(record.DeleteSql()); }
@@ -60,15 +65,21 @@ class CDbConnection {
     std::uint32_t last_activity_ = 0;
 };
 
-template <typename Record>
-bool CDbConnection::LoadRecordList(std::u16string_view statement, CRecordList<Record>& list) {
+template <typename Record, typename Visit>
+bool CDbConnection::ForEachRecord(std::u16string_view statement, Visit&& visit) {
     CDbResult result = Query(statement);
     if (!result) {
         return false;
     }
+    // One working record serves every row: each row overwrites the columns of the result.
     Record working;
     while (result.FillNext(working)) {
-        list.push_back(working);
+        visit(static_cast<const Record&>(working));
     }
     return true;
+}
+
+template <typename Record>
+bool CDbConnection::LoadRecordList(std::u16string_view statement, CRecordList<Record>& list) {
+    return ForEachRecord<Record>(statement, [&list](const Record& row) { list.push_back(row); });
 }
