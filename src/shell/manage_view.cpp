@@ -3,12 +3,9 @@
 #include <QResizeEvent>
 
 #include "data/column_spec.h"
-#include "data/db_connection.h"
-#include "data/db_session.h"
 #include "data/record.h"
 #include "data/string_table.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
 #include "shell/qt_text.h"
 
 CManageView::CManageView(QWidget* parent) : QWidget(parent), units_(this), resize_map_(this) {}
@@ -18,6 +15,13 @@ CManageView::~CManageView() = default;
 void CManageView::Start() {
     BuildForm();
     if (list_ != nullptr) {
+        rows_ = std::make_unique<CRowActions>(
+            this, list_,
+            CRowActions::Hooks{[this](std::int64_t id) { return MakeRecord(id); },
+                               [this](std::int64_t& id) { return RunEditor(id); },
+                               [this](const CRecord& record) { return RowCells(record); },
+                               [this](const QString& text) { return DeleteQuestion(text); },
+                               [this](const CRecord& record) { return RowKey(record); }});
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::EditRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
@@ -32,12 +36,8 @@ void CManageView::Start() {
 }
 
 std::vector<CReportList::Column> CManageView::Columns() const {
-    std::vector<CReportList::Column> columns;
-    for (const ListColumn& column :
-         CColumnSpec::ParsePlainColumns(CStringTable::Get(columns_string_))) {
-        columns.push_back(CReportList::Column{ToQString(column.title), column.width});
-    }
-    return columns;
+    return CReportList::ColumnsOf(
+        CColumnSpec::ParsePlainColumns(CStringTable::Get(columns_string_)));
 }
 
 void CManageView::Refresh() {
@@ -50,11 +50,11 @@ void CManageView::Refresh() {
 }
 
 int CManageView::InsertRow(const CRecord& record) {
-    return list_->Lines().AppendRow(RowCells(record), RowKey(record));
+    return rows_->InsertRow(record);
 }
 
 void CManageView::UpdateRow(int row, const CRecord& record) {
-    list_->Lines().SetCells(row, RowCells(record));
+    rows_->UpdateRow(row, record);
 }
 
 CManageView::Selection CManageView::SelectedRow() const {
@@ -89,56 +89,29 @@ QString CManageView::DeleteQuestion(const QString& text) const {
 }
 
 void CManageView::NewRow() {
-    std::int64_t id = 0;
-    if (!RunEditor(id)) {
-        return;
-    }
-    std::unique_ptr<CRecord> record = MakeRecord(id);
-    if (CDbSession::Current().LoadRecord(*record)) {
-        list_->SelectRow(InsertRow(*record));
-    }
+    rows_->NewRow();
 }
 
 void CManageView::EditSelectedRow() {
-    const Selection selection = SelectedRow();
-    if (selection.found) {
-        EditRow(selection.row);
-    }
+    rows_->EditSelectedRow();
 }
 
 void CManageView::EditRow(int row) {
-    if (row < 0 || row >= list_->Lines().rowCount()) {
-        return;
-    }
-    std::int64_t id = list_->Lines().ItemData(row);
-    if (!RunEditor(id)) {
-        return;
-    }
-    std::unique_ptr<CRecord> record = MakeRecord(id);
-    if (CDbSession::Current().LoadRecord(*record)) {
-        UpdateRow(row, *record);
-    }
+    rows_->EditRow(row);
 }
 
 void CManageView::DeleteSelectedRow() {
-    const Selection selection = SelectedRow();
-    if (!selection.found) {
-        return;
-    }
-    if (ShowMessage(this, DeleteQuestion(selection.text), MessageButtons::kYesNo,
-                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
-        return;
-    }
-    std::unique_ptr<CRecord> record = MakeRecord(selection.id);
-    if (CDbSession::Current().DeleteRecord(*record)) {
-        list_->Lines().RemoveRow(selection.row);
-    }
+    rows_->DeleteSelectedRow();
 }
 
 void CManageView::SelectionChanged() {
-    const bool selected = list_ != nullptr && list_->FirstSelectedRow() >= 0;
-    for (QWidget* control : selection_dependents_) {
-        control->setEnabled(selected);
+    UpdateDependents();
+}
+
+void CManageView::UpdateDependents() {
+    for (const Dependent& dependent : selection_dependents_) {
+        CReportList* list = dependent.list != nullptr ? dependent.list : list_;
+        dependent.control->setEnabled(list != nullptr && list->FirstSelectedRow() >= 0);
     }
 }
 
@@ -207,8 +180,12 @@ int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
     return x;
 }
 
-void CManageView::EnableWithSelection(QWidget* control) {
-    selection_dependents_.push_back(control);
+void CManageView::EnableWithSelection(QWidget* control, CReportList* list) {
+    selection_dependents_.push_back(Dependent{control, list});
+    if (list != nullptr && list != list_) {
+        connect(list, &CReportList::SelectionChanged, this, &CManageView::UpdateDependents,
+                Qt::UniqueConnection);
+    }
 }
 
 void CManageView::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include "shell/dialog_units.h"
 #include "shell/report_list.h"
 #include "shell/resize_map.h"
+#include "shell/row_actions.h"
 
 class CRecord;
 
@@ -87,8 +88,9 @@ class CManageView : public QWidget {
     // Returns the x where further bottom-row controls may go.
     int BuildStandardForm(int list_id, int width, int height, int top,
                           const std::vector<std::pair<int, QString>>& left_buttons);
-    // Makes a button depend on the main list's selection (enabled while a line is selected).
-    void EnableWithSelection(QWidget* control);
+    // Makes a control depend on a list's selection (enabled while a line of it is selected); the
+    // main list unless another list of the form is named.
+    void EnableWithSelection(QWidget* control, CReportList* list = nullptr);
 
     const CDialogUnits& Units() const { return units_; }
     int FormHeight() const { return form_height_; }
@@ -108,5 +110,12 @@ class CManageView : public QWidget {
     CResizeMap resize_map_;
     int form_width_ = 0;
     int form_height_ = 0;
-    std::vector<QWidget*> selection_dependents_;
+    struct Dependent {
+        QWidget* control;
+        CReportList* list;
+    };
+    void UpdateDependents();
+
+    std::unique_ptr<CRowActions> rows_;
+    std::vector<Dependent> selection_dependents_;
 };

@@ -17,3 +17,7 @@ inline std::u16string ToU16(const QString& text) {
 
 // A numbered string of the resource table; empty when it does not exist.
 QString ResourceText(int number);
+
+// Multi-line edits hold "\n" line ends; the site's texts hold CR LF, as they always have.
+QString FromCrLf(std::u16string_view text);
+std::u16string ToCrLf(const QString& text);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "data/column_spec.h"
+#include "shell/qt_text.h"
+
 CReportList::CReportList(QWidget* parent) : QTableView(parent), model_(this) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -35,6 +38,14 @@ CReportList::CReportList(QWidget* parent) : QTableView(parent), model_(this) {
     connect(&model_, &CListModel::SortChanged, this, [this](int column, Qt::SortOrder order) {
         horizontalHeader()->setSortIndicator(column, order);
     });
+}
+
+std::vector<CReportList::Column> CReportList::ColumnsOf(const std::vector<ListColumn>& layout) {
+    std::vector<Column> columns;
+    for (const ListColumn& column : layout) {
+        columns.push_back(Column{ToQString(column.title), column.width});
+    }
+    return columns;
 }
 
 void CReportList::SetColumns(const std::vector<Column>& columns) {
@@ -88,4 +99,14 @@ void CReportList::SelectRow(int row, bool keep_others) {
     selectionModel()->select(index, flags);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
+}
+
+void CReportList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // Removing the current line leaves nothing selected. Left alone, a single-selection view
+    // would select the next line, and with it run whatever that line's selection starts.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= start && current.row() <= end) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }

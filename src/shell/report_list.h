@@ -7,6 +7,8 @@
 
 #include "shell/list_model.h"
 
+struct ListColumn;
+
 // A report-style list: full-row selection, grid lines, a header that sorts when the list is
 // sortable, optional check boxes. Its lines live in a CListModel, so even a very long list costs
 // one small record per line.
@@ -19,6 +21,9 @@ class CReportList : public QTableView {
     };
 
     explicit CReportList(QWidget* parent = nullptr);
+
+    // The columns of a layout from the numbered strings, titles and widths in order.
+    static std::vector<Column> ColumnsOf(const std::vector<ListColumn>& layout);
 
     CListModel& Lines() { return model_; }
     const CListModel& Lines() const { return model_; }
@@ -40,6 +45,9 @@ class CReportList : public QTableView {
     void RowActivated(int row);
     // The set of selected lines changed.
     void SelectionChanged();
+
+  protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
   private:
     CListModel model_;

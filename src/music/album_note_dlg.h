@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+
+// Dialog 211 "专辑描述": one note of an album, a label (1002) and its content (1049).
+class CAlbumNoteDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kLabelId = 1002;
+    static constexpr int kContentId = 1049;
+
+    CAlbumNoteDlg(const QString& label, const QString& content, QWidget* owner = nullptr);
+
+    // The texts as OK left them; unchanged after Cancel.
+    QString Label() const { return label_text_; }
+    QString Content() const { return content_text_; }
+
+    void accept() override;
+
+  private:
+    QLineEdit* label_;
+    QLineEdit* content_;
+    QString label_text_;
+    QString content_text_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The notes of an album ("其他说明"): label/content pairs kept packed in disks.description.
+struct AlbumNote {
+    std::u16string label;
+    std::u16string content;
+
+    bool operator==(const AlbumNote&) const = default;
+};
+
+// Each note as label + "|" + content, joined by CR LF with no CR LF at the end; no notes give
+// the empty text.
+std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes);
+// Splits at every CR LF (empty pieces are dropped); a piece's label is the text before its first
+// "|" and its content the rest; a piece without "|" is all content with an empty label.
+std::vector<AlbumNote> UnpackAlbumNotes(std::u16string_view text);

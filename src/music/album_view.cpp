@@ -1,0 +1,203 @@
+#include "music/album_view.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+
+#include <utility>
+
+#include "data/column_spec.h"
+#include "data/string_table.h"
+#include "music/album_dlg.h"
+#include "music/disk_record.h"
+#include "music/music_codes.h"
+#include "music/song_dlg.h"
+#include "music/song_record.h"
+#include "shell/choice_list.h"
+#include "shell/control_id.h"
+#include "shell/modal_runner.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kTitle = 163;
+constexpr int kAlbumColumns = 142;
+constexpr int kSongColumns = 143;
+constexpr int kAlbumQuestion = 146;
+constexpr int kSongQuestion = 148;
+constexpr int kCountLine = 149;
+
+}  // namespace
+
+CAlbumView::CAlbumView(QWidget* parent) : CManageView(parent) {}
+
+CAlbumView::~CAlbumView() = default;
+
+void CAlbumView::BuildForm() {
+    title_ = ResourceText(kTitle);
+    columns_string_ = kAlbumColumns;
+    delete_question_string_ = kAlbumQuestion;
+    sortable_ = false;
+
+    constexpr int kWidth = 560;
+    constexpr int kHeight = 280;
+    constexpr int kMargin = 7;
+    constexpr int kButtonWidth = 50;
+    constexpr int kButtonHeight = 14;
+    constexpr int kGap = 4;
+    constexpr int kListTop = 26;
+    constexpr int kAlbumWidth = 176;
+    SetFormSize(kWidth, kHeight);
+
+    auto* kind_label = new QLabel(QStringLiteral("专辑类别："));
+    Place(kind_label, 0, QRect(kMargin, 9, 44, 10), Anchor::kFixed);
+    kinds_ = new QComboBox;
+    Place(kinds_, kKindId, QRect(kMargin + 46, 7, 100, 14), Anchor::kFixed);
+    FillChoices(kinds_, AlbumKinds());
+    count_ = new QLabel;
+    Place(count_, kCountId, QRect(kMargin + 156, 9, 120, 10), Anchor::kFixed);
+
+    const int button_y = kHeight - kMargin - kButtonHeight;
+    const int list_height = button_y - kGap - kListTop;
+    list_ = AddList(kAlbumListId, QRect(kMargin, kListTop, kAlbumWidth, list_height),
+                    Anchor::kLengthen);
+    const int songs_x = kMargin + kAlbumWidth + kGap;
+    songs_ = AddList(kSongListId, QRect(songs_x, kListTop, kWidth - kMargin - songs_x, list_height),
+                     Anchor::kWidenAndLengthen);
+    songs_->SetColumns(
+        CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kSongColumns))));
+
+    const std::pair<int, const char*> buttons[] = {
+        {1005, "新增专辑"},       {1006, "修改专辑"},        {1007, "删除专辑"},
+        {kNewSongId, "新增歌曲"}, {kEditSongId, "修改歌曲"}, {kDeleteSongId, "删除歌曲"},
+    };
+    int x = kMargin;
+    for (const auto& [id, text] : buttons) {
+        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveDown);
+        x += kButtonWidth + kGap;
+    }
+    auto* refresh = AddButton(
+        1009, QStringLiteral("刷新"),
+        QRect(kWidth - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
+        Anchor::kMoveRightAndDown);
+    auto* close =
+        AddButton(1047, QStringLiteral("关闭"),
+                  QRect(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveRightAndDown);
+
+    song_rows_ = std::make_unique<CRowActions>(
+        this, songs_,
+        CRowActions::Hooks{
+            [](std::int64_t id) { return std::make_unique<CSongRecord>(static_cast<int>(id)); },
+            [this](std::int64_t& id) { return RunSongEditor(id); },
+            [](const CRecord& record) {
+                QStringList cells;
+                for (const char16_t* field :
+                     {u"name", u"singer", u"composer", u"lyricist", u"arranger"}) {
+                    cells.append(ToQString(record.GetString(field)));
+                }
+                cells.append(ToQString(LanguageLabel(record.GetInt(u"language"))));
+                return cells;
+            },
+            [](const QString& text) {
+                return ResourceText(kSongQuestion).replace(QStringLiteral("%s"), text);
+            }});
+
+    connect(FindControl<QPushButton>(this, 1005), &QPushButton::clicked, this,
+            &CManageView::NewRow);
+    connect(FindControl<QPushButton>(this, 1006), &QPushButton::clicked, this,
+            &CManageView::EditSelectedRow);
+    connect(FindControl<QPushButton>(this, 1007), &QPushButton::clicked, this,
+            &CManageView::DeleteSelectedRow);
+    connect(FindControl<QPushButton>(this, kNewSongId), &QPushButton::clicked, this,
+            [this] { song_rows_->NewRow(); });
+    connect(FindControl<QPushButton>(this, kEditSongId), &QPushButton::clicked, this,
+            [this] { song_rows_->EditSelectedRow(); });
+    connect(FindControl<QPushButton>(this, kDeleteSongId), &QPushButton::clicked, this,
+            [this] { song_rows_->DeleteSelectedRow(); });
+    connect(songs_, &CReportList::RowActivated, this, [this] { song_rows_->EditSelectedRow(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { LoadAlbums(0); });
+    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    connect(kinds_, &QComboBox::currentIndexChanged, this,
+            [this] { LoadAlbums(SelectedChoice(kinds_)); });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CAlbumView::AlbumsSelected);
+
+    for (const int id : {1006, 1007, kNewSongId}) {
+        EnableWithSelection(FindControl(this, id));
+    }
+    for (const int id : {kEditSongId, kDeleteSongId}) {
+        EnableWithSelection(FindControl(this, id), songs_);
+    }
+}
+
+void CAlbumView::LoadAlbums(int kind) {
+    kind_to_load_ = kind;
+    Refresh();
+}
+
+void CAlbumView::LoadRows() {
+    songs_->Lines().Clear();
+    CRecordList<CDiskRecord> albums;
+    LoadDisks(std::exchange(kind_to_load_, 0), albums);
+    for (const CDiskRecord& album : albums) {
+        InsertRow(album);
+    }
+}
+
+void CAlbumView::AfterRefresh() {
+    count_->setText(ResourceText(kCountLine)
+                        .replace(QStringLiteral("%d"), QString::number(list_->Lines().rowCount())));
+}
+
+void CAlbumView::LoadAlbumSongs(int album_id) {
+    songs_->Lines().Clear();
+    CRecordList<CSongRecord> songs;
+    LoadSongsOfDisk(album_id, songs);
+    for (const CSongRecord& song : songs) {
+        song_rows_->InsertRow(song);
+    }
+}
+
+void CAlbumView::AlbumsSelected(const QItemSelection& selected) {
+    // Only a line that has just become selected changes the song list; losing the selection
+    // leaves the songs of the album selected last.
+    const QModelIndexList lines = selected.indexes();
+    if (!lines.isEmpty()) {
+        LoadAlbumSongs(static_cast<int>(list_->Lines().ItemData(lines.first().row())));
+    }
+}
+
+QStringList CAlbumView::RowCells(const CRecord& record) const {
+    return {ToQString(record.GetString(u"name")), ToQString(record.GetString(u"publishtime")),
+            ToQString(LanguageLabel(record.GetInt(u"language")))};
+}
+
+std::unique_ptr<CRecord> CAlbumView::MakeRecord(std::int64_t id) const {
+    return std::make_unique<CDiskRecord>(static_cast<int>(id));
+}
+
+bool CAlbumView::RunEditor(std::int64_t& id) {
+    CAlbumDlg dialog(static_cast<int>(id), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.AlbumId();
+    return true;
+}
+
+int CAlbumView::SelectedAlbum() const {
+    const Selection album = SelectedRow();
+    return album.found ? static_cast<int>(album.id) : 0;
+}
+
+bool CAlbumView::RunSongEditor(std::int64_t& id) {
+    CSongDlg dialog(CSongDlg::kSongTemplate, static_cast<int>(id), SelectedAlbum(), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.SongId();
+    return true;
+}

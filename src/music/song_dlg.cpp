@@ -1,0 +1,321 @@
+#include "music/song_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "music/date_pick_dlg.h"
+#include "music/music_codes.h"
+#include "music/song_record.h"
+#include "shell/choice_list.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kSaveFailed = 145;
+
+constexpr int kMediaKindId = 1065;
+constexpr int kLanguageId = 1078;
+constexpr int kMediaFormatId = 1058;
+constexpr int kPublishTimeId = 1053;
+constexpr int kFlagId = 1064;
+
+// How a control's value goes into its column.
+enum class Value {
+    kText,      // the text as it is
+    kChoice,    // item data of the selected item, 0 when none
+    kLanguage,  // item data of the selected item AND 0xFF, 0 when none
+    kCheck,     // 1 ticked, 0 not
+};
+
+struct ColumnControl {
+    int id;
+    const char16_t* column;
+    Value value;
+};
+
+// The one control-to-column map of every song template.
+constexpr ColumnControl kColumnControls[] = {
+    {1002, u"name", Value::kText},
+    {kMediaKindId, u"diskid", Value::kChoice},
+    {1060, u"singer", Value::kText},
+    {1061, u"composer", Value::kText},
+    {1062, u"lyricist", Value::kText},
+    {1059, u"arranger", Value::kText},
+    {kLanguageId, u"language", Value::kLanguage},
+    {kMediaFormatId, u"songtype", Value::kChoice},
+    {1057, u"songsize", Value::kText},
+    {kPublishTimeId, u"publishtime", Value::kText},
+    {1052, u"songurl", Value::kText},
+    {1063, u"lyric", Value::kText},
+    {1055, u"reserve", Value::kText},
+    {kFlagId, u"enable", Value::kCheck},
+};
+
+enum class Kind { kEdit, kMultiLine, kList, kDate, kCheck };
+
+struct Field {
+    const char16_t* label;
+    int id;
+    Kind kind;
+};
+
+struct Template {
+    int id;
+    const char16_t* caption;
+    // The template's lists accept typed text.
+    bool editable_lists;
+    bool set_as_single;
+    std::vector<Field> fields;
+};
+
+const std::vector<Template>& Templates() {
+    static const std::vector<Template> templates = {
+        {CSongDlg::kSongTemplate,
+         u"Zavu迷K歌信息",
+         true,
+         true,
+         {{u"歌曲名称", 1002, Kind::kEdit},
+          {u"演唱", 1060, Kind::kEdit},
+          {u"作曲", 1061, Kind::kEdit},
+          {u"作词", 1062, Kind::kEdit},
+          {u"编曲", 1059, Kind::kEdit},
+          {u"语言", kLanguageId, Kind::kList},
+          {u"歌曲类型", kMediaFormatId, Kind::kList},
+          {u"歌曲大小", 1057, Kind::kEdit},
+          {u"发布时间", kPublishTimeId, Kind::kDate},
+          {u"URL", 1052, Kind::kEdit},
+          {u"歌词", 1063, Kind::kMultiLine},
+          {u"备注", 1055, Kind::kMultiLine}}},
+        {CSongDlg::kKaraokeTemplate,
+         u"Zavu迷K歌信息",
+         false,
+         false,
+         {{u"歌曲名称", 1002, Kind::kEdit},
+          {u"演唱", 1060, Kind::kEdit},
+          {u"歌曲大小", 1057, Kind::kEdit},
+          {u"URL", 1052, Kind::kEdit},
+          {u"演唱者Email", 1055, Kind::kEdit},
+          {u"显示New图标", kFlagId, Kind::kCheck}}},
+        {CSongDlg::kMusicVideoTemplate,
+         u"MTV信息",
+         false,
+         false,
+         {{u"歌曲名称", 1002, Kind::kEdit},
+          {u"演员", 1060, Kind::kEdit},
+          {u"导演", 1059, Kind::kEdit},
+          {u"歌曲大小", 1057, Kind::kEdit},
+          {u"URL", 1052, Kind::kEdit},
+          {u"显示New图标", kFlagId, Kind::kCheck}}},
+        {CSongDlg::kMediaFileTemplate,
+         u"音频视频信息",
+         false,
+         false,
+         {{u"歌曲名称", 1002, Kind::kEdit},
+          {u"歌曲大小", 1057, Kind::kEdit},
+          {u"多媒体类别", kMediaKindId, Kind::kList},
+          {u"URL", 1052, Kind::kEdit},
+          {u"类别", kMediaFormatId, Kind::kList},
+          {u"描述", 1055, Kind::kMultiLine},
+          {u"是否过期", kFlagId, Kind::kCheck}}},
+    };
+    return templates;
+}
+
+const Template& FindTemplate(int id) {
+    for (const Template& shape : Templates()) {
+        if (shape.id == id) {
+            return shape;
+        }
+    }
+    return Templates().front();
+}
+
+}  // namespace
+
+CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
+    : QDialog(owner), song_id_(song_id), disk_id_(disk_id) {
+    BuildTemplate(template_id);
+    if (song_id_ != 0) {
+        CSongRecord record(song_id_);
+        if (CDbSession::Current().LoadRecord(record)) {
+            disk_id_ = record.GetInt(u"diskid");
+            FillControls(record);
+        }
+    }
+}
+
+void CSongDlg::BuildTemplate(int template_id) {
+    const Template& shape = FindTemplate(template_id);
+    setWindowTitle(ToQString(shape.caption));
+    auto* fields = new QGridLayout;
+    int row = 0;
+    for (const Field& field : shape.fields) {
+        QWidget* control = nullptr;
+        switch (field.kind) {
+            case Kind::kEdit:
+                control = new QLineEdit(this);
+                break;
+            case Kind::kMultiLine:
+                control = new QPlainTextEdit(this);
+                break;
+            case Kind::kList: {
+                auto* list = new QComboBox(this);
+                list->setEditable(shape.editable_lists);
+                list->setInsertPolicy(QComboBox::NoInsert);
+                if (field.id == kLanguageId) {
+                    FillChoices(list, SongLanguages());
+                } else if (field.id == kMediaFormatId) {
+                    FillChoices(list, MediaFormats());
+                } else {
+                    FillChoices(list, MediaKinds());
+                }
+                control = list;
+                break;
+            }
+            case Kind::kDate: {
+                auto* edit = new QLineEdit(this);
+                auto* pick = new QPushButton(QStringLiteral("..."), this);
+                SetControlId(pick, CDatePickDlg::kButtonId);
+                pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
+                                    16);
+                connect(pick, &QPushButton::clicked, this,
+                        [edit] { CDatePickDlg::PickInto(edit); });
+                SetControlId(edit, field.id);
+                auto* box = new QHBoxLayout;
+                box->addWidget(edit);
+                box->addWidget(pick);
+                fields->addWidget(new QLabel(ToQString(field.label), this), row, 0);
+                fields->addLayout(box, row, 1);
+                ++row;
+                continue;
+            }
+            case Kind::kCheck:
+                control = new QCheckBox(ToQString(field.label), this);
+                break;
+        }
+        SetControlId(control, field.id);
+        if (field.kind == Kind::kCheck) {
+            fields->addWidget(control, row, 1);
+        } else {
+            fields->addWidget(new QLabel(ToQString(field.label), this), row, 0,
+                              field.kind == Kind::kMultiLine ? Qt::AlignTop : Qt::Alignment());
+            fields->addWidget(control, row, 1);
+        }
+        ++row;
+    }
+    fields->setColumnMinimumWidth(1, 360);
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(save, 1);
+    SetControlId(cancel, 2);
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &CSongDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    if (shape.set_as_single) {
+        // Kept from the site's first editor; it has never had an action.
+        auto* single = new QPushButton(QStringLiteral("设置为单曲"), this);
+        SetControlId(single, kSetAsSingleId);
+        buttons->addSpacing(12);
+        buttons->addWidget(single);
+    }
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+}
+
+void CSongDlg::FillControls(const CSongRecord& record) {
+    for (const ColumnControl& entry : kColumnControls) {
+        QWidget* control = FindControl(this, entry.id);
+        if (control == nullptr) {
+            continue;
+        }
+        const int number = record.GetInt(entry.column);
+        switch (entry.value) {
+            case Value::kText:
+                if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                    edit->setText(ToQString(record.GetString(entry.column)));
+                } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+                    text->setPlainText(FromCrLf(record.GetString(entry.column)));
+                }
+                break;
+            case Value::kChoice:
+                SelectChoice(qobject_cast<QComboBox*>(control), number);
+                break;
+            case Value::kLanguage:
+                SelectChoice(qobject_cast<QComboBox*>(control), number & 0xFF);
+                break;
+            case Value::kCheck:
+                qobject_cast<QCheckBox*>(control)->setChecked((number & 0xFF) != 0);
+                break;
+        }
+    }
+}
+
+void CSongDlg::CopyControls(CSongRecord& record) const {
+    for (const ColumnControl& entry : kColumnControls) {
+        QWidget* control = FindControl(this, entry.id);
+        if (control == nullptr) {
+            continue;
+        }
+        switch (entry.value) {
+            case Value::kText:
+                if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                    record.SetString(entry.column, ToU16(edit->text()));
+                } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+                    record.SetString(entry.column, ToCrLf(text->toPlainText()));
+                }
+                break;
+            case Value::kChoice:
+                record.SetInt(entry.column, SelectedChoice(qobject_cast<QComboBox*>(control)));
+                break;
+            case Value::kLanguage:
+                record.SetInt(entry.column,
+                              SelectedChoice(qobject_cast<QComboBox*>(control)) & 0xFF);
+                break;
+            case Value::kCheck:
+                record.SetInt(entry.column, qobject_cast<QCheckBox*>(control)->isChecked() ? 1 : 0);
+                break;
+        }
+    }
+}
+
+void CSongDlg::accept() {
+    CDbConnection& db = CDbSession::Current();
+    CSongRecord record(song_id_);
+    if (song_id_ != 0) {
+        db.LoadRecord(record);
+    }
+    CopyControls(record);
+    record.SetInt(u"id", song_id_);
+    if (FindControl(this, kMediaKindId) == nullptr) {
+        record.SetInt(u"diskid", disk_id_);
+    }
+    const bool saved = song_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
+    if (!saved) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    if (song_id_ == 0) {
+        song_id_ = db.InsertId();
+    }
+    QDialog::accept();
+}
