@@ -52,6 +52,12 @@ std::u16string JoinIds(const std::vector<int>& ids) {
     return joined;
 }
 
+// The news dated within the last `days` days.
+std::u16string NewsOfDays(int days) {
+    return std::u16string(kSelect) + u" where newsdate>=DATE_SUB(CURDATE(), INTERVAL " +
+           IntToText(days) + u" DAY)";
+}
+
 }  // namespace
 
 CNewsRecord::CNewsRecord(int id) {
@@ -96,10 +102,11 @@ std::u16string CNewsRecord::DeleteSql() const {
 }
 
 bool LoadNews(int days, CRecordList<CNewsRecord>& list) {
-    const std::u16string statement = std::u16string(kSelect) +
-                                     u" where newsdate>=DATE_SUB(CURDATE(), INTERVAL " +
-                                     IntToText(days) + u" DAY)";
-    return CDbSession::Current().LoadRecordList(statement, list);
+    return CDbSession::Current().LoadRecordList(NewsOfDays(days), list);
+}
+
+bool ForEachNews(int days, const std::function<void(const CNewsRecord&)>& visit) {
+    return CDbSession::Current().ForEachRecord<CNewsRecord>(NewsOfDays(days), visit);
 }
 
 bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {

@@ -1,7 +1,10 @@
 #include "shell/view_registry.h"
 
+#include "articles/article_view.h"
+#include "articles/news_view.h"
 #include "music/album_view.h"
 #include "music/song_category_view.h"
+#include "polls/poll_view.h"
 
 // Each area adds its views here as they are written.
 void RegisterAreaViews() {
@@ -10,4 +13,10 @@ void RegisterAreaViews() {
         CViewRegistry::Register(config.command,
                                 [config] { return std::make_unique<CSongCategoryView>(config); });
     }
+    for (const ArticleViewConfig& config : CArticleView::Configurations()) {
+        CViewRegistry::Register(config.command,
+                                [config] { return std::make_unique<CArticleView>(config); });
+    }
+    CViewRegistry::Register(CNewsView::kCommand, [] { return std::make_unique<CNewsView>(); });
+    CViewRegistry::Register(CPollView::kCommand, [] { return std::make_unique<CPollView>(); });
 }

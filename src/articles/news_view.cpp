@@ -1,0 +1,195 @@
+#include "articles/news_view.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <optional>
+
+#include "articles/date_text.h"
+#include "articles/news_dlg.h"
+#include "articles/news_record.h"
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/modal_runner.h"
+#include "shell/prompt_dlg.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kViewTitle = 162;
+constexpr int kColumns = 156;
+constexpr int kCountLine = 158;
+constexpr int kDeleteQuestion = 159;
+constexpr int kKeywordPrompt = 160;
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 280;
+constexpr int kMargin = 7;
+constexpr int kFilterHeight = 20;
+
+// The period filter: item text and the number of days it reaches back.
+struct Period {
+    const char* text;
+    int days;
+};
+constexpr Period kPeriods[] = {
+    {"最近一周", 7},
+    {"最近一月", 30},
+    {"最近一年", 365},
+    {"所有新闻", 36500},
+};
+
+}  // namespace
+
+CNewsView::CNewsView(QWidget* parent) : CManageView(parent) {}
+
+void CNewsView::BuildForm() {
+    title_ = ResourceText(kViewTitle);
+    columns_string_ = kColumns;
+
+    BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight,
+                      {{1005, QStringLiteral("新增")},
+                       {1006, QStringLiteral("修改")},
+                       {1007, QStringLiteral("删除")},
+                       {kPublishId, QStringLiteral("发布")},
+                       {kWithdrawId, QStringLiteral("取消发布")},
+                       {kTickUnpublishedId, QStringLiteral("选中未发布")},
+                       {kKeywordId, QStringLiteral("修改关键词")}});
+    list_->SetCheckable(true);
+    EnableWithSelection(FindControl(this, 1006));
+
+    // Delete works on the ticked lines, not on the selected one.
+    auto* remove = FindControl<QPushButton>(this, 1007);
+    disconnect(remove, &QPushButton::clicked, this, nullptr);
+    connect(remove, &QPushButton::clicked, this, &CNewsView::DeleteTicked);
+    connect(FindControl<QPushButton>(this, kPublishId), &QPushButton::clicked, this,
+            [this] { Publish(true); });
+    connect(FindControl<QPushButton>(this, kWithdrawId), &QPushButton::clicked, this,
+            [this] { Publish(false); });
+    connect(FindControl<QPushButton>(this, kTickUnpublishedId), &QPushButton::clicked, this,
+            &CNewsView::TickUnpublished);
+    connect(FindControl<QPushButton>(this, kKeywordId), &QPushButton::clicked, this,
+            &CNewsView::ChangeKeyword);
+
+    Place(new QLabel(QStringLiteral("时间范围：")), 0, QRect(kMargin, kMargin + 2, 46, 10),
+          Anchor::kFixed);
+    periods_ = new QComboBox;
+    Place(periods_, kPeriodId, QRect(kMargin + 48, kMargin, 70, 14), Anchor::kFixed);
+    for (const Period& period : kPeriods) {
+        periods_->addItem(QString::fromUtf8(period.text), period.days);
+    }
+    // The first period is in force when the view starts, which refreshes.
+    periods_->setCurrentIndex(0);
+    connect(periods_, &QComboBox::currentIndexChanged, this, &CNewsView::PeriodChanged);
+
+    count_ = new QLabel;
+    Place(count_, kCountId, QRect(kMargin + 128, kMargin + 2, kWidth - 2 * kMargin - 128, 10),
+          Anchor::kWiden);
+}
+
+void CNewsView::PeriodChanged() {
+    focusNextChild();
+    Refresh();
+}
+
+void CNewsView::LoadRows() {
+    const int days = periods_->currentIndex() >= 0 ? periods_->currentData().toInt() : 0;
+    loaded_ = 0;
+    // The list can be long: each row becomes its line as it arrives, and no record list is kept.
+    ForEachNews(days, [this](const CNewsRecord& news) {
+        InsertRow(news);
+        ++loaded_;
+    });
+}
+
+void CNewsView::AfterRefresh() {
+    count_->setText(
+        ResourceText(kCountLine).replace(QStringLiteral("%d"), QString::number(loaded_)));
+}
+
+QStringList CNewsView::RowCells(const CRecord& record) const {
+    return {ToQString(record.GetString(u"title")),
+            ToQString(record.GetString(u"newskey")),
+            record.GetString(u"publish") == u"Y" ? QStringLiteral("是") : QStringLiteral("否"),
+            ToQString(record.GetString(u"newsdate")),
+            ToQString(WithoutSeconds(record.GetString(u"posttime"))),
+            ToQString(record.GetString(u"name"))};
+}
+
+std::unique_ptr<CRecord> CNewsView::MakeRecord(std::int64_t id) const {
+    return std::make_unique<CNewsRecord>(static_cast<int>(id));
+}
+
+bool CNewsView::RunEditor(std::int64_t& id) {
+    CNewsDlg dialog(static_cast<int>(id), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.NewsId();
+    return true;
+}
+
+CNewsView::Ticked CNewsView::TickedLines() const {
+    Ticked ticked;
+    const CListModel& lines = list_->Lines();
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (lines.IsChecked(row)) {
+            ticked.ids.push_back(static_cast<int>(lines.ItemData(row)));
+            ticked.rows.push_back(row);
+        }
+    }
+    return ticked;
+}
+
+void CNewsView::Publish(bool published) {
+    const Ticked ticked = TickedLines();
+    if (ticked.ids.empty() || !SetNewsPublished(ticked.ids, published)) {
+        return;
+    }
+    const QString shown = published ? QStringLiteral("是") : QStringLiteral("否");
+    for (const int row : ticked.rows) {
+        list_->Lines().SetCell(row, kPublished, shown);
+    }
+}
+
+void CNewsView::TickUnpublished() {
+    CListModel& lines = list_->Lines();
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        lines.SetChecked(row, lines.Cell(row, kPublished) == QStringLiteral("否"));
+    }
+}
+
+void CNewsView::ChangeKeyword() {
+    CPromptDlg prompt(kKeywordPrompt, 0, QString(), this);
+    const std::optional<QString> keyword = prompt.Ask();
+    if (!keyword) {
+        return;
+    }
+    const Ticked ticked = TickedLines();
+    if (ticked.ids.empty() || !SetNewsKeyword(ticked.ids, ToU16(*keyword))) {
+        return;
+    }
+    for (const int row : ticked.rows) {
+        list_->Lines().SetCell(row, kKeyword, *keyword);
+    }
+}
+
+void CNewsView::DeleteTicked() {
+    if (ShowMessage(this, kDeleteQuestion, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+        MessageAnswer::kYes) {
+        return;
+    }
+    CListModel& lines = list_->Lines();
+    for (int row = lines.rowCount() - 1; row >= 0; --row) {
+        if (!lines.IsChecked(row)) {
+            continue;
+        }
+        CNewsRecord news(static_cast<int>(lines.ItemData(row)));
+        if (CDbSession::Current().DeleteRecord(news)) {
+            lines.RemoveRow(row);
+        }
+    }
+}

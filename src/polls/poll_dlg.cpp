@@ -1,0 +1,132 @@
+#include "polls/poll_dlg.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cstdint>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/sql_format.h"
+#include "data/string_table.h"
+#include "polls/poll_record.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kSaveFailed = 207;
+constexpr int kPollAddress = 213;
+constexpr int kAddressCopied = 214;
+
+}  // namespace
+
+CPollDlg::CPollDlg(int poll_id, QWidget* owner)
+    : QDialog(owner),
+      poll_id_(poll_id),
+      name_(new QLineEdit(this)),
+      single_(new QRadioButton(QStringLiteral("单选"), this)),
+      multiple_(new QRadioButton(QStringLiteral("多选"), this)),
+      anonymous_(new QCheckBox(QStringLiteral("允许匿名投票"), this)),
+      enabled_(new QCheckBox(QStringLiteral("启用"), this)) {
+    setWindowTitle(QStringLiteral("投票信息"));
+    SetControlId(name_, kNameId);
+    SetControlId(single_, kSingleChoiceId);
+    SetControlId(multiple_, kMultipleChoiceId);
+    SetControlId(anonymous_, kAnonymousId);
+    SetControlId(enabled_, kEnabledId);
+
+    auto* kind = new QGroupBox(QStringLiteral("类型"), this);
+    auto* kinds = new QHBoxLayout(kind);
+    kinds->addWidget(single_);
+    kinds->addWidget(multiple_);
+    kinds->addStretch();
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("名称"), this), 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(kind, 1, 1);
+    fields->addWidget(anonymous_, 2, 1);
+    fields->addWidget(enabled_, 3, 1);
+    fields->setColumnMinimumWidth(1, 320);
+    fields->setRowStretch(4, 1);
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* copy = new QPushButton(QStringLiteral("拷贝投票地址"), this);
+    SetControlId(save, 1);
+    SetControlId(cancel, 2);
+    SetControlId(copy, kCopyAddressId);
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &CPollDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(copy, &QPushButton::clicked, this, &CPollDlg::CopyAddress);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addSpacing(12);
+    buttons->addWidget(copy);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    // A new poll starts as single choice, without anonymous voting and not enabled.
+    single_->setChecked(true);
+    if (poll_id_ != 0) {
+        CPollRecord record(poll_id_);
+        if (CDbSession::Current().LoadRecord(record)) {
+            FillControls(record);
+        }
+    }
+}
+
+void CPollDlg::FillControls(const CPollRecord& record) {
+    name_->setText(ToQString(record.Name()));
+    (record.IsMultipleChoice() ? multiple_ : single_)->setChecked(true);
+    anonymous_->setChecked(record.AllowsAnonymous());
+    enabled_->setChecked((record.GetInt(u"enable") & 0xFF) == 1);
+}
+
+void CPollDlg::CopyAddress() {
+    const QString address = ToQString(SqlFormat(
+        CStringTable::Get(kPollAddress), {CDbSession::ServerName(), std::int64_t{poll_id_}}));
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(address);
+    }
+    ShowMessage(this, ResourceText(kAddressCopied).replace(QStringLiteral("%s"), address),
+                MessageButtons::kOk, MessageIcon::kNone);
+}
+
+void CPollDlg::accept() {
+    CDbConnection& db = CDbSession::Current();
+    CPollRecord record(poll_id_);
+    if (poll_id_ != 0) {
+        db.LoadRecord(record);
+    }
+    record.SetName(ToU16(name_->text()));
+    record.SetMultipleChoice(!single_->isChecked());
+    record.SetAnonymous(anonymous_->isChecked());
+    record.SetEnabled(enabled_->isChecked());
+    record.SetInt(u"id", poll_id_);
+    const bool saved = poll_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
+    if (!saved) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    if (poll_id_ == 0) {
+        poll_id_ = db.InsertId();
+    }
+    QDialog::accept();
+}

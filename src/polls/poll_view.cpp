@@ -1,0 +1,227 @@
+#include "polls/poll_view.h"
+
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include <utility>
+
+#include "data/column_spec.h"
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/string_table.h"
+#include "polls/poll_dlg.h"
+#include "polls/poll_option_dlg.h"
+#include "polls/poll_option_record.h"
+#include "polls/poll_record.h"
+#include "shell/control_id.h"
+#include "shell/modal_runner.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kTitle = 204;
+constexpr int kPollColumns = 203;
+constexpr int kOptionColumns = 205;
+constexpr int kYes = 202;
+constexpr int kNo = 206;
+constexpr int kEnabled = 209;
+constexpr int kDisabled = 210;
+constexpr int kSwitchLabel = 211;
+constexpr int kOptionQuestion = 212;
+
+QString Mark(bool on) {
+    return ResourceText(on ? kYes : kNo);
+}
+
+}  // namespace
+
+CPollView::CPollView(QWidget* parent) : CManageView(parent) {}
+
+CPollView::~CPollView() = default;
+
+void CPollView::BuildForm() {
+    title_ = ResourceText(kTitle);
+    columns_string_ = kPollColumns;
+    sortable_ = false;
+
+    constexpr int kWidth = 600;
+    constexpr int kHeight = 260;
+    constexpr int kMargin = 7;
+    constexpr int kButtonWidth = 50;
+    constexpr int kButtonHeight = 14;
+    constexpr int kGap = 4;
+    constexpr int kPollWidth = 300;
+    SetFormSize(kWidth, kHeight);
+
+    const int button_y = kHeight - kMargin - kButtonHeight;
+    const int list_height = button_y - kGap - kMargin;
+    list_ =
+        AddList(kPollListId, QRect(kMargin, kMargin, kPollWidth, list_height), Anchor::kLengthen);
+    const int options_x = kMargin + kPollWidth + kGap;
+    options_ =
+        AddList(kOptionListId, QRect(options_x, kMargin, kWidth - kMargin - options_x, list_height),
+                Anchor::kWidenAndLengthen);
+    options_->SetColumns(
+        CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kOptionColumns))));
+
+    const std::pair<int, const char*> buttons[] = {
+        {1005, "新增投票"},         {1006, "修改投票"},          {kSwitchId, "禁用投票"},
+        {kNewOptionId, "新增选项"}, {kEditOptionId, "修改选项"}, {kDeleteOptionId, "删除选项"},
+    };
+    int x = kMargin;
+    for (const auto& [id, text] : buttons) {
+        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveDown);
+        x += kButtonWidth + kGap;
+    }
+    auto* refresh = AddButton(
+        1009, QStringLiteral("刷新"),
+        QRect(kWidth - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
+        Anchor::kMoveRightAndDown);
+    auto* close =
+        AddButton(1047, QStringLiteral("关闭"),
+                  QRect(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveRightAndDown);
+    switch_ = FindControl<QPushButton>(this, kSwitchId);
+
+    option_rows_ = std::make_unique<CRowActions>(
+        this, options_,
+        CRowActions::Hooks{
+            [](std::int64_t id) {
+                return std::make_unique<CPollOptionRecord>(static_cast<int>(id));
+            },
+            [this](std::int64_t& id) { return RunOptionEditor(id); },
+            [](const CRecord& record) {
+                return QStringList{ToQString(record.GetString(u"name")),
+                                   QString::number(record.GetInt(u"subitemvalue")),
+                                   QString::number(record.GetInt(u"votenum"))};
+            },
+            [](const QString& text) {
+                return ResourceText(kOptionQuestion).replace(QStringLiteral("%s"), text);
+            }});
+
+    connect(FindControl<QPushButton>(this, 1005), &QPushButton::clicked, this,
+            &CManageView::NewRow);
+    connect(FindControl<QPushButton>(this, 1006), &QPushButton::clicked, this,
+            &CManageView::EditSelectedRow);
+    connect(switch_, &QPushButton::clicked, this, &CPollView::SwitchSelectedPoll);
+    connect(FindControl<QPushButton>(this, kNewOptionId), &QPushButton::clicked, this,
+            [this] { option_rows_->NewRow(); });
+    connect(FindControl<QPushButton>(this, kEditOptionId), &QPushButton::clicked, this,
+            [this] { option_rows_->EditSelectedRow(); });
+    connect(FindControl<QPushButton>(this, kDeleteOptionId), &QPushButton::clicked, this,
+            [this] { option_rows_->DeleteSelectedRow(); });
+    connect(options_, &CReportList::RowActivated, this,
+            [this](int row) { option_rows_->EditRow(row); });
+    connect(refresh, &QPushButton::clicked, this, &CManageView::Refresh);
+    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CPollView::PollsSelected);
+    // An editor may switch the selected poll too: the label follows its rewritten line.
+    connect(&list_->Lines(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                const Selection poll = SelectedRow();
+                if (poll.found && poll.row >= first.row() && poll.row <= last.row()) {
+                    LabelSwitch(list_->Lines().Cell(poll.row, kStatus) == ResourceText(kEnabled));
+                }
+            });
+
+    EnableWithSelection(FindControl(this, 1006));
+    EnableWithSelection(FindControl(this, kNewOptionId));
+    EnableWithSelection(FindControl(this, kEditOptionId), options_);
+    EnableWithSelection(FindControl(this, kDeleteOptionId), options_);
+}
+
+void CPollView::LoadRows() {
+    options_->Lines().Clear();
+    CRecordList<CPollRecord> polls;
+    LoadPolls(polls);
+    for (const CPollRecord& poll : polls) {
+        InsertRow(poll);
+    }
+}
+
+QStringList CPollView::RowCells(const CRecord& record) const {
+    const int flag = record.GetInt(u"flag");
+    const std::u16string start = record.GetString(u"starttime");
+    return {ToQString(record.GetString(u"name")),
+            Mark((flag & CPollRecord::kMultipleChoiceBit) != 0),
+            Mark((flag & CPollRecord::kAnonymousBit) != 0),
+            ResourceText((record.GetInt(u"enable") & 0xFF) != 0 ? kEnabled : kDisabled),
+            ToQString(std::u16string_view(start).substr(0, start.find(u' ')))};
+}
+
+std::unique_ptr<CRecord> CPollView::MakeRecord(std::int64_t id) const {
+    return std::make_unique<CPollRecord>(static_cast<int>(id));
+}
+
+bool CPollView::RunEditor(std::int64_t& id) {
+    CPollDlg dialog(static_cast<int>(id), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.PollId();
+    return true;
+}
+
+int CPollView::SelectedPoll() const {
+    const Selection poll = SelectedRow();
+    return poll.found ? static_cast<int>(poll.id) : 0;
+}
+
+bool CPollView::RunOptionEditor(std::int64_t& id) {
+    CPollOptionDlg dialog(static_cast<int>(id), SelectedPoll(), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.OptionId();
+    return true;
+}
+
+void CPollView::LoadOptions(int poll_id) {
+    options_->Lines().Clear();
+    CRecordList<CPollOptionRecord> options;
+    LoadPollOptions(options, poll_id);
+    for (const CPollOptionRecord& option : options) {
+        option_rows_->InsertRow(option);
+    }
+}
+
+void CPollView::PollsSelected(const QItemSelection& selected) {
+    // The switch follows the poll list's selection changes only; it starts enabled.
+    const Selection poll = SelectedRow();
+    switch_->setEnabled(poll.found);
+    if (poll.found) {
+        LabelSwitch(list_->Lines().Cell(poll.row, kStatus) == ResourceText(kEnabled));
+    }
+    // Only a line that has just become selected changes the option list; losing the selection
+    // leaves the options of the poll selected last.
+    const QModelIndexList lines = selected.indexes();
+    if (!lines.isEmpty()) {
+        LoadOptions(static_cast<int>(list_->Lines().ItemData(lines.first().row())));
+    }
+}
+
+void CPollView::LabelSwitch(bool enabled) {
+    switch_->setText(
+        ResourceText(kSwitchLabel)
+            .replace(QStringLiteral("%s"), ResourceText(enabled ? kDisabled : kEnabled)));
+}
+
+void CPollView::SwitchSelectedPoll() {
+    const Selection poll = SelectedRow();
+    if (!poll.found) {
+        return;
+    }
+    CDbConnection& db = CDbSession::Current();
+    CPollRecord record(static_cast<int>(poll.id));
+    if (!db.LoadRecord(record)) {
+        return;
+    }
+    record.SetEnabled(!record.IsEnabled());
+    if (!db.UpdateRecord(record)) {
+        return;
+    }
+    // Rewriting the line relabels the switch.
+    UpdateRow(poll.row, record);
+}

@@ -1,0 +1,378 @@
+#include <QDate>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+
+#include <string>
+#include <vector>
+
+#include "articles/news_dlg.h"
+#include "articles/news_view.h"
+#include "articles_view_test.h"
+#include "shell/prompt_dlg.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+using Column = CNewsView::Column;
+
+struct News {
+    int days_ago = 0;
+    std::u16string title = u"news";
+    std::u16string newskey{};
+    std::u16string publish{};
+    std::u16string posttime = u"2008-05-01 12:34:56";
+    std::u16string name = u"发布者";
+};
+
+class NewsViewTest : public ArticlesViewTest {
+  protected:
+    // A news item dated `days_ago` days before the server's today.
+    static int Add(const News& news) {
+        EXPECT_TRUE(Db().Execute(SqlFormat(
+            u"insert into news(poster,name,email,title,newsdate,newskey,posttime,publish,content) "
+            u"values(3,'%s','old@example.com','%s',DATE_FORMAT(CURDATE() - INTERVAL %d DAY, "
+            u"'%%Y-%%m-%%d'),'%s','%s','%s','text')",
+            {SqlEscape(news.name), SqlEscape(news.title), std::int64_t{news.days_ago},
+             SqlEscape(news.newskey), SqlEscape(news.posttime), SqlEscape(news.publish)})));
+        return Db().InsertId();
+    }
+
+    void OpenView() {
+        opened_ = Open(CNewsView::kCommand);
+        view_ = qobject_cast<CNewsView*>(opened_.get());
+        ASSERT_TRUE(view_ != nullptr);
+    }
+
+    QStringList Cells(int column) const { return ArticlesViewTest::Column(view_->List(), column); }
+    QString CountLine() const { return Label(view_, CNewsView::kCountId); }
+    void Tick(std::initializer_list<int> rows) {
+        for (const int row : rows) {
+            view_->List()->Lines().SetChecked(row, true);
+        }
+    }
+    static std::u16string Stored(int id, const std::u16string& column) {
+        return StoredRow(u"news", id).GetString(column);
+    }
+    static QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+    std::unique_ptr<CManageView> opened_;
+    CNewsView* view_ = nullptr;
+};
+
+TEST_F(NewsViewTest, OpensOnTheLastWeekWithItsLines) {
+    Add({.days_ago = 8, .title = u"八天前"});
+    Add({.days_ago = 7, .title = u"一周前", .newskey = u"演唱会", .publish = u"Y"});
+    Add({.days_ago = 0, .title = u"今天", .publish = u"N", .posttime = u"2009-10-11 09:08:07"});
+    Add({.days_ago = -2, .title = u"后天", .publish = u""});
+    OpenView();
+
+    EXPECT_EQ(view_->Title(), QStringLiteral("新闻管理"));
+    EXPECT_EQ(Titles(view_->List()),
+              (QStringList{"标题", "新闻关键词", "是否发布", "新闻日期", "发布日期", "发布人"}));
+    auto* periods = FindControl<QComboBox>(view_, CNewsView::kPeriodId);
+    QStringList offered;
+    for (int i = 0; i < periods->count(); ++i) {
+        offered.append(periods->itemText(i));
+    }
+    EXPECT_EQ(offered, (QStringList{"最近一周", "最近一月", "最近一年", "所有新闻"}));
+    EXPECT_EQ(periods->currentIndex(), 0);
+
+    EXPECT_EQ(Cells(Column::kTitle), (QStringList{"一周前", "今天", "后天"}));
+    EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"演唱会", "", ""}));
+    EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "否", "否"}));
+    EXPECT_EQ(Cells(Column::kNewsDate)[1], Today());
+    EXPECT_EQ(Cells(Column::kPostTime),
+              (QStringList{"2008-05-01 12:34", "2009-10-11 09:08", "2008-05-01 12:34"}));
+    EXPECT_EQ(Cells(Column::kPublisher)[0], QStringLiteral("发布者"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+    EXPECT_TRUE(Ticked(view_->List()).empty());
+}
+
+TEST_F(NewsViewTest, ThePeriodFilterReachesBackItsDaysAndUnticksEverything) {
+    for (const int days : {0, 7, 8, 30, 31, 365, 366, 36000, 36600}) {
+        Add({.days_ago = days, .title = ToU16(QString::number(days))});
+    }
+    OpenView();
+    Tick({0, 1});
+    struct Case {
+        int days;
+        int lines;
+    };
+    const Case cases[] = {{30, 4}, {365, 6}, {36500, 8}, {7, 2}};
+    for (const Case& c : cases) {
+        Choose(view_, CNewsView::kPeriodId, c.days);
+        EXPECT_EQ(view_->List()->Lines().rowCount(), c.lines) << c.days;
+        EXPECT_EQ(CountLine(), QStringLiteral("共%1篇新闻").arg(c.lines)) << c.days;
+        EXPECT_TRUE(Ticked(view_->List()).empty()) << c.days;
+    }
+}
+
+TEST_F(NewsViewTest, PublishAndWithdrawChangeOnlyTheTickedItems) {
+    const int a = Add({.title = u"a", .publish = u""});
+    const int b = Add({.title = u"b", .publish = u"Y"});
+    const int c = Add({.title = u"c", .publish = u"N"});
+    OpenView();
+
+    // Nothing ticked: nothing is sent, nothing changes.
+    Click(view_, CNewsView::kPublishId);
+    EXPECT_EQ(Cells(Column::kPublished), (QStringList{"否", "是", "否"}));
+    EXPECT_EQ(Stored(a, u"publish"), u"");
+    EXPECT_EQ(Stored(c, u"publish"), u"N");
+
+    // The new item's empty flag counts as unpublished.
+    Click(view_, CNewsView::kTickUnpublishedId);
+    EXPECT_EQ(Ticked(view_->List()), (std::vector<int>{0, 2}));
+    Click(view_, CNewsView::kPublishId);
+    EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "是", "是"}));
+    EXPECT_EQ(Stored(a, u"publish"), u"Y");
+    EXPECT_EQ(Stored(c, u"publish"), u"Y");
+    EXPECT_EQ(Ticked(view_->List()), (std::vector<int>{0, 2}));
+
+    view_->List()->Lines().SetChecked(0, false);
+    view_->List()->Lines().SetChecked(1, true);
+    Click(view_, CNewsView::kWithdrawId);
+    EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "否", "否"}));
+    EXPECT_EQ(Stored(a, u"publish"), u"Y");
+    EXPECT_EQ(Stored(b, u"publish"), u"N");
+    EXPECT_EQ(Stored(c, u"publish"), u"N");
+
+    // Tick unpublished also unticks the published lines.
+    Click(view_, CNewsView::kTickUnpublishedId);
+    EXPECT_EQ(Ticked(view_->List()), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+}
+
+TEST_F(NewsViewTest, AFailedBatchChangesNoLineAndSaysNothing) {
+    Add({.title = u"a"});
+    Add({.title = u"b"});
+    OpenView();
+    Tick({0, 1});
+    ASSERT_TRUE(Db().Execute(u"rename table news to news_away"));
+    Click(view_, CNewsView::kPublishId);
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("新"));
+        Click(&dialog, 1);
+    });
+    Click(view_, CNewsView::kKeywordId);
+    ASSERT_TRUE(Db().Execute(u"rename table news_away to news"));
+    EXPECT_EQ(Cells(Column::kPublished), (QStringList{"否", "否"}));
+    EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", ""}));
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+}
+
+TEST_F(NewsViewTest, TheKeywordPromptSetsClearsOrLeavesTheTickedKeywords) {
+    const int a = Add({.title = u"a", .newskey = u"旧"});
+    const int b = Add({.title = u"b", .newskey = u"旧"});
+    const int c = Add({.title = u"c", .newskey = u"别的"});
+    OpenView();
+    Tick({0, 2});
+
+    CModalRunner::Then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Venlora"));
+        EXPECT_EQ(Label(&dialog, CPromptDlg::kPromptId), QStringLiteral("请输入新闻关键词："));
+        EXPECT_EQ(Text(dialog, CPromptDlg::kAnswerId), QString());
+        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("O'Neil\\x"));
+        Click(&dialog, 1);
+    });
+    Click(view_, CNewsView::kKeywordId);
+    EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"O'Neil\\x", "旧", "O'Neil\\x"}));
+    EXPECT_EQ(Stored(a, u"newskey"), u"O'Neil\\x");
+    EXPECT_EQ(Stored(b, u"newskey"), u"旧");
+    EXPECT_EQ(Stored(c, u"newskey"), u"O'Neil\\x");
+
+    // Cancel changes nothing.
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("不要"));
+        Click(&dialog, 2);
+    });
+    Click(view_, CNewsView::kKeywordId);
+    EXPECT_EQ(Stored(a, u"newskey"), u"O'Neil\\x");
+
+    // An empty answer clears the keyword of the ticked items.
+    CModalRunner::Then([](QDialog& dialog) { Click(&dialog, 1); });
+    Click(view_, CNewsView::kKeywordId);
+    EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", "旧", ""}));
+    EXPECT_EQ(Stored(a, u"newskey"), u"");
+    EXPECT_EQ(Stored(c, u"newskey"), u"");
+
+    // With nothing ticked the prompt still asks, and nothing is written.
+    view_->List()->Lines().SetChecked(0, false);
+    view_->List()->Lines().SetChecked(2, false);
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("全部"));
+        Click(&dialog, 1);
+    });
+    Click(view_, CNewsView::kKeywordId);
+    EXPECT_EQ(Stored(b, u"newskey"), u"旧");
+    EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", "旧", ""}));
+}
+
+TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
+    for (const char16_t* title : {u"a", u"keep", u"b", u"c"}) {
+        Add({.title = title});
+    }
+    OpenView();
+
+    // Asked even with nothing ticked.
+    Click(view_, 1007);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除所有选中的新闻吗？"));
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
+
+    Tick({0, 1, 3});
+    Click(view_, 1007);  // answered No
+    EXPECT_EQ(CountRows(u"news"), 4);
+    EXPECT_EQ(view_->List()->Lines().rowCount(), 4);
+
+    // The server refuses to delete one of them; the others still go.
+    ASSERT_TRUE(
+        Db().Execute(u"create trigger news_keep before delete on news for each row "
+                     u"begin if old.title='keep' then signal sqlstate '45000'; end if; end"));
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(view_, 1007);
+    EXPECT_EQ(Cells(Column::kTitle), (QStringList{"keep", "b"}));
+    EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
+    EXPECT_EQ(CountRows(u"news"), 2);
+    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+    EXPECT_EQ(CMessageScript::Shown().size(), 3u);
+}
+
+TEST_F(NewsViewTest, ANewItemIsStoredUnderTheOperatorAndAppended) {
+    Add({.days_ago = 1, .title = u"昨天", .newskey = u"  巡演 "});
+    Add({.days_ago = 1, .title = u"无关键词", .newskey = u""});
+    Add({.days_ago = 1, .title = u"另一个", .newskey = u"签售"});
+    OpenView();
+    view_->List()->SelectRow(0);
+    CModalRunner::Then([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("新闻信息"));
+        auto* date = FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId);
+        EXPECT_EQ(date->date(), QDate::currentDate());
+        EXPECT_EQ(date->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+        auto* keywords = FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId);
+        ASSERT_EQ(keywords->count(), 2);
+        EXPECT_EQ(keywords->itemText(0), QStringLiteral("巡演"));
+        EXPECT_EQ(keywords->itemText(1), QStringLiteral("签售"));
+        EXPECT_EQ(keywords->currentText(), QString());
+        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("新专辑发布"));
+        keywords->setCurrentIndex(1);
+        FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)
+            ->setPlainText(QStringLiteral("第一行\n第二行"));
+        FindControl<QCheckBox>(&dialog, CNewsDlg::kImageId)->setChecked(true);
+        Click(&dialog, 1);
+    });
+    Click(view_, 1005);
+
+    ASSERT_EQ(view_->List()->Lines().rowCount(), 4);
+    EXPECT_EQ(view_->List()->SelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kTitle), QStringLiteral("新专辑发布"));
+    EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kKeyword), QStringLiteral("签售"));
+    EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kPublished), QStringLiteral("否"));
+    EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kPublisher), QStringLiteral("小蓝"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+    const int id = static_cast<int>(view_->List()->Lines().ItemData(3));
+    const CRecord stored = StoredRow(u"news", id);
+    EXPECT_EQ(stored.GetInt(u"poster"), 7);
+    EXPECT_EQ(stored.GetString(u"name"), u"小蓝");
+    EXPECT_EQ(stored.GetString(u"email"), u"lan@example.com");
+    EXPECT_EQ(stored.GetString(u"newsdate"), ToU16(Today()));
+    EXPECT_EQ(stored.GetString(u"image"), u"Y");
+    EXPECT_EQ(stored.GetString(u"publish"), u"");
+    EXPECT_EQ(stored.GetString(u"content"), u"第一行\r\n第二行");
+    EXPECT_EQ(ServerValue(u"abs(timestampdiff(second, posttime, now())) < 60",
+                          u" from news where id=" + IntToText(id)),
+              u"1");
+}
+
+TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
+    const int id = Add({.title = u"旧标题", .newskey = u"旧", .publish = u"Y"});
+    ASSERT_TRUE(
+        Db().Execute(u"update news set newsdate='2008-05-01', fromip='10.0.0.9', "
+                     u"viewnum=42, image='Y', imagefile='a.jpg' where id=" +
+                     IntToText(id)));
+    Add({.title = u"其他"});
+    OpenView();
+    EXPECT_EQ(Cells(Column::kTitle), QStringList{"其他"});
+    Choose(view_, CNewsView::kPeriodId, 36500);
+    ASSERT_EQ(Cells(Column::kTitle), (QStringList{"旧标题", "其他"}));
+    Tick({0});
+    EXPECT_FALSE(Enabled(view_, 1006));
+    view_->List()->SelectRow(0);
+    EXPECT_TRUE(Enabled(view_, 1006));
+    CModalRunner::Then([](QDialog& dialog) {
+        EXPECT_EQ(Text(dialog, CNewsDlg::kTitleId), QStringLiteral("旧标题"));
+        EXPECT_EQ(FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId)->date(), QDate(2008, 5, 1));
+        EXPECT_EQ(FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId)->currentText(),
+                  QStringLiteral("旧"));
+        EXPECT_EQ(FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)->toPlainText(),
+                  QStringLiteral("text"));
+        EXPECT_TRUE(FindControl<QCheckBox>(&dialog, CNewsDlg::kImageId)->isChecked());
+        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("新标题"));
+        FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId)->setEditText(QStringLiteral("新"));
+        FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId)->setDate(QDate(2008, 6, 2));
+        Click(&dialog, 1);
+    });
+    Click(view_, 1006);
+
+    EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kTitle), QStringLiteral("新标题"));
+    EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kKeyword), QStringLiteral("新"));
+    EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kNewsDate), QStringLiteral("2008-06-02"));
+    EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
+    const CRecord stored = StoredRow(u"news", id);
+    // Saved by operator 7, still the item of poster 3.
+    EXPECT_EQ(stored.GetInt(u"poster"), 3);
+    EXPECT_EQ(stored.GetString(u"name"), u"发布者");
+    EXPECT_EQ(stored.GetString(u"email"), u"old@example.com");
+    EXPECT_EQ(stored.GetString(u"posttime"), u"2008-05-01 12:34:56");
+    EXPECT_EQ(stored.GetString(u"fromip"), u"10.0.0.9");
+    EXPECT_EQ(stored.GetInt(u"viewnum"), 42);
+    EXPECT_EQ(stored.GetString(u"imagefile"), u"a.jpg");
+    EXPECT_EQ(stored.GetString(u"publish"), u"Y");
+
+    // A double click edits too; Cancel writes nothing.
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("不保存"));
+        Click(&dialog, 2);
+    });
+    emit view_->List()->RowActivated(0);
+    EXPECT_EQ(Stored(id, u"title"), u"新标题");
+}
+
+TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsSavedAsToday) {
+    const int id = Add({.title = u"坏日期"});
+    const struct {
+        const char16_t* stored;
+        QDate shown;
+    } cases[] = {
+        {u"unknown", QDate::currentDate()},
+        {u"2008-13-45", QDate::currentDate()},
+        {u" 2008-5-1", QDate(2008, 5, 1)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Db().Execute(u"update news set newsdate='" + std::u16string(c.stored) +
+                                 u"' where id=" + IntToText(id)));
+        CNewsDlg dialog(id);
+        EXPECT_EQ(FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId)->date(), c.shown)
+            << ToUtf8(c.stored);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Stored(id, u"newsdate"), ToU16(c.shown.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+}
+
+TEST_F(NewsViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
+    const int id = Add({.title = u"原标题"});
+    CNewsDlg dialog(id);
+    dialog.show();
+    SetText(dialog, CNewsDlg::kTitleId, QString(300, QChar(u'长')));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("更新文章信息失败！请检查数据后重试。"));
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+    EXPECT_EQ(Stored(id, u"title"), u"原标题");
+}
+
+}  // namespace
