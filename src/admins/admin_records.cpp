@@ -141,7 +141,9 @@ bool CheckOperator(CDbConnection& connection, std::u16string_view name,
     }
     // Only the first row takes part; the rest are drained before the next statement.
     result.Release();
-    return record.Password() == password;
+    // A new administrator is stored without a password until one is set for him; such a row
+    // must not open the console to anyone who knows the name.
+    return !record.Password().empty() && record.Password() == password;
 }
 
 bool ChangePassword(CDbConnection& connection, const CUserRecord& record,

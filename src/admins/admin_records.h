@@ -85,6 +85,7 @@ class CUserRecord : public CRecord {
 
 // The login check: the first row whose name matches (the server's comparison) fills the record,
 // and the check passes when that row's password equals the typed one code unit for code unit.
+// A row whose stored password is empty never passes.
 // False when the statement fails or no row comes back.
 bool CheckOperator(CDbConnection& connection, std::u16string_view name,
                    std::u16string_view password, CUserRecord& record);

@@ -1,7 +1,10 @@
 #include "shell/view_registry.h"
 
+#include "admins/admin_view.h"
 #include "articles/article_view.h"
 #include "articles/news_view.h"
+#include "forum/announcement_view.h"
+#include "forum/friend_link_view.h"
 #include "music/album_view.h"
 #include "music/song_category_view.h"
 #include "polls/poll_view.h"
@@ -19,4 +22,9 @@ void RegisterAreaViews() {
     }
     CViewRegistry::Register(CNewsView::kCommand, [] { return std::make_unique<CNewsView>(); });
     CViewRegistry::Register(CPollView::kCommand, [] { return std::make_unique<CPollView>(); });
+    CViewRegistry::Register(CAdminView::kCommand, [] { return std::make_unique<CAdminView>(); });
+    CViewRegistry::Register(CAnnouncementView::kCommand,
+                            [] { return std::make_unique<CAnnouncementView>(); });
+    CViewRegistry::Register(CFriendLinkView::kCommand,
+                            [] { return std::make_unique<CFriendLinkView>(); });
 }

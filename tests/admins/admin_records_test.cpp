@@ -93,6 +93,16 @@ TEST_F(AdminRecordsTest, PasswordMustMatchExactly) {
     EXPECT_FALSE(CheckOperator(unreachable, u"zavu", u"Secret1", record));
 }
 
+TEST_F(AdminRecordsTest, ARowWithoutAPasswordNeverLogsIn) {
+    const int id = AddUser(u"newcomer", u"");
+    CUserRecord record;
+    EXPECT_FALSE(CheckOperator(*probe_, u"newcomer", u"", record));
+    EXPECT_EQ(record.Id(), id);
+    // Once a password is set for him, he logs in with it.
+    EXPECT_TRUE(ChangePassword(*probe_, CUserRecord(id), u"first", true));
+    EXPECT_TRUE(CheckOperator(*probe_, u"newcomer", u"first", record));
+}
+
 TEST_F(AdminRecordsTest, OnlyTheFirstRowWithTheNameCounts) {
     const int first = AddUser(u"twin", u"first");
     AddUser(u"twin", u"second");

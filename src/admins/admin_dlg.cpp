@@ -1,0 +1,249 @@
+#include "admins/admin_dlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "admins/admin_records.h"
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "forum/edited_text.h"
+#include "forum/member_search_dlg.h"
+#include "shell/choice_list.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/modal_runner.h"
+#include "shell/qt_text.h"
+#include "shell/report_list.h"
+#include "site/colour_picker.h"
+#include "site/colour_popup.h"
+
+namespace {
+
+constexpr int kSaveFailed = 139;
+constexpr int kMale = 0;
+constexpr int kFemale = 1;
+
+// The registration fields are never edited here; they are shown on the tooltip colour.
+QLineEdit* ReadOnlyEdit(QWidget* owner) {
+    auto* edit = new QLineEdit(owner);
+    edit->setReadOnly(true);
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::ToolTipBase));
+    colours.setColor(QPalette::Text, colours.color(QPalette::ToolTipText));
+    edit->setPalette(colours);
+    return edit;
+}
+
+}  // namespace
+
+CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
+    : QDialog(owner),
+      user_id_(user_id),
+      name_(new QLineEdit(this)),
+      regtime_(ReadOnlyEdit(this)),
+      sex_(new QComboBox(this)),
+      regip_(ReadOnlyEdit(this)),
+      email_(new QLineEdit(this)),
+      birthday_(new QLineEdit(this)),
+      colour_(new CColourPicker(this)),
+      website_name_(new QLineEdit(this)),
+      website_url_(new QLineEdit(this)),
+      website_email_(new QLineEdit(this)),
+      member_(ReadOnlyEdit(this)),
+      signature_(new QPlainTextEdit(this)),
+      rights_(new CReportList(this)) {
+    setWindowTitle(QStringLiteral("用户信息"));
+    const std::pair<QWidget*, int> controls[] = {
+        {name_, kNameId},
+        {regtime_, kRegtimeId},
+        {sex_, kSexId},
+        {regip_, kRegipId},
+        {email_, kEmailId},
+        {birthday_, kBirthdayId},
+        {colour_, kColourId},
+        {website_name_, kWebsiteNameId},
+        {website_url_, kWebsiteUrlId},
+        {website_email_, kWebsiteEmailId},
+        {member_, kMemberId},
+        {signature_, kSignatureId},
+        {rights_, kRightsId},
+    };
+    for (const auto& [control, id] : controls) {
+        SetControlId(control, id);
+    }
+
+    // The rights: one check box line per right, its bit as the line's item data.
+    rights_->SetCheckable(true);
+    rights_->SetColumns({CReportList::Column{QString(), -1}});
+    rights_->horizontalHeader()->hide();
+    for (const UserRightEntry& right : kUserRightList) {
+        rights_->Lines().AppendRow({ToQString(right.name)}, right.bit);
+    }
+    rights_->resizeColumnToContents(0);
+    rights_->setMinimumWidth(rights_->columnWidth(0) + 40);
+
+    // Black stands for "automatic" on the button.
+    colour_->SetDefaultColour(Qt::black);
+    sex_->addItem(QStringLiteral("男"), kMale);
+    sex_->addItem(QStringLiteral("女"), kFemale);
+    sex_->setCurrentIndex(-1);
+    signature_->setMinimumHeight(60);
+
+    auto* choose_member = new QPushButton(QStringLiteral("..."), this);
+    SetControlId(choose_member, kChooseMemberId);
+    choose_member->setFixedWidth(choose_member->fontMetrics().horizontalAdvance("...") + 16);
+    connect(choose_member, &QPushButton::clicked, this, &CAdminDlg::ChooseMember);
+
+    auto label = [this](const char16_t* text, int id = 0) {
+        auto* caption = new QLabel(ToQString(text), this);
+        if (id != 0) {
+            SetControlId(caption, id);
+        }
+        return caption;
+    };
+    auto* fields = new QGridLayout;
+    fields->addWidget(label(u"姓名"), 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(label(u"注册时间", kRegtimeLabelId), 0, 2);
+    fields->addWidget(regtime_, 0, 3);
+    fields->addWidget(label(u"性别"), 1, 0);
+    fields->addWidget(sex_, 1, 1);
+    fields->addWidget(label(u"注册IP", kRegipLabelId), 1, 2);
+    fields->addWidget(regip_, 1, 3);
+    fields->addWidget(label(u"Email"), 2, 0);
+    fields->addWidget(email_, 2, 1);
+    fields->addWidget(label(u"生日"), 2, 2);
+    fields->addWidget(birthday_, 2, 3);
+    fields->addWidget(label(u"管理颜色"), 3, 0);
+    fields->addWidget(colour_, 3, 1);
+    fields->addWidget(label(u"网站名称"), 3, 2);
+    fields->addWidget(website_name_, 3, 3);
+    fields->addWidget(label(u"网站地址"), 4, 0);
+    fields->addWidget(website_url_, 4, 1);
+    fields->addWidget(label(u"网站邮件"), 4, 2);
+    fields->addWidget(website_email_, 4, 3);
+    fields->addWidget(label(u"论坛用户"), 5, 0);
+    auto* member = new QHBoxLayout;
+    member->addWidget(member_);
+    member->addWidget(choose_member);
+    fields->addLayout(member, 5, 1);
+    fields->addWidget(label(u"签名"), 6, 0, Qt::AlignTop);
+    fields->addWidget(signature_, 6, 1, 1, 3);
+    fields->addWidget(rights_, 0, 4, 7, 1);
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(save, 1);
+    SetControlId(cancel, 2);
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &CAdminDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    if (user_id_ == 0) {
+        // A new administrator has no registration yet.
+        for (const int id : {kRegipLabelId, kRegtimeLabelId, kRegipId, kRegtimeId}) {
+            FindControl(this, id)->hide();
+        }
+    } else {
+        Load();
+    }
+}
+
+void CAdminDlg::Load() {
+    CUserRecord user(user_id_);
+    if (!CDbSession::Current().LoadRecord(user)) {
+        return;
+    }
+    name_->setText(ToQString(user.Name()));
+    regtime_->setText(ToQString(user.GetString(u"regtime")));
+    regip_->setText(ToQString(user.Regip()));
+    email_->setText(ToQString(user.Email()));
+    birthday_->setText(ToQString(user.GetString(u"birthday")));
+    website_name_->setText(ToQString(user.WebsiteName()));
+    website_url_->setText(ToQString(user.WebsiteUrl()));
+    website_email_->setText(ToQString(user.WebsiteEmail()));
+    loaded_signature_ = user.Signature();
+    signature_->setPlainText(FromCrLf(loaded_signature_));
+    sex_->setCurrentIndex(sex_->findData(user.GetString(u"sex") == u"M" ? kMale : kFemale));
+    colour_->SetColour(user.Color());
+    member_->setText(ToQString(user.MemberName()));
+    member_id_ = user.GetInt(u"forum_uid");
+    const std::uint32_t power = user.Power();
+    for (int row = 0; row < rights_->Lines().rowCount(); ++row) {
+        const auto bit = static_cast<std::uint32_t>(rights_->Lines().ItemData(row));
+        rights_->Lines().SetChecked(row, (power & bit) != 0);
+    }
+}
+
+std::uint32_t CAdminDlg::CheckedRights() const {
+    std::uint32_t power = 0;
+    for (int row = 0; row < rights_->Lines().rowCount(); ++row) {
+        if (rights_->Lines().IsChecked(row)) {
+            power |= static_cast<std::uint32_t>(rights_->Lines().ItemData(row));
+        }
+    }
+    return power;
+}
+
+void CAdminDlg::ChooseMember() {
+    CMemberSearchDlg search(this);
+    if (CModalRunner::Run(search) != QDialog::Accepted) {
+        return;
+    }
+    member_->setText(search.MemberName());
+    member_id_ = search.MemberId();
+}
+
+void CAdminDlg::accept() {
+    CDbConnection& db = CDbSession::Current();
+    CUserRecord user(user_id_);
+    if (user_id_ != 0) {
+        db.LoadRecord(user);
+    }
+    user.SetString(u"name", ToU16(name_->text()));
+    std::u16string regip = ToU16(regip_->text());
+    if (user_id_ == 0 && regip.empty()) {
+        regip = kLocalAddress;
+    }
+    user.SetString(u"regip", regip);
+    user.SetString(u"sex", SelectedChoice(sex_, kMale) == kFemale ? u"F" : u"M");
+    user.SetString(u"email", ToU16(email_->text()));
+    user.SetString(u"birthday", ToU16(birthday_->text()));
+    user.SetColor(colour_->Colour());
+    user.SetString(u"websitename", ToU16(website_name_->text()));
+    user.SetString(u"websiteemail", ToU16(website_email_->text()));
+    user.SetString(u"websiteurl", ToU16(website_url_->text()));
+    user.SetString(u"signature", EditedText(signature_->toPlainText(), loaded_signature_));
+    user.SetInt(u"forum_uid", member_id_);
+    user.SetPower(CheckedRights());
+
+    bool saved = false;
+    if (user_id_ == 0) {
+        saved = db.InsertRecord(user);
+        if (saved) {
+            user_id_ = db.InsertId();
+        }
+    } else {
+        saved = db.UpdateRecord(user);
+    }
+    if (!saved) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,104 @@
+#include "admins/admin_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "admins/admin_dlg.h"
+#include "admins/admin_records.h"
+#include "admins/password_dlg.h"
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "shell/control_id.h"
+#include "shell/modal_runner.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kTitle = 164;
+constexpr int kColumns = 132;
+constexpr int kDeleteQuestion = 138;
+
+}  // namespace
+
+CAdminView::CAdminView(QWidget* parent) : CManageView(parent) {}
+
+void CAdminView::BuildForm() {
+    title_ = ResourceText(kTitle);
+    columns_string_ = kColumns;
+    delete_question_string_ = kDeleteQuestion;
+
+    constexpr int kWidth = 440;
+    constexpr int kHeight = 240;
+    constexpr int kSearchRow = 18;
+    BuildStandardForm(kListId, kWidth, kHeight, kSearchRow,
+                      {{1005, QStringLiteral("增加")},
+                       {1006, QStringLiteral("编辑")},
+                       {1007, QStringLiteral("删除")},
+                       {kPasswordId, QStringLiteral("修改口令")}});
+    list_->SetMultiSelect(true);
+
+    Place(new QLabel(QStringLiteral("姓名：")), 0, QRect(7, 9, 24, 10), Anchor::kFixed);
+    search_text_ = new QLineEdit;
+    Place(search_text_, kSearchTextId, QRect(33, 7, 100, 13), Anchor::kFixed);
+    QPushButton* search =
+        AddButton(kSearchId, QStringLiteral("搜索"), QRect(137, 7, 40, 13), Anchor::kFixed);
+    connect(search, &QPushButton::clicked, this, &CAdminView::Search);
+    connect(FindControl<QPushButton>(this, kPasswordId), &QPushButton::clicked, this,
+            &CAdminView::ResetPassword);
+}
+
+void CAdminView::LoadRows() {
+    CRecordList<CUserRecord> users;
+    CDbSession::Current().LoadRecordList(CUserRecord().SelectSql(), users);
+    for (const CUserRecord& user : users) {
+        InsertRow(user);
+    }
+}
+
+QStringList CAdminView::RowCells(const CRecord& record) const {
+    return {ToQString(record.GetString(u"name")), ToQString(record.GetString(u"regtime")),
+            record.GetString(u"sex") == u"F" ? QStringLiteral("女") : QStringLiteral("男"),
+            ToQString(record.GetString(u"email")), ToQString(record.GetString(u"member_name"))};
+}
+
+std::unique_ptr<CRecord> CAdminView::MakeRecord(std::int64_t id) const {
+    return std::make_unique<CUserRecord>(static_cast<int>(id));
+}
+
+bool CAdminView::RunEditor(std::int64_t& id) {
+    CAdminDlg dialog(static_cast<int>(id), this);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    id = dialog.UserId();
+    return true;
+}
+
+void CAdminView::Search() {
+    const QString wanted = search_text_->text();
+    const CListModel& lines = list_->Lines();
+    int found = -1;
+    for (int row = 0; row < lines.rowCount() && found < 0; ++row) {
+        if (lines.Cell(row, 0).compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = row;
+        }
+    }
+    for (int row = 0; row < lines.rowCount() && found < 0; ++row) {
+        if (lines.Cell(row, 0).startsWith(wanted, Qt::CaseInsensitive)) {
+            found = row;
+        }
+    }
+    if (found >= 0) {
+        list_->SelectRow(found, true);
+    }
+}
+
+void CAdminView::ResetPassword() {
+    const Selection selected = SelectedRow();
+    if (!selected.found) {
+        return;
+    }
+    CPasswordDlg dialog(static_cast<int>(selected.id), true, this);
+    CModalRunner::Run(dialog);
+}

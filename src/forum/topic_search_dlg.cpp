@@ -1,0 +1,116 @@
+#include "forum/topic_search_dlg.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include "data/column_spec.h"
+#include "data/string_table.h"
+#include "forum/forum_records.h"
+#include "forum/unix_time.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+#include "shell/report_list.h"
+
+namespace {
+
+constexpr int kColumns = 195;
+constexpr int kChooseTopic = 196;
+constexpr qint64 kWeek = 604800;
+
+QDateTimeEdit* NewPicker(QWidget* owner) {
+    auto* picker = new QDateTimeEdit(owner);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+// The pickers hold local date and time fields; a search reads them as local time.
+int LocalUnixTime(const QDateTimeEdit* picker) {
+    const QDateTime value = picker->dateTime();
+    const qint64 seconds = QDateTime(value.date(), value.time(), Qt::LocalTime).toSecsSinceEpoch();
+    if (seconds < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    if (seconds > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(seconds);
+}
+
+}  // namespace
+
+CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
+    : QDialog(owner), from_(NewPicker(this)), to_(NewPicker(this)), topics_(new CReportList(this)) {
+    setWindowTitle(QStringLiteral("论坛贴查询"));
+    SetControlId(from_, kFromId);
+    SetControlId(to_, kToId);
+    SetControlId(topics_, kListId);
+    topics_->SetColumns(
+        CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kColumns))));
+    topics_->setMinimumSize(540, 220);
+    connect(topics_, &CReportList::RowActivated, this, &CTopicSearchDlg::accept);
+
+    // The first day starts on the UTC date and time of a week ago, the last day on the local
+    // date and time of now; both are read back as local time.
+    const QDateTime week_ago =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - kWeek, Qt::UTC);
+    from_->setDateTime(QDateTime(week_ago.date(), week_ago.time(), Qt::LocalTime));
+    to_->setDateTime(QDateTime::currentDateTime());
+
+    auto* search = new QPushButton(QStringLiteral("查询"), this);
+    SetControlId(search, kSearchId);
+    connect(search, &QPushButton::clicked, this, &CTopicSearchDlg::Search);
+
+    auto* range = new QHBoxLayout;
+    range->addWidget(from_);
+    range->addWidget(new QLabel(QStringLiteral("-"), this));
+    range->addWidget(to_);
+    range->addWidget(search);
+    range->addStretch();
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(ok, 1);
+    SetControlId(cancel, 2);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CTopicSearchDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(range);
+    layout->addWidget(topics_);
+    layout->addLayout(buttons);
+}
+
+void CTopicSearchDlg::Search() {
+    const CTopicDateSearchRecord query(LocalUnixTime(from_), LocalUnixTime(to_));
+    topics_->Lines().Clear();
+    CRecordList<CForumTopicRecord> found;
+    SearchTopicsByDate(found, query);
+    for (const CForumTopicRecord& topic : found) {
+        topics_->Lines().AppendRow({ToQString(topic.Title()), ToQString(topic.StarterName()),
+                                    ToQString(FormatUnixDateTime(topic.StartDate()))},
+                                   topic.Tid());
+    }
+}
+
+void CTopicSearchDlg::accept() {
+    const int row = topics_->FirstSelectedRow();
+    if (row < 0) {
+        ShowMessage(this, kChooseTopic, MessageButtons::kOk, MessageIcon::kNone);
+        return;
+    }
+    tid_ = static_cast<int>(topics_->Lines().ItemData(row));
+    title_ = topics_->Lines().Cell(row, 0);
+    QDialog::accept();
+}

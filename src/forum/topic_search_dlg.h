@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class CReportList;
+class QDateTimeEdit;
+
+// Dialog 241 "论坛贴查询": lists the topics of the bulletin board opened within a range of days and
+// returns the one chosen. It changes nothing in the database.
+class CTopicSearchDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 241;
+    static constexpr int kFromId = 1016;
+    static constexpr int kToId = 1017;
+    static constexpr int kSearchId = 1004;
+    static constexpr int kListId = 1120;
+
+    explicit CTopicSearchDlg(QWidget* owner = nullptr);
+
+    // The chosen topic after OK: tid 0 and an empty title until one is chosen.
+    int Tid() const { return tid_; }
+    QString TopicTitle() const { return title_; }
+    CReportList* Topics() const { return topics_; }
+    QDateTimeEdit* From() const { return from_; }
+    QDateTimeEdit* To() const { return to_; }
+
+    // Refills the list with the topics opened between the two pickers' moments, both included.
+    void Search();
+    // Takes the selected line as the result; without one asks for a choice and stays open.
+    void accept() override;
+
+  private:
+    QDateTimeEdit* from_;
+    QDateTimeEdit* to_;
+    CReportList* topics_;
+    int tid_ = 0;
+    QString title_;
+};
