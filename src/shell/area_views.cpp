@@ -7,7 +7,10 @@
 #include "forum/friend_link_view.h"
 #include "music/album_view.h"
 #include "music/song_category_view.h"
+#include "photos/photo_view.h"
 #include "polls/poll_view.h"
+#include "stars/star_template_view.h"
+#include "stars/star_view.h"
 
 // Each area adds its views here as they are written.
 void RegisterAreaViews() {
@@ -27,4 +30,8 @@ void RegisterAreaViews() {
                             [] { return std::make_unique<CAnnouncementView>(); });
     CViewRegistry::Register(CFriendLinkView::kCommand,
                             [] { return std::make_unique<CFriendLinkView>(); });
+    CViewRegistry::Register(CStarView::kCommand, [] { return std::make_unique<CStarView>(); });
+    CViewRegistry::Register(CStarTemplateView::kCommand,
+                            [] { return std::make_unique<CStarTemplateView>(); });
+    CViewRegistry::Register(CPhotoView::kCommand, [] { return std::make_unique<CPhotoView>(); });
 }

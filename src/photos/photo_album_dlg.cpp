@@ -1,0 +1,210 @@
+#include "photos/photo_album_dlg.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/string_table.h"
+#include "data/utf.h"
+#include "photos/parent_category.h"
+#include "photos/photo_list_box.h"
+#include "photos/photo_names.h"
+#include "photos/photo_record.h"
+#include "photos/picture_filter.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/modal_runner.h"
+#include "shell/qt_text.h"
+#include "site/download_cache.h"
+
+namespace {
+
+constexpr int kSaveFailed = 139;
+constexpr int kPictureFilter = 192;
+constexpr int kDownloadFailed = 193;
+
+QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(filters);
+    dialog.setSizeGripEnabled(true);
+    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
+CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
+    : QDialog(owner),
+      album_id_(album_id),
+      parent_id_(parent_id),
+      photos_(new CPhotoListBox(this)),
+      file_dialog_(RunStandardFileDialog) {
+    setWindowTitle(QStringLiteral("照片专辑信息"));
+    auto* parent = new QLineEdit(this);
+    parent->setReadOnly(true);
+    auto* name = new QLineEdit(this);
+    auto* path = new QLineEdit(this);
+    auto* count = new QLineEdit(this);
+    count->setReadOnly(true);
+    auto* copyright = new QPlainTextEdit(this);
+    copyright->setTabChangesFocus(true);
+    copyright->setMaximumHeight(copyright->fontMetrics().height() * 4);
+    SetControlId(parent, kParentId);
+    SetControlId(name, kNameId);
+    SetControlId(path, kPathId);
+    SetControlId(count, kCountId);
+    SetControlId(copyright, kCopyrightId);
+    SetControlId(photos_, kPhotosId);
+    photos_->setMinimumSize(360, 220);
+
+    auto* fields = new QGridLayout;
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+    fields->addWidget(label("栏目"), 0, 0);
+    fields->addWidget(parent, 0, 1, 1, 3);
+    fields->addWidget(label("名称"), 1, 0);
+    fields->addWidget(name, 1, 1, 1, 3);
+    fields->addWidget(label("专辑路径"), 2, 0);
+    fields->addWidget(path, 2, 1);
+    fields->addWidget(label("数量"), 2, 2);
+    fields->addWidget(count, 2, 3);
+    fields->addWidget(label("版权信息"), 3, 0, Qt::AlignTop);
+    fields->addWidget(copyright, 3, 1, 1, 3);
+    fields->addWidget(photos_, 4, 0, 1, 4);
+    auto* photo_buttons = new QHBoxLayout;
+    const std::pair<int, const char*> photo_actions[] = {
+        {kAddId, "增加"}, {kRemoveId, "删除"}, {kBatchId, "批量生成"}};
+    for (const auto& [id, text] : photo_actions) {
+        auto* button = new QPushButton(QString::fromUtf8(text), this);
+        SetControlId(button, id);
+        photo_buttons->addWidget(button);
+    }
+    photo_buttons->addStretch();
+    fields->addLayout(photo_buttons, 5, 0, 1, 4);
+    connect(FindControl<QPushButton>(this, kAddId), &QPushButton::clicked, this,
+            &CPhotoAlbumDlg::AddLocalPhotos);
+    connect(FindControl<QPushButton>(this, kRemoveId), &QPushButton::clicked, this,
+            &CPhotoAlbumDlg::RemoveSelectedPhoto);
+    // Batch generation (1075) has no action.
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetControlId(save, 1);
+    SetControlId(cancel, 2);
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &CPhotoAlbumDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    if (album_id_ == 0) {
+        parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
+        return;
+    }
+    CPhotoRecord album(album_id_);
+    if (!CDbSession::Current().LoadRecord(album)) {
+        parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
+        return;
+    }
+    name->setText(ToQString(album.Name()));
+    parent_id_ = album.GetInt(u"pid");
+    const ParentCategory category = LoadParentCategory(parent_id_);
+    parent->setText(ToQString(category.caption));
+    path->setText(ToQString(album.FilePath()));
+    count->setText(QString::number(album.GetInt(u"childcount")));
+    copyright->setPlainText(FromCrLf(album.Copyright()));
+    LoadAlbumPhotos(album, category.filepath);
+}
+
+void CPhotoAlbumDlg::SetFileDialog(FileDialog dialog) {
+    file_dialog_ = dialog ? std::move(dialog) : FileDialog(RunStandardFileDialog);
+}
+
+void CPhotoAlbumDlg::AddPhoto(const QString& name, const QString& note,
+                              std::u16string_view picture_file) {
+    const int image = picture_file.empty() ? -1 : photos_->Thumbnails().AddFromFile(picture_file);
+    photos_->AppendEntry(name, note, image);
+}
+
+void CPhotoAlbumDlg::LoadAlbumPhotos(const CPhotoRecord& album, std::u16string_view category_path) {
+    const std::u16string album_path = album.FilePath();
+    for (const std::u16string& name : SplitPhotoNames(album.FileName())) {
+        const std::u16string file = DownloadToCache(
+            PhotoAddress(CDbSession::ServerName(), category_path, album_path, name));
+        AddPhoto(ToQString(name), file.empty() ? ResourceText(kDownloadFailed) : QString(), file);
+    }
+}
+
+void CPhotoAlbumDlg::AddLocalPhotos() {
+    QStringList filters;
+    for (const std::u16string& filter : FileDialogFilters(CStringTable::Get(kPictureFilter))) {
+        filters.append(ToQString(filter));
+    }
+    const QStringList files = file_dialog_(this, filters);
+    if (files.isEmpty()) {
+        return;
+    }
+    for (const QString& file : files) {
+        const std::u16string path = ToU16(file);
+        AddPhoto(ToQString(PhotoNameOfPath(path)), QString(), path);
+    }
+    UpdatePhotoCount();
+}
+
+void CPhotoAlbumDlg::RemoveSelectedPhoto() {
+    const QList<QListWidgetItem*> selected = photos_->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    delete photos_->takeItem(photos_->row(selected.first()));
+    UpdatePhotoCount();
+}
+
+std::u16string CPhotoAlbumDlg::JoinPhotoNames() const {
+    return ::JoinPhotoNames(photos_->Names());
+}
+
+void CPhotoAlbumDlg::UpdatePhotoCount() {
+    FindControl<QLineEdit>(this, kCountId)->setText(QString::number(photos_->count()));
+}
+
+void CPhotoAlbumDlg::accept() {
+    CDbConnection& db = CDbSession::Current();
+    CPhotoRecord album(album_id_);
+    if (album_id_ != 0) {
+        db.LoadRecord(album);
+    } else {
+        album.SetType(CPhotoRecord::kAlbumType);
+    }
+    album.SetName(ToU16(FindControl<QLineEdit>(this, kNameId)->text()));
+    album.SetInt(u"pid", parent_id_);
+    album.SetFilePath(ToU16(FindControl<QLineEdit>(this, kPathId)->text()));
+    album.SetInt(u"childcount",
+                 ParseLeadingInt(ToU16(FindControl<QLineEdit>(this, kCountId)->text())));
+    album.SetCopyright(ToCrLf(FindControl<QPlainTextEdit>(this, kCopyrightId)->toPlainText()));
+    album.SetFileName(JoinPhotoNames());
+    const bool saved = album_id_ == 0 ? db.InsertRecord(album) : db.UpdateRecord(album);
+    if (!saved) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    if (album_id_ == 0) {
+        album_id_ = db.InsertId();
+    }
+    QDialog::accept();
+}

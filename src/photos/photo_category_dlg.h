@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+// Dialog 234 "照片栏目信息": one gallery category. A new category goes under the parent the view
+// names; an existing one keeps the parent of its row.
+class CPhotoCategoryDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kParentId = 1112;
+    static constexpr int kNameId = 1002;
+    static constexpr int kPathId = 1115;
+    static constexpr int kDateId = 1113;
+    static constexpr int kHandlerId = 1117;
+    static constexpr int kCopyrightId = 1114;
+
+    // category_id 0 edits a new category under parent_id.
+    CPhotoCategoryDlg(int category_id, int parent_id, QWidget* owner = nullptr);
+
+    // The stored category's id after a successful save.
+    int CategoryId() const { return category_id_; }
+    int ParentId() const { return parent_id_; }
+
+    void accept() override;
+
+  private:
+    int category_id_;
+    int parent_id_;
+};

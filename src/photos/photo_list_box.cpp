@@ -1,0 +1,40 @@
+#include "photos/photo_list_box.h"
+
+#include "photos/photo_entry_delegate.h"
+#include "shell/qt_text.h"
+
+CPhotoListBox::CPhotoListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new CPhotoEntryDelegate(thumbnails_, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void CPhotoListBox::AppendEntry(const QString& name, const QString& note, int image) {
+    auto* item = new QListWidgetItem(name);
+    item->setData(kNoteRole, note);
+    item->setData(kImageRole, image);
+    addItem(item);
+}
+
+QString CPhotoListBox::Name(int row) const {
+    const QListWidgetItem* line = item(row);
+    return line != nullptr ? line->text() : QString();
+}
+
+QString CPhotoListBox::Note(int row) const {
+    const QListWidgetItem* line = item(row);
+    return line != nullptr ? line->data(kNoteRole).toString() : QString();
+}
+
+int CPhotoListBox::ImageIndex(int row) const {
+    const QListWidgetItem* line = item(row);
+    return line != nullptr ? line->data(kImageRole).toInt() : -1;
+}
+
+std::vector<std::u16string> CPhotoListBox::Names() const {
+    std::vector<std::u16string> names;
+    for (int row = 0; row < count(); ++row) {
+        names.push_back(ToU16(item(row)->text()));
+    }
+    return names;
+}

@@ -1,0 +1,51 @@
+#include "photos/photo_names.h"
+
+#include "data/sql_format.h"
+#include "data/string_table.h"
+
+namespace {
+
+constexpr int kPhotoAddress = 191;
+constexpr char16_t kSeparator = u'|';
+
+}  // namespace
+
+std::vector<std::u16string> SplitPhotoNames(std::u16string_view stored) {
+    std::vector<std::u16string> names;
+    std::size_t start = 0;
+    while (start <= stored.size()) {
+        std::size_t end = stored.find(kSeparator, start);
+        if (end == std::u16string_view::npos) {
+            end = stored.size();
+        }
+        if (end > start) {
+            names.emplace_back(stored.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+std::u16string JoinPhotoNames(const std::vector<std::u16string>& names) {
+    std::u16string stored;
+    for (const std::u16string& name : names) {
+        stored += name;
+        stored += kSeparator;
+    }
+    if (!stored.empty()) {
+        stored.pop_back();
+    }
+    return stored;
+}
+
+std::u16string PhotoAddress(std::u16string_view server, std::u16string_view category_path,
+                            std::u16string_view album_path, std::u16string_view name) {
+    return SqlFormat(CStringTable::Get(kPhotoAddress),
+                     {std::u16string(server), std::u16string(category_path),
+                      std::u16string(album_path), std::u16string(name)});
+}
+
+std::u16string PhotoNameOfPath(std::u16string_view path) {
+    const std::size_t slash = path.rfind(u'/');
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}

@@ -1,0 +1,396 @@
+#include "stars/star_dlg.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/sql_format.h"
+#include "data/string_table.h"
+#include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/prompt_dlg.h"
+#include "shell/qt_text.h"
+#include "site/site_client.h"
+#include "stars/profile_merge.h"
+#include "stars/star_record.h"
+
+namespace {
+
+constexpr int kSaveFailed = 139;
+constexpr int kDeleteInfoQuestion = 170;
+constexpr int kUnpublishQuestion = 171;
+constexpr int kNumberPrompt = 172;
+constexpr int kRegenerateQuestion = 173;
+constexpr int kPublishCaption = 174;
+constexpr int kUnpublishCaption = 175;
+constexpr int kTemplateAddress = 176;
+constexpr int kTemplateFailed = 177;
+constexpr int kBasicTab = 180;
+constexpr int kIntegratedTab = 181;
+
+// The sex list: item data 0 stands for "M", anything else for "F".
+constexpr int kMale = 0;
+constexpr int kFemale = 1;
+
+// A text column shown in an edit of its own.
+struct TextField {
+    int id;
+    const char16_t* column;
+    bool multi_line;
+};
+
+constexpr TextField kTextFields[] = {
+    {CStarDlg::kNameId, u"name", false},
+    {CStarDlg::kNicknameId, u"nickname", false},
+    {CStarDlg::kEmailId, u"email", false},
+    {CStarDlg::kBirthdayId, u"birthday", false},
+    {CStarDlg::kTelephoneId, u"telephone", false},
+    {CStarDlg::kClimeId, u"clime", false},
+    {CStarDlg::kAddressId, u"address", false},
+    {CStarDlg::kPostalCodeId, u"postalcode", false},
+    {CStarDlg::kLikesId, u"likes", true},
+    {CStarDlg::kQqId, u"oicq", false},
+    {CStarDlg::kMsnId, u"msn", false},
+    {CStarDlg::kIcqId, u"icq", false},
+    {CStarDlg::kDiscId, u"disc", false},
+    {CStarDlg::kSongId, u"song", false},
+    {CStarDlg::kHLikeId, u"hlike", true},
+    {CStarDlg::kAllureId, u"allure", true},
+    {CStarDlg::kLeaveId, u"leave", true},
+    {CStarDlg::kContentId, u"content", true},
+};
+
+bool IsMultiLine(int id) {
+    for (const TextField& field : kTextFields) {
+        if (field.id == id) {
+            return field.multi_line;
+        }
+    }
+    return false;
+}
+
+QString ControlText(const QWidget* dialog, int id) {
+    if (const auto* edit = FindControl<QLineEdit>(dialog, id)) {
+        return edit->text();
+    }
+    if (const auto* edit = FindControl<QPlainTextEdit>(dialog, id)) {
+        return edit->toPlainText();
+    }
+    return {};
+}
+
+}  // namespace
+
+CStarDlg::CStarDlg(int star_id, QWidget* owner) : QDialog(owner), star_id_(star_id) {
+    setWindowTitle(QStringLiteral("Zavu迷之星信息"));
+    BuildControls();
+    SetPublishedLook(false);
+    ShowTab(0);
+    if (star_id_ != 0) {
+        Load();
+    }
+}
+
+void CStarDlg::BuildControls() {
+    // One row of the field grid holds up to three labelled controls.
+    struct Cell {
+        const char* label;
+        int id;
+    };
+    const std::vector<std::vector<Cell>> rows = {
+        {{"名字：", kNameId}, {"昵称：", kNicknameId}, {"编号：", kNumberId}},
+        {{"Email：", kEmailId}, {"性别：", kSexId}, {"生日：", kBirthdayId}},
+        {{"电话：", kTelephoneId}, {"省市：", kClimeId}, {"邮编：", kPostalCodeId}},
+        {{"地址：", kAddressId}},
+        {{"爱好：", kLikesId}},
+        {{"QQ：", kQqId}, {"MSN：", kMsnId}, {"ICQ：", kIcqId}},
+        {{"开始喜欢Zavu的年份：", kYearId},
+         {"最喜欢的专辑：", kDiscId},
+         {"最喜欢的歌曲：", kSongId}},
+        {{"最欣赏Zavu什么：", kHLikeId}},
+        {{"Zavu最吸引你的地方：", kAllureId}},
+        {{"给大家的留言：", kLeaveId}},
+    };
+    constexpr int kGridColumns = 6;
+
+    auto* fields = new QGridLayout;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const std::vector<Cell>& cells = rows[static_cast<std::size_t>(row)];
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            const Cell& cell = cells[static_cast<std::size_t>(i)];
+            auto* label = new QLabel(QString::fromUtf8(cell.label), this);
+            QWidget* control = nullptr;
+            QLayout* box = nullptr;
+            if (cell.id == kNumberId) {
+                SetControlId(label, kNumberCaptionId);
+                number_ = new QLabel(this);
+                control = number_;
+            } else if (cell.id == kSexId || cell.id == kYearId) {
+                control = new QComboBox(this);
+            } else if (IsMultiLine(cell.id)) {
+                auto* edit = new QPlainTextEdit(this);
+                edit->setTabChangesFocus(true);
+                edit->setMinimumHeight(edit->fontMetrics().height() * 3);
+                control = edit;
+            } else {
+                control = new QLineEdit(this);
+            }
+            SetControlId(control, cell.id);
+            if (cell.id != kNumberId) {
+                basic_controls_.append(label);
+            }
+            basic_controls_.append(control);
+            if (cell.id == kBirthdayId) {
+                // The button beside the birthday has no action: the birthday is free text.
+                auto* pick = new QPushButton(QStringLiteral("..."), this);
+                SetControlId(pick, kBirthdayButtonId);
+                pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
+                                    16);
+                basic_controls_.append(pick);
+                auto* line = new QHBoxLayout;
+                line->addWidget(control);
+                line->addWidget(pick);
+                box = line;
+            }
+            const bool whole_row = cells.size() == 1;
+            const Qt::Alignment label_alignment =
+                IsMultiLine(cell.id) ? Qt::AlignTop | Qt::AlignRight : Qt::AlignRight;
+            fields->addWidget(label, row, 2 * i, label_alignment);
+            const int span = whole_row ? kGridColumns - 1 : 1;
+            if (box != nullptr) {
+                fields->addLayout(box, row, 2 * i + 1, 1, span);
+            } else {
+                fields->addWidget(control, row, 2 * i + 1, 1, span);
+            }
+        }
+    }
+
+    auto* sex = FindControl<QComboBox>(this, kSexId);
+    sex->addItem(QStringLiteral("男"), kMale);
+    sex->addItem(QStringLiteral("女"), kFemale);
+    sex->setCurrentIndex(-1);
+    auto* years = FindControl<QComboBox>(this, kYearId);
+    for (int year = QDateTime::currentDateTimeUtc().date().year(); year >= kFirstYear; --year) {
+        years->addItem(QString::number(year), year);
+    }
+    years->setCurrentIndex(-1);
+
+    // The integrated information lies over the whole field area and shows on the second tab.
+    content_ = new QPlainTextEdit(this);
+    SetControlId(content_, kContentId);
+    fields->addWidget(content_, 0, 0, static_cast<int>(rows.size()), kGridColumns);
+    content_->raise();
+
+    tabs_ = new QTabBar(this);
+    SetControlId(tabs_, kTabsId);
+    tabs_->addTab(ResourceText(kBasicTab));
+    tabs_->addTab(ResourceText(kIntegratedTab));
+    connect(tabs_, &QTabBar::currentChanged, this, &CStarDlg::ShowTab);
+
+    auto* page = new QVBoxLayout;
+    page->addWidget(tabs_);
+    page->addLayout(fields);
+
+    auto* buttons = new QVBoxLayout;
+    const std::pair<int, QString> actions[] = {
+        {1, QStringLiteral("保存")},
+        {2, QStringLiteral("取消")},
+        {kPublishId, ResourceText(kPublishCaption)},
+        {kChangeNumberId, QStringLiteral("修改编号")},
+        {kGenerateId, QStringLiteral("整合信息")},
+        {kDeleteInfoId, QStringLiteral("删除整合信息")},
+    };
+    for (const auto& [id, text] : actions) {
+        auto* button = new QPushButton(text, this);
+        SetControlId(button, id);
+        buttons->addWidget(button);
+        if (id == 2) {
+            buttons->addSpacing(12);
+        }
+    }
+    buttons->addStretch();
+    auto* save = FindControl<QPushButton>(this, 1);
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &CStarDlg::accept);
+    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(this, kPublishId), &QPushButton::clicked, this,
+            &CStarDlg::TogglePublish);
+    connect(FindControl<QPushButton>(this, kChangeNumberId), &QPushButton::clicked, this,
+            &CStarDlg::ChangeNumber);
+    connect(FindControl<QPushButton>(this, kGenerateId), &QPushButton::clicked, this,
+            &CStarDlg::GenerateIntegratedInfo);
+    connect(FindControl<QPushButton>(this, kDeleteInfoId), &QPushButton::clicked, this,
+            &CStarDlg::DeleteIntegratedInfo);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(page, 1);
+    layout->addLayout(buttons);
+}
+
+void CStarDlg::Load() {
+    CStarRecord star(star_id_);
+    // A row that is gone leaves the controls empty.
+    CDbSession::Current().LoadRecord(star);
+    for (const TextField& field : kTextFields) {
+        const std::u16string value = star.GetString(field.column);
+        if (field.multi_line) {
+            FindControl<QPlainTextEdit>(this, field.id)->setPlainText(FromCrLf(value));
+        } else {
+            FindControl<QLineEdit>(this, field.id)->setText(ToQString(value));
+        }
+    }
+    number_->setText(ToQString(star.StarNo()));
+    auto* sex = FindControl<QComboBox>(this, kSexId);
+    sex->setCurrentIndex(sex->findData(star.Sex() == u"M" ? kMale : kFemale));
+    auto* years = FindControl<QComboBox>(this, kYearId);
+    years->setCurrentIndex(years->findData(star.GetInt(u"hyear")));
+    publish_ = ToQString(star.Publish());
+    SetPublishedLook(publish_ == QStringLiteral("Y"));
+}
+
+void CStarDlg::CollectInto(CStarRecord& star) const {
+    for (const TextField& field : kTextFields) {
+        const QString text = ControlText(this, field.id);
+        star.SetString(field.column, field.multi_line ? ToCrLf(text) : ToU16(text));
+    }
+    star.SetStarNo(ToU16(number_->text()));
+    const auto* sex = FindControl<QComboBox>(this, kSexId);
+    const bool female = sex->currentIndex() >= 0 && sex->currentData().toInt() != kMale;
+    star.SetSex(female ? u"F" : u"M");
+    star.SetHYear(ToU16(FindControl<QComboBox>(this, kYearId)->currentText()));
+    star.SetPublish(ToU16(publish_));
+}
+
+void CStarDlg::SetPublishedLook(bool published) {
+    FindControl<QPushButton>(this, kPublishId)
+        ->setText(ResourceText(published ? kUnpublishCaption : kPublishCaption));
+    FindControl(this, kChangeNumberId)->setEnabled(published);
+}
+
+void CStarDlg::TogglePublish() {
+    if (publish_ != QStringLiteral("Y")) {
+        QString number = pending_number_;
+        if (number.isEmpty()) {
+            CPromptDlg prompt(kNumberPrompt, 0, QString(), this);
+            const std::optional<QString> answer = prompt.Ask();
+            if (!answer) {
+                return;
+            }
+            number = *answer;
+        }
+        number_->setText(number);
+        if (!number.isEmpty()) {
+            pending_number_ = number;
+        }
+        publish_ = QStringLiteral("Y");
+        SetPublishedLook(true);
+        return;
+    }
+    const QString question =
+        ResourceText(kUnpublishQuestion).replace(QStringLiteral("%s"), ControlText(this, kNameId));
+    if (ShowMessage(this, question, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+        MessageAnswer::kYes) {
+        return;
+    }
+    number_->clear();
+    publish_ = QStringLiteral("N");
+    SetPublishedLook(false);
+}
+
+void CStarDlg::ChangeNumber() {
+    CPromptDlg prompt(kNumberPrompt, 0, pending_number_, this);
+    const std::optional<QString> answer = prompt.Ask();
+    if (!answer) {
+        return;
+    }
+    number_->setText(*answer);
+    if (!answer->isEmpty()) {
+        pending_number_ = *answer;
+    }
+}
+
+void CStarDlg::ShowTab(int index) {
+    const bool basic = index == 0;
+    for (QWidget* control : basic_controls_) {
+        control->setVisible(basic);
+    }
+    content_->setVisible(!basic);
+    if (!basic) {
+        content_->raise();
+    }
+}
+
+void CStarDlg::GenerateIntegratedInfo() {
+    if (!content_->toPlainText().isEmpty() &&
+        ShowMessage(this, kRegenerateQuestion, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+            MessageAnswer::kYes) {
+        return;
+    }
+    const std::u16string address =
+        SqlFormat(CStringTable::Get(kTemplateAddress), {CDbSession::ServerName()});
+    std::u16string body;
+    if (!CSiteClient::Request(address, body)) {
+        ShowMessage(this, kTemplateFailed, MessageButtons::kOk, MessageIcon::kNone);
+        return;
+    }
+    CStarRecord star(star_id_);
+    CollectInto(star);
+    content_->setPlainText(FromCrLf(MergeProfile(body, star)));
+}
+
+void CStarDlg::DeleteIntegratedInfo() {
+    if (publish_ == QStringLiteral("Y")) {
+        const QString question = ResourceText(kDeleteInfoQuestion)
+                                     .replace(QStringLiteral("%s"), ControlText(this, kNameId));
+        if (ShowMessage(this, question, MessageButtons::kYesNo, MessageIcon::kWarning) !=
+            MessageAnswer::kYes) {
+            return;
+        }
+    }
+    if (star_id_ == 0) {
+        // A star not yet stored has its integrated information only in the edit.
+        content_->clear();
+        return;
+    }
+    CDbConnection& db = CDbSession::Current();
+    CStarRecord star(star_id_);
+    if (!db.LoadRecord(star)) {
+        return;
+    }
+    // Only content changes: the other columns keep their stored values, not the unsaved edits.
+    star.SetContent(u"");
+    if (db.UpdateRecord(star)) {
+        content_->clear();
+    }
+}
+
+void CStarDlg::accept() {
+    CDbConnection& db = CDbSession::Current();
+    CStarRecord star(star_id_);
+    if (star_id_ != 0) {
+        db.LoadRecord(star);
+    }
+    CollectInto(star);
+    const bool saved = star_id_ == 0 ? db.InsertRecord(star) : db.UpdateRecord(star);
+    if (!saved) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    if (star_id_ == 0) {
+        star_id_ = db.InsertId();
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,66 @@
+#include "stars/star_template_view.h"
+
+#include <QPlainTextEdit>
+
+#include "shell/qt_text.h"
+#include "stars/profile_merge.h"
+#include "stars/star_record.h"
+
+namespace {
+
+constexpr int kTitle = 178;
+
+}  // namespace
+
+CStarTemplateView::CStarTemplateView(QWidget* parent) : CManageView(parent) {}
+
+void CStarTemplateView::BuildForm() {
+    title_ = ResourceText(kTitle);
+
+    constexpr int kWidth = 420;
+    constexpr int kHeight = 280;
+    constexpr int kMargin = 7;
+    constexpr int kButtonWidth = 50;
+    constexpr int kButtonHeight = 14;
+    constexpr int kGap = 4;
+    SetFormSize(kWidth, kHeight);
+    const int button_y = kHeight - kMargin - kButtonHeight;
+
+    text_ = new QPlainTextEdit;
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Place(text_, kTextId, QRect(kMargin, kMargin, kWidth - 2 * kMargin, button_y - kGap - kMargin),
+          Anchor::kWidenAndLengthen);
+
+    int x = kWidth - kMargin - 3 * kButtonWidth - 2 * kGap;
+    const std::pair<int, QString> buttons[] = {{1009, QStringLiteral("刷新")},
+                                               {kSaveId, QStringLiteral("保存")},
+                                               {1047, QStringLiteral("关闭")}};
+    for (const auto& [id, text] : buttons) {
+        QPushButton* button = AddButton(id, text, QRect(x, button_y, kButtonWidth, kButtonHeight),
+                                        Anchor::kMoveRightAndDown);
+        if (id == 1009) {
+            connect(button, &QPushButton::clicked, this, &CManageView::Refresh);
+        } else if (id == kSaveId) {
+            connect(button, &QPushButton::clicked, this, &CStarTemplateView::Save);
+        } else {
+            connect(button, &QPushButton::clicked, this, &CManageView::CloseRequested);
+        }
+        x += kButtonWidth + kGap;
+    }
+}
+
+void CStarTemplateView::AfterRefresh() {
+    text_->setPlainText(FromCrLf(LoadTemplate()));
+}
+
+bool CStarTemplateView::Save() {
+    return SaveTemplate(ToCrLf(text_->toPlainText()));
+}
+
+std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {
+    return std::make_unique<CStarRecord>(static_cast<int>(id));
+}
+
+bool CStarTemplateView::RunEditor(std::int64_t&) {
+    return false;
+}

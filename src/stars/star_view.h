@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/manage_view.h"
+
+// Dialog 233 "Zavu迷之星管理": every fan-star applicant, one line each; the template row is never
+// listed. New, Edit and line activation open the star editor.
+class CStarView : public CManageView {
+    Q_OBJECT
+  public:
+    static constexpr int kCommand = 32812;
+    static constexpr int kListId = 1085;
+    static constexpr int kChangeNumberId = 1008;
+
+    explicit CStarView(QWidget* parent = nullptr);
+
+  protected:
+    void BuildForm() override;
+    void LoadRows() override;
+    QStringList RowCells(const CRecord& record) const override;
+    std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
+    bool RunEditor(std::int64_t& id) override;
+    QString DeleteQuestion(const QString& text) const override;
+};

@@ -1,0 +1,226 @@
+#include <QFile>
+#include <QPixmap>
+
+#include <filesystem>
+
+#include "photos/photo_album_dlg.h"
+#include "photos/photo_list_box.h"
+#include "photos/thumbnail_list.h"
+#include "photos_gui_test.h"
+
+namespace {
+
+using Answer = HttpTestServer::Answer;
+
+class PhotoAlbumDlgTest : public PhotosGuiTest {
+  protected:
+    void SetUp() override {
+        PhotosGuiTest::SetUp();
+        live_ = AddNode({.name = u"演唱会", .filepath = u"live"});
+        album_ = AddNode({.pid = live_,
+                          .type = u"2",
+                          .name = u"首场",
+                          .filepath = u"2005",
+                          .filename = u"a.jpg||b.jpg|missing.jpg|",
+                          .childcount = 7,
+                          .copyright = u"© Zavu"});
+        server_.Route("/photo/images/live/2005/a.jpg",
+                      Answer::Complete(200, FourBlockPicture().toStdString()));
+        server_.Route("/photo/images/live/2005/b.jpg", Answer::Complete(200, "not a picture"));
+    }
+
+    static std::unique_ptr<CPhotoAlbumDlg> OpenEditor(int id, int parent_id = 0) {
+        auto dialog = std::make_unique<CPhotoAlbumDlg>(id, parent_id);
+        dialog->show();
+        return dialog;
+    }
+
+    static QStringList Names(const CPhotoListBox& photos) {
+        QStringList names;
+        for (int row = 0; row < photos.count(); ++row) {
+            names.append(photos.Name(row));
+        }
+        return names;
+    }
+
+    static const QImage& Thumbnail(const CPhotoListBox& photos, int row) {
+        return photos.Thumbnails().At(photos.ImageIndex(row));
+    }
+
+    std::filesystem::path WriteLocalFile(const std::string& name, const QByteArray& bytes) {
+        const std::filesystem::path path = local_.Path() / name;
+        QFile file(QString::fromStdString(path.string()));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    int live_ = 0;
+    int album_ = 0;
+    TemporaryFolder local_;
+};
+
+TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
+    auto dialog = OpenEditor(album_);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("照片专辑信息"));
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kNameId), QStringLiteral("首场"));
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kPathId), QStringLiteral("2005"));
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCopyrightId), QStringLiteral("© Zavu"));
+    // The count shows what is stored, not the number of names.
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("7"));
+
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg"}));
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 0)));
+    EXPECT_TRUE(photos.Note(0).isEmpty());
+    // A file that downloads but does not decode gets a black thumbnail, no note.
+    EXPECT_GE(photos.ImageIndex(1), 0);
+    EXPECT_TRUE(IsBlack(Thumbnail(photos, 1)));
+    EXPECT_TRUE(photos.Note(1).isEmpty());
+    // A photo missing on the site: its name, the note and no thumbnail.
+    EXPECT_EQ(photos.Note(2), QStringLiteral("照片下载失败，请上传！"));
+    EXPECT_EQ(photos.ImageIndex(2), -1);
+
+    QStringList targets;
+    for (const HttpTestServer::Received& request : server_.Requests()) {
+        targets.append(QString::fromStdString(request.request_line));
+    }
+    EXPECT_EQ(targets, (QStringList{"GET /photo/images/live/2005/a.jpg HTTP/1.1",
+                                    "GET /photo/images/live/2005/b.jpg HTTP/1.1",
+                                    "GET /photo/images/live/2005/missing.jpg HTTP/1.1"}));
+
+    // Saved unchanged: the empty pieces are gone, the missing name is kept.
+    Click(dialog.get(), 1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const CRecord stored = StoredNode(album_);
+    EXPECT_EQ(stored.GetString(u"filename"), u"a.jpg|b.jpg|missing.jpg");
+    EXPECT_EQ(stored.GetInt(u"childcount"), 7);
+    EXPECT_EQ(stored.GetString(u"type"), u"2");
+    EXPECT_EQ(stored.GetInt(u"pid"), live_);
+}
+
+TEST_F(PhotoAlbumDlgTest, AnEmptyCategoryFolderLeavesAnEmptySegment) {
+    ASSERT_TRUE(Db().Execute(u"update photo set filepath='' where id=" + IntToText(live_)));
+    server_.Route("/photo/images//2005/a.jpg",
+                  Answer::Complete(200, FourBlockPicture().toStdString()));
+    auto dialog = OpenEditor(album_);
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(photos.count(), 3);
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 0)));
+    EXPECT_EQ(server_.Requests().front().request_line, "GET /photo/images//2005/a.jpg HTTP/1.1");
+}
+
+TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
+    const auto picture = WriteLocalFile("舞台 1.png", FourBlockPicture());
+    const auto broken = WriteLocalFile("broken.gif", "GIF89a but nothing more");
+    auto dialog = OpenEditor(album_);
+    QStringList offered;
+    int runs = 0;
+    QStringList answer = {QString::fromStdString(picture.string()),
+                          QString::fromStdString(broken.string()),
+                          QString::fromStdString(picture.string())};
+    dialog->SetFileDialog([&](QWidget* parent, const QStringList& filters) {
+        ++runs;
+        EXPECT_EQ(parent, dialog.get());
+        offered = filters;
+        return answer;
+    });
+    Click(dialog.get(), CPhotoAlbumDlg::kAddId);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(offered, (QStringList{"All Picture Files (*.bmp *.jpg *.jpeg *.gif *.png)",
+                                    "Bitmap Files (*.bmp)", "JPEG (*.jpg *.jpeg)", "GIF (*.gif)",
+                                    "All Files (*)"}));
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg", "舞台 1.png",
+                                          "broken.gif", "舞台 1.png"}));
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 3)));
+    EXPECT_TRUE(IsBlack(Thumbnail(photos, 4))) << "an undecodable file still gets a thumbnail";
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 5)));
+    EXPECT_TRUE(photos.Note(4).isEmpty());
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("6"));
+
+    // Cancelled: nothing changes.
+    answer.clear();
+    Click(dialog.get(), CPhotoAlbumDlg::kAddId);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(photos.count(), 6);
+
+    Click(dialog.get(), 1);
+    const CRecord stored = StoredNode(album_);
+    EXPECT_EQ(stored.GetString(u"filename"),
+              u"a.jpg|b.jpg|missing.jpg|舞台 1.png|broken.gif|舞台 1.png");
+    EXPECT_EQ(stored.GetInt(u"childcount"), 6);
+}
+
+TEST_F(PhotoAlbumDlgTest, RemovingTheLastEntryStoresNoNamesAndACountOfZero) {
+    ASSERT_TRUE(Db().Execute(u"update photo set filename='a.jpg',childcount=1 where id=" +
+                             IntToText(album_)));
+    auto dialog = OpenEditor(album_);
+    CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(photos.count(), 1);
+    // No selection: nothing happens.
+    photos.clearSelection();
+    photos.setCurrentItem(nullptr);
+    Click(dialog.get(), CPhotoAlbumDlg::kRemoveId);
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("1"));
+
+    photos.setCurrentRow(0);
+    Click(dialog.get(), CPhotoAlbumDlg::kRemoveId);
+    EXPECT_EQ(photos.count(), 0);
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("0"));
+    EXPECT_EQ(photos.Thumbnails().Count(), 1) << "the thumbnail stays, undrawn";
+    Click(dialog.get(), 1);
+    const CRecord stored = StoredNode(album_);
+    EXPECT_EQ(stored.GetString(u"filename"), u"");
+    EXPECT_EQ(stored.GetInt(u"childcount"), 0);
+}
+
+TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
+    auto dialog = OpenEditor(0, live_);
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
+    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QString());
+    EXPECT_EQ(dialog->Photos()->count(), 0);
+    SetText(dialog.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("O'Brien \\ 专辑"));
+    SetText(dialog.get(), CPhotoAlbumDlg::kCopyrightId, QStringLiteral("line 1\nline 2"));
+    Click(dialog.get(), 1);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const CRecord stored = StoredNode(dialog->AlbumId());
+    EXPECT_EQ(stored.GetString(u"name"), u"O'Brien \\ 专辑");
+    EXPECT_EQ(stored.GetString(u"type"), u"2");
+    EXPECT_EQ(stored.GetInt(u"pid"), live_);
+    EXPECT_EQ(stored.GetInt(u"childcount"), 0);
+    EXPECT_EQ(stored.GetString(u"filename"), u"");
+    EXPECT_EQ(stored.GetString(u"copyright"), u"line 1\r\nline 2");
+    EXPECT_TRUE(server_.Requests().empty());
+
+    // A new album of no category (or of one that is gone) shows no parent.
+    auto orphan = OpenEditor(0, 4242);
+    EXPECT_EQ(Text(orphan.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("无父栏目"));
+}
+
+TEST_F(PhotoAlbumDlgTest, LinesShowTheThumbnailAtTheRightAndTheNoteBelowTheName) {
+    auto dialog = OpenEditor(album_);
+    CPhotoListBox& photos = *dialog->Photos();
+    photos.resize(300, 200);
+    ASSERT_EQ(photos.sizeHintForRow(0), 50);
+    photos.setCurrentRow(2);
+    const QImage shot = photos.viewport()->grab().toImage();
+    const int right = photos.viewport()->width() - 8;
+    // Row 0: the four-block thumbnail at the right edge, centred in the 50-pixel row.
+    EXPECT_EQ(shot.pixelColor(right - 64 + 4, 1 + 4), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(right - 4, 1 + 4), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(right - 4, 1 + 44), QColor(255, 255, 255));
+    // Row 1: a black thumbnail.
+    EXPECT_EQ(shot.pixelColor(right - 32, 50 + 25), QColor(0, 0, 0));
+    // Row 2 is selected: the highlight fills it, and there is no thumbnail.
+    const QColor selected = shot.pixelColor(right - 32, 100 + 25);
+    EXPECT_TRUE(selected == photos.palette().color(QPalette::Active, QPalette::Highlight) ||
+                selected == photos.palette().color(QPalette::Inactive, QPalette::Highlight))
+        << selected.name().toStdString();
+    EXPECT_EQ(shot.pixelColor(right - 32, 50 - 2), photos.palette().color(QPalette::Base))
+        << "an unselected line has the window background";
+}
+
+}  // namespace
