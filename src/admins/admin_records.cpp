@@ -14,7 +14,7 @@ constexpr std::u16string_view kSelectSql =
     u"select u.id,u.name,u.password,u.sex,u.email,u.birthday,u.color,u.regtime,u.regip,u.power,"
     u"u.websitename,u.websiteurl,u.websiteemail,u.signature,u.forum_uid,m.name member_name from "
     u"users as u left join ibf_members as m on u.forum_uid=m.id";
-constexpr std::u16string_view kSelectKeyFilter = u" where u.id=%d";
+constexpr std::u16string_view kSelectKeyFilter = u" where u.id=";
 
 constexpr std::u16string_view kInsertSql =
     u"insert into users(name,password,sex,email,birthday,color,regtime,regip,power,websitename,"
@@ -77,11 +77,7 @@ std::u16string CUserRecord::ColumnList() const {
 }
 
 std::u16string CUserRecord::SelectSql() const {
-    std::u16string statement(kSelectSql);
-    if (Id() != 0) {
-        statement += SqlFormat(kSelectKeyFilter, {std::int64_t{Id()}});
-    }
-    return statement;
+    return KeyedSelect(kSelectSql, kSelectKeyFilter);
 }
 
 std::u16string CUserRecord::InsertSql() const {

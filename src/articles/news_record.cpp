@@ -75,11 +75,7 @@ std::u16string CNewsRecord::TableName() const {
 }
 
 std::u16string CNewsRecord::SelectSql() const {
-    std::u16string statement(kSelect);
-    if (const int id = GetInt(u"id"); id != 0) {
-        statement += u" where id=" + IntToText(id);
-    }
-    return statement;
+    return KeyedSelect(kSelect, u" where id=");
 }
 
 std::u16string CNewsRecord::InsertSql() const {

@@ -67,3 +67,13 @@ void CRecord::SetInt(std::u16string_view name, std::int64_t value) {
 bool CRecord::HasColumn(std::u16string_view name) const {
     return values_.find(name) != values_.end();
 }
+
+std::u16string CRecord::KeyedSelect(std::u16string_view select, std::u16string_view key_clause,
+                                    std::u16string_view key_column) const {
+    std::u16string statement(select);
+    if (const std::int64_t key = GetInt64(key_column); key != 0) {
+        statement.append(key_clause);
+        statement += IntToText(key);
+    }
+    return statement;
+}

@@ -42,6 +42,12 @@ class CRecord {
     bool HasColumn(std::u16string_view name) const;
     const std::map<std::u16string, std::u16string, std::less<>>& Columns() const { return values_; }
 
+  protected:
+    // A select statement, followed by the key clause and the key when the record has one (0
+    // selects every row). The key is written from its integer value, never as stored text.
+    std::u16string KeyedSelect(std::u16string_view select, std::u16string_view key_clause,
+                               std::u16string_view key_column = u"id") const;
+
   private:
     std::map<std::u16string, std::u16string, std::less<>> values_;
 };

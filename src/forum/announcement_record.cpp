@@ -8,7 +8,7 @@ namespace {
 constexpr std::u16string_view kColumns =
     u"announce_id,announce_title,announce_post,announce_forum,announce_member_id,announce_html_"
     u"enabled,announce_views,announce_start,announce_end,announce_active";
-constexpr std::u16string_view kKeyCondition = u" where announce_id=%d";
+constexpr std::u16string_view kKeyCondition = u" where announce_id=";
 constexpr std::u16string_view kUpdate =
     u"update ibf_announcements set "
     u"announce_title='%s',announce_post='%s',announce_forum='%s',announce_member_id=%d,"
@@ -32,13 +32,7 @@ std::u16string CAnnouncementRecord::ColumnList() const {
 }
 
 std::u16string CAnnouncementRecord::SelectSql() const {
-    std::u16string sql(kSelectPrefix);
-    if (GetInt(u"announce_id") != 0) {
-        // The key is written as the number it holds, never as arbitrary stored text.
-        sql += SqlFormat(kKeyCondition, {GetInt64(u"announce_id")});
-    }
-    sql += kOrder;
-    return sql;
+    return KeyedSelect(kSelectPrefix, kKeyCondition, u"announce_id") + std::u16string(kOrder);
 }
 
 std::u16string CAnnouncementRecord::UpdateSql() const {

@@ -11,12 +11,8 @@ std::u16string CForumMemberRecord::ColumnList() const {
 }
 
 std::u16string CForumMemberRecord::SelectSql() const {
-    std::u16string sql = u"select " + std::u16string(kColumns) + u" from ibf_members";
     // Like every keyed table: key 0 selects all members, any other key that one member.
-    if (GetInt(u"id") != 0) {
-        sql += SqlFormat(u" where id=%d", {GetInt64(u"id")});
-    }
-    return sql;
+    return KeyedSelect(u"select " + std::u16string(kColumns) + u" from ibf_members", u" where id=");
 }
 
 std::u16string CForumMemberRecord::UpdateSql() const {

@@ -15,11 +15,8 @@ std::u16string CForumTopicRecord::ColumnList() const {
 }
 
 std::u16string CForumTopicRecord::SelectSql() const {
-    std::u16string sql = u"select " + std::u16string(kColumns) + u" from ibf_topics";
-    if (GetInt64(u"tid") != 0) {
-        sql += SqlFormat(u" where tid=%d", {GetInt64(u"tid")});
-    }
-    return sql;
+    return KeyedSelect(u"select " + std::u16string(kColumns) + u" from ibf_topics", u" where tid=",
+                       u"tid");
 }
 
 std::u16string CForumTopicRecord::UpdateSql() const {

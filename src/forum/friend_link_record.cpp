@@ -26,11 +26,7 @@ std::u16string CFriendLinkRecord::ColumnList() const {
 }
 
 std::u16string CFriendLinkRecord::SelectSql() const {
-    std::u16string sql(kSelect);
-    if (GetInt(u"id") != 0) {
-        sql += SqlFormat(u" where id=%d", {GetInt64(u"id")});
-    }
-    return sql;
+    return KeyedSelect(kSelect, u" where id=");
 }
 
 std::u16string CFriendLinkRecord::UpdateSql() const {

@@ -43,11 +43,7 @@ std::u16string CDiskRecord::TableName() const {
 }
 
 std::u16string CDiskRecord::SelectSql() const {
-    std::u16string statement(kSelect);
-    if (const int id = GetInt(u"id"); id != 0) {
-        statement += u" where id=" + IntToText(id);
-    }
-    return statement;
+    return KeyedSelect(kSelect, u" where id=");
 }
 
 std::u16string CDiskRecord::InsertSql() const {

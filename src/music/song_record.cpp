@@ -49,11 +49,7 @@ std::u16string CSongRecord::TableName() const {
 }
 
 std::u16string CSongRecord::SelectSql() const {
-    std::u16string statement(kSelect);
-    if (const int id = GetInt(u"id"); id != 0) {
-        statement += u" and songs.id=" + IntToText(id);
-    }
-    return statement;
+    return KeyedSelect(kSelect, u" and songs.id=");
 }
 
 std::u16string CSongRecord::InsertSql() const {

@@ -34,11 +34,7 @@ std::u16string CPhotoRecord::TableName() const {
 }
 
 std::u16string CPhotoRecord::SelectSql() const {
-    std::u16string statement(kSelect);
-    if (const int id = GetInt(u"id"); id != 0) {
-        statement += u" where id=" + IntToText(id);
-    }
-    return statement;
+    return KeyedSelect(kSelect, u" where id=");
 }
 
 std::u16string CPhotoRecord::UpdateSql() const {

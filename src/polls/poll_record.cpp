@@ -36,11 +36,7 @@ std::u16string CPollRecord::TableName() const {
 }
 
 std::u16string CPollRecord::SelectSql() const {
-    std::u16string statement(kSelect);
-    if (const int id = GetInt(u"id"); id != 0) {
-        statement += u" where id=" + IntToText(id);
-    }
-    return statement;
+    return KeyedSelect(kSelect, u" where id=");
 }
 
 std::u16string CPollRecord::UpdateSql() const {
