@@ -35,11 +35,8 @@ const std::set<int> kFanArticleKinds = {1, 2, 3, 8, 9};
 
 constexpr int kWidth = 440;
 constexpr int kHeight = 260;
-constexpr int kMargin = 7;
 constexpr int kFilterHeight = 20;
-constexpr int kButtonHeight = 14;
 constexpr int kExtraButtonWidth = 58;
-constexpr int kGap = 4;
 
 }  // namespace
 
@@ -76,22 +73,23 @@ void CArticleView::BuildForm() {
     EnableWithSelection(FindControl(this, 1006));
     EnableWithSelection(FindControl(this, 1007));
     BuildFilters(kWidth);
-    BuildExtraButtons(x, kHeight - kMargin - kButtonHeight);
+    BuildExtraButtons(x, kHeight - kFormMargin - kButtonHeight);
 }
 
 void CArticleView::BuildFilters(int width) {
     count_ = new QLabel;
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Place(count_, kCountId, QRect(width - kMargin - 120, kMargin + 2, 120, 10), Anchor::kMoveRight);
+    Place(count_, kCountId, QRect(width - kFormMargin - 120, kFormMargin + 2, 120, 10),
+          Anchor::kMoveRight);
     if (config_.form == kQuotationForm) {
         count_->hide();
         return;
     }
     if (config_.form == kFanArticleForm) {
-        Place(new QLabel(QStringLiteral("文章类型：")), 0, QRect(kMargin, kMargin + 2, 46, 10),
-              Anchor::kFixed);
+        Place(new QLabel(QStringLiteral("文章类型：")), 0,
+              QRect(kFormMargin, kFormMargin + 2, 46, 10), Anchor::kFixed);
         kinds_ = new QComboBox;
-        Place(kinds_, kKindId, QRect(kMargin + 48, kMargin, 100, 14), Anchor::kFixed);
+        Place(kinds_, kKindId, QRect(kFormMargin + 48, kFormMargin, 100, 14), Anchor::kFixed);
         for (const auto& [value, label] : ArticleKindList().Items()) {
             if (kFanArticleKinds.contains(value)) {
                 kinds_->addItem(ToQString(label), value);
@@ -104,14 +102,15 @@ void CArticleView::BuildFilters(int width) {
             Refresh();
         });
         tick_all_ = new QCheckBox(QStringLiteral("全选"));
-        Place(tick_all_, kTickAllId, QRect(kMargin + 158, kMargin + 2, 50, 10), Anchor::kFixed);
+        Place(tick_all_, kTickAllId, QRect(kFormMargin + 158, kFormMargin + 2, 50, 10),
+              Anchor::kFixed);
         connect(tick_all_, &QCheckBox::clicked, this, &CArticleView::TickAll);
         return;
     }
-    Place(new QLabel(QStringLiteral("年份：")), 0, QRect(kMargin, kMargin + 2, 24, 10),
+    Place(new QLabel(QStringLiteral("年份：")), 0, QRect(kFormMargin, kFormMargin + 2, 24, 10),
           Anchor::kFixed);
     years_ = new QComboBox;
-    Place(years_, kYearId, QRect(kMargin + 26, kMargin, 60, 14), Anchor::kFixed);
+    Place(years_, kYearId, QRect(kFormMargin + 26, kFormMargin, 60, 14), Anchor::kFixed);
     for (int year = QDate::currentDate().year(); year >= kFirstYear; --year) {
         years_->addItem(QString::number(year), year);
     }
@@ -139,7 +138,7 @@ void CArticleView::BuildExtraButtons(int x, int y) {
                       QRect(x, y, kExtraButtonWidth, kButtonHeight), Anchor::kMoveDown);
         control->setVisible(button.shown);
         if (button.shown) {
-            x += kExtraButtonWidth + kGap;
+            x += kExtraButtonWidth + kControlGap;
         }
         if (button.id == kRebuildCacheId) {
             control->setEnabled(quotations);

@@ -27,7 +27,6 @@ constexpr int kKeywordPrompt = 160;
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 280;
-constexpr int kMargin = 7;
 constexpr int kFilterHeight = 20;
 
 // The period filter: item text and the number of days it reaches back.
@@ -74,10 +73,10 @@ void CNewsView::BuildForm() {
     connect(FindControl<QPushButton>(this, kKeywordId), &QPushButton::clicked, this,
             &CNewsView::ChangeKeyword);
 
-    Place(new QLabel(QStringLiteral("时间范围：")), 0, QRect(kMargin, kMargin + 2, 46, 10),
+    Place(new QLabel(QStringLiteral("时间范围：")), 0, QRect(kFormMargin, kFormMargin + 2, 46, 10),
           Anchor::kFixed);
     periods_ = new QComboBox;
-    Place(periods_, kPeriodId, QRect(kMargin + 48, kMargin, 70, 14), Anchor::kFixed);
+    Place(periods_, kPeriodId, QRect(kFormMargin + 48, kFormMargin, 70, 14), Anchor::kFixed);
     for (const Period& period : kPeriods) {
         periods_->addItem(QString::fromUtf8(period.text), period.days);
     }
@@ -86,7 +85,8 @@ void CNewsView::BuildForm() {
     connect(periods_, &QComboBox::currentIndexChanged, this, &CNewsView::PeriodChanged);
 
     count_ = new QLabel;
-    Place(count_, kCountId, QRect(kMargin + 128, kMargin + 2, kWidth - 2 * kMargin - 128, 10),
+    Place(count_, kCountId,
+          QRect(kFormMargin + 128, kFormMargin + 2, kWidth - 2 * kFormMargin - 128, 10),
           Anchor::kWiden);
 }
 

@@ -36,13 +36,14 @@ void CAnnouncementView::BuildForm() {
 
     constexpr int kWidth = 480;
     constexpr int kHeight = 260;
-    constexpr int kButtonY = kHeight - 7 - 14;
+    constexpr int kButtonY = kHeight - kFormMargin - kButtonHeight;
     const int x = BuildStandardForm(kListId, kWidth, kHeight, 0,
                                     {{1005, QStringLiteral("新增")},
                                      {1006, QStringLiteral("修改")},
                                      {1007, QStringLiteral("删除")}});
-    QPushButton* rebuild = AddButton(kRebuildCacheId, QStringLiteral("更新缓存"),
-                                     QRect(x, kButtonY, 50, 14), Anchor::kMoveDown);
+    QPushButton* rebuild =
+        AddButton(kRebuildCacheId, QStringLiteral("更新缓存"),
+                  QRect(x, kButtonY, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
     connect(rebuild, &QPushButton::clicked, this, [] { RebuildAnnouncementCache(); });
     only_published_ = new QCheckBox(QStringLiteral("仅显示当前发布的公告"));
     Place(only_published_, kOnlyPublishedId, QRect(x + 56, kButtonY, 100, 14), Anchor::kMoveDown);

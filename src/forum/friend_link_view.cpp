@@ -34,17 +34,17 @@ void CFriendLinkView::BuildForm() {
     constexpr int kWidth = 480;
     constexpr int kHeight = 260;
     constexpr int kFilterHeight = 20;
-    constexpr int kButtonY = kHeight - 7 - 14;
+    constexpr int kButtonY = kHeight - kFormMargin - kButtonHeight;
     const int x = BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight,
                                     {{1005, QStringLiteral("新增")},
                                      {1006, QStringLiteral("修改")},
                                      {1007, QStringLiteral("删除")}});
     // "更新缓存" has nothing to do in this view.
-    AddButton(kUpdateCacheId, QStringLiteral("更新缓存"), QRect(x, kButtonY, 50, 14),
-              Anchor::kMoveDown);
+    AddButton(kUpdateCacheId, QStringLiteral("更新缓存"),
+              QRect(x, kButtonY, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
 
     kinds_ = new QComboBox;
-    Place(kinds_, kKindId, QRect(7, 7, 100, 14), Anchor::kFixed);
+    Place(kinds_, kKindId, QRect(kFormMargin, kFormMargin, 100, 14), Anchor::kFixed);
     // The entries in their sorted order; image links are shown first.
     kinds_->addItem(QStringLiteral("图片链接"), CFriendLinkDlg::kImageLink);
     kinds_->setCurrentIndex(0);

@@ -42,29 +42,26 @@ void CAlbumView::BuildForm() {
 
     constexpr int kWidth = 560;
     constexpr int kHeight = 280;
-    constexpr int kMargin = 7;
-    constexpr int kButtonWidth = 50;
-    constexpr int kButtonHeight = 14;
-    constexpr int kGap = 4;
     constexpr int kListTop = 26;
     constexpr int kAlbumWidth = 176;
     SetFormSize(kWidth, kHeight);
 
     auto* kind_label = new QLabel(QStringLiteral("专辑类别："));
-    Place(kind_label, 0, QRect(kMargin, 9, 44, 10), Anchor::kFixed);
+    Place(kind_label, 0, QRect(kFormMargin, 9, 44, 10), Anchor::kFixed);
     kinds_ = new QComboBox;
-    Place(kinds_, kKindId, QRect(kMargin + 46, 7, 100, 14), Anchor::kFixed);
+    Place(kinds_, kKindId, QRect(kFormMargin + 46, 7, 100, 14), Anchor::kFixed);
     FillChoices(kinds_, AlbumKinds());
     count_ = new QLabel;
-    Place(count_, kCountId, QRect(kMargin + 156, 9, 120, 10), Anchor::kFixed);
+    Place(count_, kCountId, QRect(kFormMargin + 156, 9, 120, 10), Anchor::kFixed);
 
-    const int button_y = kHeight - kMargin - kButtonHeight;
-    const int list_height = button_y - kGap - kListTop;
-    list_ = AddList(kAlbumListId, QRect(kMargin, kListTop, kAlbumWidth, list_height),
+    const int button_y = kHeight - kFormMargin - kButtonHeight;
+    const int list_height = button_y - kControlGap - kListTop;
+    list_ = AddList(kAlbumListId, QRect(kFormMargin, kListTop, kAlbumWidth, list_height),
                     Anchor::kLengthen);
-    const int songs_x = kMargin + kAlbumWidth + kGap;
-    songs_ = AddList(kSongListId, QRect(songs_x, kListTop, kWidth - kMargin - songs_x, list_height),
-                     Anchor::kWidenAndLengthen);
+    const int songs_x = kFormMargin + kAlbumWidth + kControlGap;
+    songs_ =
+        AddList(kSongListId, QRect(songs_x, kListTop, kWidth - kFormMargin - songs_x, list_height),
+                Anchor::kWidenAndLengthen);
     songs_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kSongColumns))));
 
@@ -72,19 +69,19 @@ void CAlbumView::BuildForm() {
         {1005, "新增专辑"},       {1006, "修改专辑"},        {1007, "删除专辑"},
         {kNewSongId, "新增歌曲"}, {kEditSongId, "修改歌曲"}, {kDeleteSongId, "删除歌曲"},
     };
-    int x = kMargin;
+    int x = kFormMargin;
     for (const auto& [id, text] : buttons) {
         AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveDown);
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
-    auto* refresh = AddButton(
-        1009, QStringLiteral("刷新"),
-        QRect(kWidth - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
-        Anchor::kMoveRightAndDown);
+    auto* refresh = AddButton(1009, QStringLiteral("刷新"),
+                              QRect(kWidth - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,
+                                    kButtonWidth, kButtonHeight),
+                              Anchor::kMoveRightAndDown);
     auto* close =
         AddButton(1047, QStringLiteral("关闭"),
-                  QRect(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  QRect(kWidth - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveRightAndDown);
 
     song_rows_ = std::make_unique<CRowActions>(

@@ -52,7 +52,8 @@ void CSongCategoryView::BuildForm() {
                        {1006, QStringLiteral("修改")},
                        {1007, QStringLiteral("删除")}});
     auto* caption = new QLabel(title_);
-    Place(caption, kCaptionId, QRect(7, 7, kWidth - 14, 10), Anchor::kWiden);
+    Place(caption, kCaptionId, QRect(kFormMargin, kFormMargin, kWidth - 2 * kFormMargin, 10),
+          Anchor::kWiden);
     EnableWithSelection(FindControl(this, 1006));
     EnableWithSelection(FindControl(this, 1007));
 }

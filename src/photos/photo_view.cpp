@@ -43,19 +43,16 @@ void CPhotoView::BuildForm() {
 
     constexpr int kWidth = 520;
     constexpr int kHeight = 280;
-    constexpr int kMargin = 7;
-    constexpr int kButtonWidth = 50;
-    constexpr int kButtonHeight = 14;
-    constexpr int kGap = 4;
     constexpr int kTreeWidth = 130;
     SetFormSize(kWidth, kHeight);
-    const int button_y = kHeight - kMargin - kButtonHeight;
-    const int list_height = button_y - kGap - kMargin;
+    const int button_y = kHeight - kFormMargin - kButtonHeight;
+    const int list_height = button_y - kControlGap - kFormMargin;
 
     tree_ = new CGalleryTreeWidget;
-    Place(tree_, kTreeId, QRect(kMargin, kMargin, kTreeWidth, list_height), Anchor::kLengthen);
-    const int list_x = kMargin + kTreeWidth + kGap;
-    list_ = AddList(kListId, QRect(list_x, kMargin, kWidth - kMargin - list_x, list_height),
+    Place(tree_, kTreeId, QRect(kFormMargin, kFormMargin, kTreeWidth, list_height),
+          Anchor::kLengthen);
+    const int list_x = kFormMargin + kTreeWidth + kControlGap;
+    list_ = AddList(kListId, QRect(list_x, kFormMargin, kWidth - kFormMargin - list_x, list_height),
                     Anchor::kWidenAndLengthen);
 
     const std::pair<int, const char*> left_buttons[] = {
@@ -64,19 +61,19 @@ void CPhotoView::BuildForm() {
         {kNewAlbumId, "新增专辑"},
         {kDeleteAlbumId, "删除专辑"},
     };
-    int x = kMargin;
+    int x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
         AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveDown);
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
     const std::pair<int, const char*> right_buttons[] = {
         {kConfigurationId, "生成配置文件"}, {1009, "刷新"}, {1047, "关闭"}};
-    x = kWidth - kMargin - 3 * kButtonWidth - 2 * kGap;
+    x = kWidth - kFormMargin - 3 * kButtonWidth - 2 * kControlGap;
     for (const auto& [id, text] : right_buttons) {
         AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveRightAndDown);
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
 
     connect(FindControl<QPushButton>(this, kNewCategoryId), &QPushButton::clicked, this,

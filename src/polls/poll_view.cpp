@@ -46,21 +46,17 @@ void CPollView::BuildForm() {
 
     constexpr int kWidth = 600;
     constexpr int kHeight = 260;
-    constexpr int kMargin = 7;
-    constexpr int kButtonWidth = 50;
-    constexpr int kButtonHeight = 14;
-    constexpr int kGap = 4;
     constexpr int kPollWidth = 300;
     SetFormSize(kWidth, kHeight);
 
-    const int button_y = kHeight - kMargin - kButtonHeight;
-    const int list_height = button_y - kGap - kMargin;
-    list_ =
-        AddList(kPollListId, QRect(kMargin, kMargin, kPollWidth, list_height), Anchor::kLengthen);
-    const int options_x = kMargin + kPollWidth + kGap;
-    options_ =
-        AddList(kOptionListId, QRect(options_x, kMargin, kWidth - kMargin - options_x, list_height),
-                Anchor::kWidenAndLengthen);
+    const int button_y = kHeight - kFormMargin - kButtonHeight;
+    const int list_height = button_y - kControlGap - kFormMargin;
+    list_ = AddList(kPollListId, QRect(kFormMargin, kFormMargin, kPollWidth, list_height),
+                    Anchor::kLengthen);
+    const int options_x = kFormMargin + kPollWidth + kControlGap;
+    options_ = AddList(kOptionListId,
+                       QRect(options_x, kFormMargin, kWidth - kFormMargin - options_x, list_height),
+                       Anchor::kWidenAndLengthen);
     options_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kOptionColumns))));
 
@@ -68,19 +64,19 @@ void CPollView::BuildForm() {
         {1005, "新增投票"},         {1006, "修改投票"},          {kSwitchId, "禁用投票"},
         {kNewOptionId, "新增选项"}, {kEditOptionId, "修改选项"}, {kDeleteOptionId, "删除选项"},
     };
-    int x = kMargin;
+    int x = kFormMargin;
     for (const auto& [id, text] : buttons) {
         AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveDown);
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
-    auto* refresh = AddButton(
-        1009, QStringLiteral("刷新"),
-        QRect(kWidth - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
-        Anchor::kMoveRightAndDown);
+    auto* refresh = AddButton(1009, QStringLiteral("刷新"),
+                              QRect(kWidth - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,
+                                    kButtonWidth, kButtonHeight),
+                              Anchor::kMoveRightAndDown);
     auto* close =
         AddButton(1047, QStringLiteral("关闭"),
-                  QRect(kWidth - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  QRect(kWidth - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveRightAndDown);
     switch_ = FindControl<QPushButton>(this, kSwitchId);
 

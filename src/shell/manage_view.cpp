@@ -144,17 +144,13 @@ CReportList* CManageView::AddList(int id, QRect units, Anchor anchor) {
 
 int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
                                    const std::vector<std::pair<int, QString>>& left_buttons) {
-    constexpr int kMargin = 7;
-    constexpr int kButtonWidth = 50;
-    constexpr int kButtonHeight = 14;
-    constexpr int kGap = 4;
     SetFormSize(width, height);
-    const int button_y = height - kMargin - kButtonHeight;
-    list_ =
-        AddList(list_id,
-                QRect(kMargin, kMargin + top, width - 2 * kMargin, button_y - kGap - kMargin - top),
-                Anchor::kWidenAndLengthen);
-    int x = kMargin;
+    const int button_y = height - kFormMargin - kButtonHeight;
+    list_ = AddList(list_id,
+                    QRect(kFormMargin, kFormMargin + top, width - 2 * kFormMargin,
+                          button_y - kControlGap - kFormMargin - top),
+                    Anchor::kWidenAndLengthen);
+    int x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
         QPushButton* button =
             AddButton(id, text, QRect(x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
@@ -165,15 +161,15 @@ int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
         } else if (id == 1007) {
             connect(button, &QPushButton::clicked, this, &CManageView::DeleteSelectedRow);
         }
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
-    QPushButton* refresh = AddButton(
-        1009, QStringLiteral("刷新"),
-        QRect(width - kMargin - 2 * kButtonWidth - kGap, button_y, kButtonWidth, kButtonHeight),
-        Anchor::kMoveRightAndDown);
+    QPushButton* refresh = AddButton(1009, QStringLiteral("刷新"),
+                                     QRect(width - kFormMargin - 2 * kButtonWidth - kControlGap,
+                                           button_y, kButtonWidth, kButtonHeight),
+                                     Anchor::kMoveRightAndDown);
     QPushButton* close =
         AddButton(1047, QStringLiteral("关闭"),
-                  QRect(width - kMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
+                  QRect(width - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveRightAndDown);
     connect(refresh, &QPushButton::clicked, this, &CManageView::Refresh);
     connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);

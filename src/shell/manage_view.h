@@ -78,6 +78,13 @@ class CManageView : public QWidget {
     virtual void SelectionChanged();
 
     // --- placement helpers, in dialog units ---
+    // The spacing of the standard form: the margin round it, the size of its bottom-row buttons
+    // and the gap between neighbouring controls.
+    static constexpr int kFormMargin = 7;
+    static constexpr int kButtonWidth = 50;
+    static constexpr int kButtonHeight = 14;
+    static constexpr int kControlGap = 4;
+
     // Sets the form's initial size; controls are placed inside it.
     void SetFormSize(int width, int height);
     void Place(QWidget* control, int id, QRect units, Anchor anchor);

@@ -19,19 +19,17 @@ void CStarTemplateView::BuildForm() {
 
     constexpr int kWidth = 420;
     constexpr int kHeight = 280;
-    constexpr int kMargin = 7;
-    constexpr int kButtonWidth = 50;
-    constexpr int kButtonHeight = 14;
-    constexpr int kGap = 4;
     SetFormSize(kWidth, kHeight);
-    const int button_y = kHeight - kMargin - kButtonHeight;
+    const int button_y = kHeight - kFormMargin - kButtonHeight;
 
     text_ = new QPlainTextEdit;
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Place(text_, kTextId, QRect(kMargin, kMargin, kWidth - 2 * kMargin, button_y - kGap - kMargin),
+    Place(text_, kTextId,
+          QRect(kFormMargin, kFormMargin, kWidth - 2 * kFormMargin,
+                button_y - kControlGap - kFormMargin),
           Anchor::kWidenAndLengthen);
 
-    int x = kWidth - kMargin - 3 * kButtonWidth - 2 * kGap;
+    int x = kWidth - kFormMargin - 3 * kButtonWidth - 2 * kControlGap;
     const std::pair<int, QString> buttons[] = {{1009, QStringLiteral("刷新")},
                                                {kSaveId, QStringLiteral("保存")},
                                                {1047, QStringLiteral("关闭")}};
@@ -45,7 +43,7 @@ void CStarTemplateView::BuildForm() {
         } else {
             connect(button, &QPushButton::clicked, this, &CManageView::CloseRequested);
         }
-        x += kButtonWidth + kGap;
+        x += kButtonWidth + kControlGap;
     }
 }
 

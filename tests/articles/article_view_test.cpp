@@ -196,7 +196,7 @@ TEST_F(ArticleViewTest, TheScheduleOpensOnThisYearAndFiltersByTheChosenYear) {
     Choose(view.get(), CArticleView::kYearId, 2007);
     EXPECT_EQ(Column(view->List(), 0), (QStringList{"2007冬", "2007春"}));
     EXPECT_EQ(Label(view.get(), CArticleView::kCountId), QStringLiteral("共有2篇文章"));
-    Click(view.get(), 1009);
+    ClickEnabled(view.get(), 1009);
     EXPECT_EQ(view->List()->Lines().rowCount(), 2);
 }
 
@@ -232,10 +232,10 @@ TEST_F(ArticleViewTest, ANewQuotationGetsTheOperatorAndTheServerTimeAndNoPublish
         EXPECT_EQ(FindControl(&dialog, CArticleDlg::kTimeId), nullptr);
         FindControl<QPlainTextEdit>(&dialog, CArticleDlg::kContentId)
             ->setPlainText(QStringLiteral("歌声是'最好\\的\n回答"));
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
-    Click(view.get(), 1005);
+    ClickEnabled(view.get(), 1005);
 
     ASSERT_EQ(view->List()->Lines().rowCount(), 2);
     EXPECT_EQ(view->List()->SelectedRows(), std::vector<int>{1});
@@ -271,14 +271,14 @@ TEST_F(ArticleViewTest, ANewScheduleEntryStoresThePickedDateWithoutATime) {
         EXPECT_EQ(Picker(dialog)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
         EXPECT_EQ(Picker(dialog)->date(), QDate::currentDate());
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
-        SetText(dialog, CArticleDlg::kTitleId, QStringLiteral("广州站"));
+        SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("广州站"));
         keywords->setEditText(QStringLiteral("巡演"));
-        SetText(dialog, CArticleDlg::kEmailId, QStringLiteral("a@b.c"));
+        SetText(&dialog, CArticleDlg::kEmailId, QStringLiteral("a@b.c"));
         Picker(dialog)->setDate(QDate(2008, 5, 1));
         FindControl<QCheckBox>(&dialog, CArticleDlg::kPublishId)->setChecked(true);
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view.get(), 1005);
+    ClickEnabled(view.get(), 1005);
 
     ASSERT_EQ(view->List()->Lines().rowCount(), 1);
     EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("2008-05-01"));
@@ -302,18 +302,18 @@ TEST_F(ArticleViewTest, EditingAFanArticleKeepsWhatItsControlsDoNotChange) {
     view->List()->SelectRow(0);
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷文章"));
-        EXPECT_EQ(Text(dialog, CArticleDlg::kNameId), QStringLiteral("作者"));
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kNameId), QStringLiteral("作者"));
         EXPECT_EQ(Label(&dialog, CArticleDlg::kKindId), QStringLiteral("Quelmar时评"));
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kKindId)->isHidden());
-        EXPECT_EQ(Text(dialog, CArticleDlg::kEmailId), QStringLiteral("fan@example.com"));
-        EXPECT_EQ(Text(dialog, CArticleDlg::kExtraId), QStringLiteral("副"));
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kEmailId), QStringLiteral("fan@example.com"));
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kExtraId), QStringLiteral("副"));
         EXPECT_EQ(Picker(dialog)->date(), QDate(2006, 7, 8));
         EXPECT_TRUE(FindControl<QCheckBox>(&dialog, CArticleDlg::kPublishId)->isChecked());
-        SetText(dialog, CArticleDlg::kTitleId, QStringLiteral("新标题"));
+        SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("新标题"));
         FindControl<QCheckBox>(&dialog, CArticleDlg::kPublishId)->setChecked(false);
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view.get(), 1006);
+    ClickEnabled(view.get(), 1006);
 
     EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("新标题"));
     EXPECT_EQ(view->List()->Lines().Cell(0, 2), QStringLiteral("2006-07-08 00:00:00"));
@@ -327,8 +327,8 @@ TEST_F(ArticleViewTest, EditingAFanArticleKeepsWhatItsControlsDoNotChange) {
 
     // Changing the e-mail is the only way to change it.
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CArticleDlg::kEmailId, QStringLiteral("new@example.com"));
-        Click(&dialog, 1);
+        SetText(&dialog, CArticleDlg::kEmailId, QStringLiteral("new@example.com"));
+        ClickEnabled(&dialog, 1);
     });
     emit view->List()->RowActivated(0);
     EXPECT_EQ(StoredRow(u"article", 1).GetString(u"email"), u"new@example.com");
@@ -341,11 +341,11 @@ TEST_F(ArticleViewTest, ANewFanArticleHidesItsKindAndIsStoredUnderTheChosenSubKi
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kKindId)->isHidden());
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kKindLabelId)->isHidden());
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
-        SetText(dialog, CArticleDlg::kNameId, QStringLiteral("投稿人"));
-        SetText(dialog, CArticleDlg::kTitleId, QStringLiteral("我的文章"));
-        Click(&dialog, 1);
+        SetText(&dialog, CArticleDlg::kNameId, QStringLiteral("投稿人"));
+        SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("我的文章"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view.get(), 1005);
+    ClickEnabled(view.get(), 1005);
     ASSERT_EQ(view->List()->Lines().rowCount(), 1);
     const CRecord stored = StoredRow(u"article", 1);
     EXPECT_EQ(stored.GetInt(u"type"), 3);
@@ -361,11 +361,11 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("节目导航"));
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeLabelId)->isHidden());
-        SetText(dialog, CArticleDlg::kTitleId, QStringLiteral("音乐之声"));
-        SetText(dialog, CArticleDlg::kExtraId, QStringLiteral("电台"));
-        Click(&dialog, 1);
+        SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("音乐之声"));
+        SetText(&dialog, CArticleDlg::kExtraId, QStringLiteral("电台"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view.get(), 1005);
+    ClickEnabled(view.get(), 1005);
     ASSERT_EQ(view->List()->Lines().rowCount(), 1);
     EXPECT_EQ(ServerValue(u"abs(timestampdiff(second, posttime, now())) < 60", u" from article"),
               u"1");
@@ -375,12 +375,12 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
     view->List()->SelectRow(0);
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
-        EXPECT_EQ(Text(dialog, CArticleDlg::kTimeId),
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId),
                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        SetText(dialog, CArticleDlg::kTimeId, QStringLiteral("2009-02-03 20:30:00"));
-        Click(&dialog, 1);
+        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-02-03 20:30:00"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view.get(), 1006);
+    ClickEnabled(view.get(), 1006);
     EXPECT_EQ(StoredRow(u"article", 1).GetString(u"posttime"), u"2009-02-03 20:30:00");
 }
 
@@ -388,17 +388,17 @@ TEST_F(ArticleViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     std::unique_ptr<CManageView> view = Open(kRecentTopics);
     CModalRunner::Then([](QDialog& dialog) {
         // Longer than the title column: the server refuses the row.
-        SetText(dialog, CArticleDlg::kTitleId, QString(300, QChar(u'长')));
-        Click(&dialog, 1);
+        SetText(&dialog, CArticleDlg::kTitleId, QString(300, QChar(u'长')));
+        ClickEnabled(&dialog, 1);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(CMessageScript::Shown().size(), 1u);
         EXPECT_EQ(CMessageScript::Shown()[0].text,
                   QStringLiteral("更新文章信息失败！请检查数据后重试。"));
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
-        Click(&dialog, 2);
+        ClickEnabled(&dialog, 2);
     });
-    Click(view.get(), 1005);
+    ClickEnabled(view.get(), 1005);
     EXPECT_EQ(view->List()->Lines().rowCount(), 0);
     EXPECT_EQ(CountRows(u"article"), 0);
 }
@@ -408,7 +408,7 @@ TEST_F(ArticleViewTest, TheDeleteQuestionOfAnUpdateNamesItsTime) {
     Add({.type = 100, .posttime = ThisYear(u"-06-08 08:09:10"), .content = u"再改版"});
     std::unique_ptr<CManageView> view = Open(kUpdates);
     view->List()->SelectRow(1);
-    Click(view.get(), 1007);
+    ClickEnabled(view.get(), 1007);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
               ToQString(u"您确认要删除文章：" + ThisYear(u"-06-07") + u" 吗？"));
@@ -417,7 +417,7 @@ TEST_F(ArticleViewTest, TheDeleteQuestionOfAnUpdateNamesItsTime) {
     EXPECT_EQ(CountRows(u"article"), 2);
 
     CMessageScript::Answer(MessageAnswer::kYes);
-    Click(view.get(), 1007);
+    ClickEnabled(view.get(), 1007);
     EXPECT_EQ(Column(view->List(), 1), QStringList{"再改版"});
     EXPECT_EQ(CountRows(u"article"), 1);
     EXPECT_TRUE(StoredRow(u"article", 1).Columns().empty());
@@ -462,7 +462,7 @@ TEST_F(ArticleCacheTest, TheRebuildButtonRequestsTheQuotationCacheOfTheLoginServ
     http_.Route("/include/gencache.php?t=eword",
                 HttpTestServer::Answer::Complete(200, Utf16LeBytes(u"ok")));
     std::unique_ptr<CManageView> view = Open(kQuotations);
-    Click(view.get(), CArticleView::kRebuildCacheId);
+    ClickEnabled(view.get(), CArticleView::kRebuildCacheId);
     const auto requests = http_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].request_line, "GET /include/gencache.php?t=eword HTTP/1.0");
@@ -473,11 +473,11 @@ TEST_F(ArticleCacheTest, TheRebuildButtonRequestsTheQuotationCacheOfTheLoginServ
 TEST_F(ArticleCacheTest, AFailedRebuildIsSilent) {
     // No route: the server answers 404.
     std::unique_ptr<CManageView> view = Open(kQuotations);
-    Click(view.get(), CArticleView::kRebuildCacheId);
+    ClickEnabled(view.get(), CArticleView::kRebuildCacheId);
     EXPECT_EQ(http_.Requests().size(), 1u);
     // Nobody listening at all.
     CDbSession::SetServer(u"127.0.0.1:1", CDbSession::Port());
-    Click(view.get(), CArticleView::kRebuildCacheId);
+    ClickEnabled(view.get(), CArticleView::kRebuildCacheId);
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(view->List()->Lines().rowCount(), 0);
 }

@@ -114,15 +114,15 @@ TEST_F(NewsViewTest, PublishAndWithdrawChangeOnlyTheTickedItems) {
     OpenView();
 
     // Nothing ticked: nothing is sent, nothing changes.
-    Click(view_, CNewsView::kPublishId);
+    ClickEnabled(view_, CNewsView::kPublishId);
     EXPECT_EQ(Cells(Column::kPublished), (QStringList{"否", "是", "否"}));
     EXPECT_EQ(Stored(a, u"publish"), u"");
     EXPECT_EQ(Stored(c, u"publish"), u"N");
 
     // The new item's empty flag counts as unpublished.
-    Click(view_, CNewsView::kTickUnpublishedId);
+    ClickEnabled(view_, CNewsView::kTickUnpublishedId);
     EXPECT_EQ(Ticked(view_->List()), (std::vector<int>{0, 2}));
-    Click(view_, CNewsView::kPublishId);
+    ClickEnabled(view_, CNewsView::kPublishId);
     EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "是", "是"}));
     EXPECT_EQ(Stored(a, u"publish"), u"Y");
     EXPECT_EQ(Stored(c, u"publish"), u"Y");
@@ -130,14 +130,14 @@ TEST_F(NewsViewTest, PublishAndWithdrawChangeOnlyTheTickedItems) {
 
     view_->List()->Lines().SetChecked(0, false);
     view_->List()->Lines().SetChecked(1, true);
-    Click(view_, CNewsView::kWithdrawId);
+    ClickEnabled(view_, CNewsView::kWithdrawId);
     EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "否", "否"}));
     EXPECT_EQ(Stored(a, u"publish"), u"Y");
     EXPECT_EQ(Stored(b, u"publish"), u"N");
     EXPECT_EQ(Stored(c, u"publish"), u"N");
 
     // Tick unpublished also unticks the published lines.
-    Click(view_, CNewsView::kTickUnpublishedId);
+    ClickEnabled(view_, CNewsView::kTickUnpublishedId);
     EXPECT_EQ(Ticked(view_->List()), (std::vector<int>{1, 2}));
     EXPECT_TRUE(CMessageScript::Shown().empty());
 }
@@ -148,12 +148,12 @@ TEST_F(NewsViewTest, AFailedBatchChangesNoLineAndSaysNothing) {
     OpenView();
     Tick({0, 1});
     ASSERT_TRUE(Db().Execute(u"rename table news to news_away"));
-    Click(view_, CNewsView::kPublishId);
+    ClickEnabled(view_, CNewsView::kPublishId);
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("新"));
-        Click(&dialog, 1);
+        SetText(&dialog, CPromptDlg::kAnswerId, QStringLiteral("新"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, CNewsView::kKeywordId);
+    ClickEnabled(view_, CNewsView::kKeywordId);
     ASSERT_TRUE(Db().Execute(u"rename table news_away to news"));
     EXPECT_EQ(Cells(Column::kPublished), (QStringList{"否", "否"}));
     EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", ""}));
@@ -170,11 +170,11 @@ TEST_F(NewsViewTest, TheKeywordPromptSetsClearsOrLeavesTheTickedKeywords) {
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Venlora"));
         EXPECT_EQ(Label(&dialog, CPromptDlg::kPromptId), QStringLiteral("请输入新闻关键词："));
-        EXPECT_EQ(Text(dialog, CPromptDlg::kAnswerId), QString());
-        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("O'Neil\\x"));
-        Click(&dialog, 1);
+        EXPECT_EQ(Text(&dialog, CPromptDlg::kAnswerId), QString());
+        SetText(&dialog, CPromptDlg::kAnswerId, QStringLiteral("O'Neil\\x"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, CNewsView::kKeywordId);
+    ClickEnabled(view_, CNewsView::kKeywordId);
     EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"O'Neil\\x", "旧", "O'Neil\\x"}));
     EXPECT_EQ(Stored(a, u"newskey"), u"O'Neil\\x");
     EXPECT_EQ(Stored(b, u"newskey"), u"旧");
@@ -182,15 +182,15 @@ TEST_F(NewsViewTest, TheKeywordPromptSetsClearsOrLeavesTheTickedKeywords) {
 
     // Cancel changes nothing.
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("不要"));
-        Click(&dialog, 2);
+        SetText(&dialog, CPromptDlg::kAnswerId, QStringLiteral("不要"));
+        ClickEnabled(&dialog, 2);
     });
-    Click(view_, CNewsView::kKeywordId);
+    ClickEnabled(view_, CNewsView::kKeywordId);
     EXPECT_EQ(Stored(a, u"newskey"), u"O'Neil\\x");
 
     // An empty answer clears the keyword of the ticked items.
-    CModalRunner::Then([](QDialog& dialog) { Click(&dialog, 1); });
-    Click(view_, CNewsView::kKeywordId);
+    CModalRunner::Then([](QDialog& dialog) { ClickEnabled(&dialog, 1); });
+    ClickEnabled(view_, CNewsView::kKeywordId);
     EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", "旧", ""}));
     EXPECT_EQ(Stored(a, u"newskey"), u"");
     EXPECT_EQ(Stored(c, u"newskey"), u"");
@@ -199,10 +199,10 @@ TEST_F(NewsViewTest, TheKeywordPromptSetsClearsOrLeavesTheTickedKeywords) {
     view_->List()->Lines().SetChecked(0, false);
     view_->List()->Lines().SetChecked(2, false);
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CPromptDlg::kAnswerId, QStringLiteral("全部"));
-        Click(&dialog, 1);
+        SetText(&dialog, CPromptDlg::kAnswerId, QStringLiteral("全部"));
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, CNewsView::kKeywordId);
+    ClickEnabled(view_, CNewsView::kKeywordId);
     EXPECT_EQ(Stored(b, u"newskey"), u"旧");
     EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"", "旧", ""}));
 }
@@ -214,14 +214,14 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     OpenView();
 
     // Asked even with nothing ticked.
-    Click(view_, 1007);
+    ClickEnabled(view_, 1007);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除所有选中的新闻吗？"));
     EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
 
     Tick({0, 1, 3});
-    Click(view_, 1007);  // answered No
+    ClickEnabled(view_, 1007);  // answered No
     EXPECT_EQ(CountRows(u"news"), 4);
     EXPECT_EQ(view_->List()->Lines().rowCount(), 4);
 
@@ -230,7 +230,7 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
         Db().Execute(u"create trigger news_keep before delete on news for each row "
                      u"begin if old.title='keep' then signal sqlstate '45000'; end if; end"));
     CMessageScript::Answer(MessageAnswer::kYes);
-    Click(view_, 1007);
+    ClickEnabled(view_, 1007);
     EXPECT_EQ(Cells(Column::kTitle), (QStringList{"keep", "b"}));
     EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
     EXPECT_EQ(CountRows(u"news"), 2);
@@ -254,14 +254,14 @@ TEST_F(NewsViewTest, ANewItemIsStoredUnderTheOperatorAndAppended) {
         EXPECT_EQ(keywords->itemText(0), QStringLiteral("巡演"));
         EXPECT_EQ(keywords->itemText(1), QStringLiteral("签售"));
         EXPECT_EQ(keywords->currentText(), QString());
-        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("新专辑发布"));
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("新专辑发布"));
         keywords->setCurrentIndex(1);
         FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)
             ->setPlainText(QStringLiteral("第一行\n第二行"));
         FindControl<QCheckBox>(&dialog, CNewsDlg::kImageId)->setChecked(true);
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, 1005);
+    ClickEnabled(view_, 1005);
 
     ASSERT_EQ(view_->List()->Lines().rowCount(), 4);
     EXPECT_EQ(view_->List()->SelectedRows(), std::vector<int>{3});
@@ -300,19 +300,19 @@ TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
     view_->List()->SelectRow(0);
     EXPECT_TRUE(Enabled(view_, 1006));
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(dialog, CNewsDlg::kTitleId), QStringLiteral("旧标题"));
+        EXPECT_EQ(Text(&dialog, CNewsDlg::kTitleId), QStringLiteral("旧标题"));
         EXPECT_EQ(FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId)->date(), QDate(2008, 5, 1));
         EXPECT_EQ(FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId)->currentText(),
                   QStringLiteral("旧"));
         EXPECT_EQ(FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)->toPlainText(),
                   QStringLiteral("text"));
         EXPECT_TRUE(FindControl<QCheckBox>(&dialog, CNewsDlg::kImageId)->isChecked());
-        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("新标题"));
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("新标题"));
         FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId)->setEditText(QStringLiteral("新"));
         FindControl<QDateEdit>(&dialog, CNewsDlg::kDateId)->setDate(QDate(2008, 6, 2));
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, 1006);
+    ClickEnabled(view_, 1006);
 
     EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kTitle), QStringLiteral("新标题"));
     EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kKeyword), QStringLiteral("新"));
@@ -331,8 +331,8 @@ TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
 
     // A double click edits too; Cancel writes nothing.
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CNewsDlg::kTitleId, QStringLiteral("不保存"));
-        Click(&dialog, 2);
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("不保存"));
+        ClickEnabled(&dialog, 2);
     });
     emit view_->List()->RowActivated(0);
     EXPECT_EQ(Stored(id, u"title"), u"新标题");
@@ -364,7 +364,7 @@ TEST_F(NewsViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     const int id = Add({.title = u"原标题"});
     CNewsDlg dialog(id);
     dialog.show();
-    SetText(dialog, CNewsDlg::kTitleId, QString(300, QChar(u'长')));
+    SetText(&dialog, CNewsDlg::kTitleId, QString(300, QChar(u'长')));
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.isVisible());

@@ -60,7 +60,7 @@ TEST_F(AnnouncementViewTest, OnlyPublishedBoxFiltersAndIsRememberedAcrossViews) 
     EXPECT_FALSE(OnlyPublished()->isChecked());
     EXPECT_EQ(Titles(), (QStringList{"unpublished", "published"}));
 
-    Click(view_.get(), CAnnouncementView::kOnlyPublishedId);
+    Click<QAbstractButton>(view_.get(), CAnnouncementView::kOnlyPublishedId);
     EXPECT_EQ(Titles(), QStringList{"published"});
     view_.reset();
     EXPECT_EQ(CSettings().ReadDword("ShowAllAnnouncements"), 0u);
@@ -72,7 +72,7 @@ TEST_F(AnnouncementViewTest, OnlyPublishedBoxFiltersAndIsRememberedAcrossViews) 
     AddAnnouncement({.title = u"another draft", .active = 0});
     Click(view_.get(), 1009);
     EXPECT_EQ(Titles(), QStringList{"published"});
-    Click(view_.get(), CAnnouncementView::kOnlyPublishedId);
+    Click<QAbstractButton>(view_.get(), CAnnouncementView::kOnlyPublishedId);
     EXPECT_EQ(Titles(), (QStringList{"unpublished", "published", "another draft"}));
     view_.reset();
     EXPECT_EQ(CSettings().ReadDword("ShowAllAnnouncements"), 1u);

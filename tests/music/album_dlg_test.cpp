@@ -20,9 +20,9 @@ class AlbumDlgTest : public MusicViewTest {
     static void AddNote(CAlbumDlg& dialog, const QString& label, const QString& content) {
         CModalRunner::Then([label, content](QDialog& note) {
             EXPECT_EQ(note.windowTitle(), QStringLiteral("专辑描述"));
-            EXPECT_EQ(Text(note, CAlbumNoteDlg::kLabelId), QString());
-            SetText(note, CAlbumNoteDlg::kLabelId, label);
-            SetText(note, CAlbumNoteDlg::kContentId, content);
+            EXPECT_EQ(Text(&note, CAlbumNoteDlg::kLabelId), QString());
+            SetText(&note, CAlbumNoteDlg::kLabelId, label);
+            SetText(&note, CAlbumNoteDlg::kContentId, content);
             Click(&note, 1);
         });
         Click(&dialog, 1005);
@@ -41,7 +41,7 @@ class AlbumDlgTest : public MusicViewTest {
     static std::u16string SaveNotes(const std::vector<std::pair<QString, QString>>& notes,
                                     int* id = nullptr) {
         CAlbumDlg dialog(0);
-        SetText(dialog, CAlbumDlg::kNameId, QStringLiteral("专辑"));
+        SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("专辑"));
         for (const auto& [label, content] : notes) {
             AddNote(dialog, label, content);
         }
@@ -88,9 +88,9 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
     dialog.Notes()->SelectRow(2);
     dialog.Notes()->SelectRow(1, true);
     CModalRunner::Then([](QDialog& note) {
-        EXPECT_EQ(Text(note, CAlbumNoteDlg::kLabelId), QStringLiteral("二"));
-        EXPECT_EQ(Text(note, CAlbumNoteDlg::kContentId), QStringLiteral("2"));
-        SetText(note, CAlbumNoteDlg::kContentId, QStringLiteral("两"));
+        EXPECT_EQ(Text(&note, CAlbumNoteDlg::kLabelId), QStringLiteral("二"));
+        EXPECT_EQ(Text(&note, CAlbumNoteDlg::kContentId), QStringLiteral("2"));
+        SetText(&note, CAlbumNoteDlg::kContentId, QStringLiteral("两"));
         Click(&note, 1);
     });
     Click(&dialog, 1006);
@@ -98,7 +98,7 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
 
     // Cancel in the note editor changes nothing.
     CModalRunner::Then([](QDialog& note) {
-        SetText(note, CAlbumNoteDlg::kLabelId, QStringLiteral("不要"));
+        SetText(&note, CAlbumNoteDlg::kLabelId, QStringLiteral("不要"));
         Click(&note, 2);
     });
     Click(&dialog, 1006);
@@ -112,7 +112,7 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
 
 TEST_F(AlbumDlgTest, AnAlbumWithoutALanguageStoresZeroAndShowsAllAlbums) {
     CAlbumDlg dialog(0);
-    SetText(dialog, CAlbumDlg::kNameId, QStringLiteral("无语言"));
+    SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("无语言"));
     auto* languages = FindControl<QComboBox>(&dialog, CAlbumDlg::kLanguageId);
     EXPECT_EQ(languages->count(), 13);
     EXPECT_EQ(languages->currentIndex(), -1);
@@ -140,10 +140,10 @@ TEST_F(AlbumDlgTest, EditingFillsEveryFieldAndKeepsTheEnableFlag) {
         u"writing='第一行\\r\\n第二行' where id=" +
         IntToText(id)));
     CAlbumDlg dialog(id);
-    EXPECT_EQ(Text(dialog, CAlbumDlg::kNameId), QStringLiteral("风起时（电台宣传版）"));
-    EXPECT_EQ(Text(dialog, CAlbumDlg::kSnId), QStringLiteral("ZV-PROMO-07"));
-    EXPECT_EQ(Text(dialog, CAlbumDlg::kPublishTimeId), QStringLiteral("2007-03"));
-    EXPECT_EQ(Text(dialog, CAlbumDlg::kCoverId), QStringLiteral("a.jpg|b.jpg"));
+    EXPECT_EQ(Text(&dialog, CAlbumDlg::kNameId), QStringLiteral("风起时（电台宣传版）"));
+    EXPECT_EQ(Text(&dialog, CAlbumDlg::kSnId), QStringLiteral("ZV-PROMO-07"));
+    EXPECT_EQ(Text(&dialog, CAlbumDlg::kPublishTimeId), QStringLiteral("2007-03"));
+    EXPECT_EQ(Text(&dialog, CAlbumDlg::kCoverId), QStringLiteral("a.jpg|b.jpg"));
     EXPECT_EQ(FindControl<QPlainTextEdit>(&dialog, CAlbumDlg::kWritingId)->toPlainText(),
               QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(FindControl<QComboBox>(&dialog, CAlbumDlg::kLanguageId)->currentText(),
@@ -155,7 +155,7 @@ TEST_F(AlbumDlgTest, EditingFillsEveryFieldAndKeepsTheEnableFlag) {
         Click(&picker, 1);
     });
     Click(&dialog, 1048);
-    SetText(dialog, CAlbumDlg::kNameId, QStringLiteral("风起时 O'Neil \\"));
+    SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("风起时 O'Neil \\"));
     dialog.accept();
     const CRecord stored = StoredRow(u"disks", id);
     EXPECT_EQ(stored.GetString(u"name"), u"风起时 O'Neil \\");
@@ -167,7 +167,7 @@ TEST_F(AlbumDlgTest, EditingFillsEveryFieldAndKeepsTheEnableFlag) {
 
 TEST_F(AlbumDlgTest, ARejectedSaveShowsItsMessageAndKeepsTheEditorOpen) {
     CAlbumDlg dialog(0);
-    SetText(dialog, CAlbumDlg::kNameId, QStringLiteral("存不进去"));
+    SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("存不进去"));
     dialog.show();
     ASSERT_TRUE(Db().Execute(u"rename table disks to disks_away"));
     Click(&dialog, 1);

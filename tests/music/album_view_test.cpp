@@ -116,8 +116,8 @@ TEST_F(AlbumViewTest, ANewSongBelongsToTheSelectedAlbum) {
     SelectAlbum("Paper Moon");
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷K歌信息"));
-        SetText(dialog, 1002, QStringLiteral("Rainy Tuesday"));
-        SetText(dialog, 1060, QStringLiteral("Zavu"));
+        SetText(&dialog, 1002, QStringLiteral("Rainy Tuesday"));
+        SetText(&dialog, 1060, QStringLiteral("Zavu"));
         Choose(&dialog, 1078, 3);
         Click(&dialog, 1);
     });
@@ -133,10 +133,10 @@ TEST_F(AlbumViewTest, EditingASongRewritesItsLine) {
     SelectAlbum("候鸟");
     view_->Songs()->SelectRow(1);
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(dialog, 1002), QStringLiteral("北方以北"));
-        SetText(dialog, 1061, QStringLiteral("许岚"));
-        SetText(dialog, 1062, QStringLiteral("林一舟"));
-        SetText(dialog, 1059, QStringLiteral("陈默"));
+        EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("北方以北"));
+        SetText(&dialog, 1061, QStringLiteral("许岚"));
+        SetText(&dialog, 1062, QStringLiteral("林一舟"));
+        SetText(&dialog, 1059, QStringLiteral("陈默"));
         Choose(&dialog, 1078, 4);
         Click(&dialog, 1);
     });
@@ -150,7 +150,7 @@ TEST_F(AlbumViewTest, EditingASongRewritesItsLine) {
 
     // A double click on a song edits it as well.
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(dialog, 1002), QStringLiteral("北方以北"));
+        EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("北方以北"));
         Click(&dialog, 2);
     });
     emit view_->Songs()->RowActivated(1);
@@ -193,8 +193,8 @@ TEST_F(AlbumViewTest, ANewAlbumIsAppendedAndSelectedWithItsEmptySongList) {
     SelectAlbum("候鸟");
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("专辑信息"));
-        SetText(dialog, 1002, QStringLiteral("阿嬷的灶脚"));
-        SetText(dialog, 1053, QStringLiteral("2007-06-15"));
+        SetText(&dialog, 1002, QStringLiteral("阿嬷的灶脚"));
+        SetText(&dialog, 1053, QStringLiteral("2007-06-15"));
         Choose(&dialog, 1078, 4);
         Click(&dialog, 1);
     });
@@ -209,8 +209,8 @@ TEST_F(AlbumViewTest, ANewAlbumIsAppendedAndSelectedWithItsEmptySongList) {
 
     // Editing rewrites the three columns of the same line.
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(dialog, 1002), QStringLiteral("阿嬷的灶脚"));
-        SetText(dialog, 1053, QStringLiteral("2007-07"));
+        EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("阿嬷的灶脚"));
+        SetText(&dialog, 1053, QStringLiteral("2007-07"));
         Click(&dialog, 1);
     });
     Click(view_, 1006);

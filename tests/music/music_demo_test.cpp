@@ -25,7 +25,7 @@ class MusicDemoTest : public MusicViewTest {
         ASSERT_GT(list->Lines().rowCount(), 0) << what.toStdString();
         const QString name = list->Lines().Cell(0, 0);
         CModalRunner::Then([name, what](QDialog& dialog) {
-            EXPECT_EQ(Text(dialog, 1002), name) << what.toStdString();
+            EXPECT_EQ(Text(&dialog, 1002), name) << what.toStdString();
             Click(&dialog, 2);
         });
         list->SelectRow(0);

@@ -135,9 +135,9 @@ TEST_F(SongCategoryViewTest, EditingKeepsTheDiskAndCountersAndRewritesTheLine) {
     EXPECT_TRUE(Enabled(view.get(), 1006));
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷K歌信息"));
-        EXPECT_EQ(Text(dialog, 1002), QStringLiteral("风起时"));
+        EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("风起时"));
         EXPECT_EQ(FindControl<QComboBox>(&dialog, 1078)->currentText(), QStringLiteral("国语"));
-        SetText(dialog, 1061, QStringLiteral("许岚"));
+        SetText(&dialog, 1061, QStringLiteral("许岚"));
         Choose(&dialog, 1078, 3);
         Click(&dialog, 1);
     });
@@ -153,7 +153,7 @@ TEST_F(SongCategoryViewTest, EditingKeepsTheDiskAndCountersAndRewritesTheLine) {
 
     // A double click edits too; Cancel writes nothing.
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, 1002, QStringLiteral("不保存"));
+        SetText(&dialog, 1002, QStringLiteral("不保存"));
         Click(&dialog, 2);
     });
     emit view->List()->RowActivated(0);
@@ -200,7 +200,7 @@ TEST_F(SongCategoryViewTest, ANewMediaFileWithoutAKindIsStoredUnderDiskZeroAndLi
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音频视频信息"));
         EXPECT_EQ(FindControl<QComboBox>(&dialog, 1065)->currentIndex(), -1);
-        SetText(dialog, 1002, QStringLiteral("无类别"));
+        SetText(&dialog, 1002, QStringLiteral("无类别"));
         Click(&dialog, 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
@@ -224,7 +224,7 @@ TEST_F(SongCategoryViewTest, ANewMediaFileGetsTheChosenKindAndFormat) {
         auto* kinds = FindControl<QComboBox>(&dialog, 1065);
         EXPECT_EQ(kinds->itemText(0), QStringLiteral("音频"));
         EXPECT_EQ(kinds->itemText(1), QStringLiteral("视频"));
-        SetText(dialog, 1002, QStringLiteral("演唱会片段"));
+        SetText(&dialog, 1002, QStringLiteral("演唱会片段"));
         Choose(&dialog, 1065, 10);
         Choose(&dialog, 1058, 4);
         FindControl<QPlainTextEdit>(&dialog, 1055)->setPlainText(QStringLiteral("第一段\n第二段"));
@@ -265,9 +265,9 @@ TEST_F(SongCategoryViewTest, KaraokeAndMusicVideoEditorsWriteOnlyTheirOwnColumns
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷K歌信息"));
         EXPECT_EQ(FindControl(&dialog, 1078), nullptr);
-        SetText(dialog, 1002, QStringLiteral("候鸟"));
-        SetText(dialog, 1060, QStringLiteral("小雨点"));
-        SetText(dialog, 1055, QStringLiteral("xiaoyudian@example.com"));
+        SetText(&dialog, 1002, QStringLiteral("候鸟"));
+        SetText(&dialog, 1060, QStringLiteral("小雨点"));
+        SetText(&dialog, 1055, QStringLiteral("xiaoyudian@example.com"));
         Click(&dialog, 1);
     });
     Click(karaoke.get(), 1005);
@@ -290,7 +290,7 @@ TEST_F(SongCategoryViewTest, KaraokeAndMusicVideoEditorsWriteOnlyTheirOwnColumns
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("MTV信息"));
         EXPECT_FALSE(FindControl<QCheckBox>(&dialog, 1064)->isChecked());
-        SetText(dialog, 1059, QStringLiteral("韩冬"));
+        SetText(&dialog, 1059, QStringLiteral("韩冬"));
         FindControl<QCheckBox>(&dialog, 1064)->setChecked(true);
         Click(&dialog, 1);
     });
@@ -311,7 +311,7 @@ TEST_F(SongCategoryViewTest, ANameWithQuoteAndBackslashSurvives) {
     const QString name = QStringLiteral("It's \\ 'me' \\");
     std::unique_ptr<CManageView> view = Open(kSingles);
     CModalRunner::Then([name](QDialog& dialog) {
-        SetText(dialog, 1002, name);
+        SetText(&dialog, 1002, name);
         Click(&dialog, 1);
     });
     Click(view.get(), 1005);
@@ -321,8 +321,8 @@ TEST_F(SongCategoryViewTest, ANameWithQuoteAndBackslashSurvives) {
     EXPECT_EQ(StoredRow(u"songs", 1).GetInt(u"diskid"), 20);
 
     CModalRunner::Then([name](QDialog& dialog) {
-        EXPECT_EQ(Text(dialog, 1002), name);
-        SetText(dialog, 1002, name + "'");
+        EXPECT_EQ(Text(&dialog, 1002), name);
+        SetText(&dialog, 1002, name + "'");
         Click(&dialog, 1);
     });
     Click(view.get(), 1006);
@@ -359,10 +359,10 @@ TEST_F(SongCategoryViewTest, ARejectedSaveShowsItsMessageAndKeepsTheEditorOpen) 
     std::unique_ptr<CManageView> view = Open(kSingles);
     ASSERT_TRUE(Db().Execute(u"rename table songs to songs_away"));
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, 1002, QStringLiteral("存不进去"));
+        SetText(&dialog, 1002, QStringLiteral("存不进去"));
         Click(&dialog, 1);
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(Text(dialog, 1002), QStringLiteral("存不进去"));
+        EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("存不进去"));
         Click(&dialog, 2);
     });
     Click(view.get(), 1005);

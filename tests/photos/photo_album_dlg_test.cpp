@@ -63,12 +63,12 @@ class PhotoAlbumDlgTest : public PhotosGuiTest {
 TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
     auto dialog = OpenEditor(album_);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("照片专辑信息"));
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kNameId), QStringLiteral("首场"));
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kPathId), QStringLiteral("2005"));
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCopyrightId), QStringLiteral("© Zavu"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kNameId), QStringLiteral("首场"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kPathId), QStringLiteral("2005"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCopyrightId), QStringLiteral("© Zavu"));
     // The count shows what is stored, not the number of names.
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("7"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("7"));
 
     const CPhotoListBox& photos = *dialog->Photos();
     ASSERT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg"}));
@@ -138,7 +138,7 @@ TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
     EXPECT_TRUE(IsBlack(Thumbnail(photos, 4))) << "an undecodable file still gets a thumbnail";
     EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 5)));
     EXPECT_TRUE(photos.Note(4).isEmpty());
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("6"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("6"));
 
     // Cancelled: nothing changes.
     answer.clear();
@@ -164,12 +164,12 @@ TEST_F(PhotoAlbumDlgTest, RemovingTheLastEntryStoresNoNamesAndACountOfZero) {
     photos.setCurrentItem(nullptr);
     Click(dialog.get(), CPhotoAlbumDlg::kRemoveId);
     EXPECT_EQ(photos.count(), 1);
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("1"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("1"));
 
     photos.setCurrentRow(0);
     Click(dialog.get(), CPhotoAlbumDlg::kRemoveId);
     EXPECT_EQ(photos.count(), 0);
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("0"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("0"));
     EXPECT_EQ(photos.Thumbnails().Count(), 1) << "the thumbnail stays, undrawn";
     Click(dialog.get(), 1);
     const CRecord stored = StoredNode(album_);
@@ -179,11 +179,11 @@ TEST_F(PhotoAlbumDlgTest, RemovingTheLastEntryStoresNoNamesAndACountOfZero) {
 
 TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
     auto dialog = OpenEditor(0, live_);
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
-    EXPECT_EQ(Text(dialog.get(), CPhotoAlbumDlg::kCountId), QString());
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("演唱会"));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QString());
     EXPECT_EQ(dialog->Photos()->count(), 0);
-    SetText(dialog.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("O'Brien \\ 专辑"));
-    SetText(dialog.get(), CPhotoAlbumDlg::kCopyrightId, QStringLiteral("line 1\nline 2"));
+    SetEditText(dialog.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("O'Brien \\ 专辑"));
+    SetEditText(dialog.get(), CPhotoAlbumDlg::kCopyrightId, QStringLiteral("line 1\nline 2"));
     Click(dialog.get(), 1);
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     const CRecord stored = StoredNode(dialog->AlbumId());
@@ -197,7 +197,7 @@ TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
 
     // A new album of no category (or of one that is gone) shows no parent.
     auto orphan = OpenEditor(0, 4242);
-    EXPECT_EQ(Text(orphan.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("无父栏目"));
+    EXPECT_EQ(EditText(orphan.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("无父栏目"));
 }
 
 TEST_F(PhotoAlbumDlgTest, LinesShowTheThumbnailAtTheRightAndTheNoteBelowTheName) {

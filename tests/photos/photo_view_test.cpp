@@ -26,31 +26,15 @@ class PhotoViewTest : public PhotosGuiTest {
         AddNode(
             {.pid = daily_, .type = u"2", .name = u"夏天", .filepath = u"summer", .childcount = 0});
         AddNode({.pid = live_, .type = u"2", .name = u"首场", .filepath = u"first"});
-        opened_ = Open();
+        opened_ = Open(CPhotoView::kCommand);
         view_ = qobject_cast<CPhotoView*>(opened_.get());
         ASSERT_TRUE(view_ != nullptr);
-    }
-
-    static std::unique_ptr<CManageView> Open() {
-        std::unique_ptr<CManageView> view = CViewRegistry::Create(CPhotoView::kCommand);
-        EXPECT_TRUE(view != nullptr);
-        if (view) {
-            view->Start();
-            view->show();
-        }
-        return view;
     }
 
     CGalleryTreeWidget* Tree() const { return view_->Tree(); }
     QTreeWidgetItem* Node(int id) const { return Tree()->FindNode(id); }
     void Select(int id) const { Tree()->setCurrentItem(Node(id)); }
-    QStringList Albums(int column = 0) const {
-        QStringList texts;
-        for (int row = 0; row < view_->List()->Lines().rowCount(); ++row) {
-            texts.append(view_->List()->Lines().Cell(row, column));
-        }
-        return texts;
-    }
+    QStringList Albums(int column = 0) const { return Column(view_->List(), column); }
     static QStringList Children(const QTreeWidgetItem* node) {
         QStringList names;
         for (int i = 0; i < node->childCount(); ++i) {
@@ -76,12 +60,7 @@ class PhotoViewTest : public PhotosGuiTest {
 
 TEST_F(PhotoViewTest, OpensWithTheTreeAndAnEmptyAlbumList) {
     EXPECT_EQ(view_->Title(), QStringLiteral("照片管理"));
-    QStringList titles;
-    for (int column = 0; column < view_->List()->Lines().columnCount(); ++column) {
-        titles.append(
-            view_->List()->Lines().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-    EXPECT_EQ(titles, (QStringList{"名称", "图片数量", "路径", "文件名"}));
+    EXPECT_EQ(Titles(view_->List()), (QStringList{"名称", "图片数量", "路径", "文件名"}));
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(Tree()->Root()->text(0), QStringLiteral("所有栏目"));
     EXPECT_EQ(Children(Tree()->Root()), (QStringList{"演唱会", "日常"}));
@@ -137,12 +116,12 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
     Tree()->setCurrentItem(Tree()->Root());
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("照片栏目信息"));
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("无父栏目"));
-        SetText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("写真"));
-        SetText(&dialog, CPhotoCategoryDlg::kPathId, QStringLiteral("photo's"));
-        SetText(&dialog, CPhotoCategoryDlg::kHandlerId, QStringLiteral("list.php"));
-        SetText(&dialog, CPhotoCategoryDlg::kDateId, QStringLiteral("2005-06"));
-        SetText(&dialog, CPhotoCategoryDlg::kCopyrightId, QStringLiteral("© Zavu\n\\all"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("无父栏目"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("写真"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kPathId, QStringLiteral("photo's"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kHandlerId, QStringLiteral("list.php"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kDateId, QStringLiteral("2005-06"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kCopyrightId, QStringLiteral("© Zavu\n\\all"));
         Click(&dialog, 1);
     });
     Click(view_, CPhotoView::kNewCategoryId);
@@ -163,8 +142,8 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
     // Under a category: the editor names the parent.
     Select(tour_);
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("2005巡演"));
-        SetText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("上海站"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("2005巡演"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("上海站"));
         Click(&dialog, 1);
     });
     Click(view_, CPhotoView::kNewCategoryId);
@@ -177,7 +156,7 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
     // Nothing selected: the root is the parent. Cancel adds nothing.
     Tree()->clearSelection();
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("无父栏目"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("无父栏目"));
         Click(&dialog, 2);
     });
     Click(view_, CPhotoView::kNewCategoryId);
@@ -186,14 +165,14 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
 
 TEST_F(PhotoViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(&dialog, CPhotoCategoryDlg::kNameId, QString(300, QChar(u'长')));
+        SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QString(300, QChar(u'长')));
         Click(&dialog, 1);
         ASSERT_EQ(CMessageScript::Shown().size(), 1u);
         EXPECT_EQ(CMessageScript::Shown()[0].text,
                   QStringLiteral("更新用户信息失败！请检查数据后重试。"));
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
-        SetText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("短名"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("短名"));
         Click(&dialog, 1);
     });
     Click(view_, CPhotoView::kNewCategoryId);
@@ -202,10 +181,10 @@ TEST_F(PhotoViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
 
 TEST_F(PhotoViewTest, DoubleClickingACategoryLabelEditsIt) {
     CModalRunner::Then([this](QDialog& dialog) {
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("演唱会"));
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kNameId), QStringLiteral("2005巡演"));
-        EXPECT_EQ(Text(&dialog, CPhotoCategoryDlg::kPathId), QStringLiteral("tour"));
-        SetText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("2005年巡演"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("演唱会"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kNameId), QStringLiteral("2005巡演"));
+        EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kPathId), QStringLiteral("tour"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("2005年巡演"));
         Click(&dialog, 1);
         EXPECT_EQ(qobject_cast<CPhotoCategoryDlg*>(&dialog)->ParentId(), live_);
     });
@@ -251,9 +230,9 @@ TEST_F(PhotoViewTest, AlbumsAreAddedEditedAndDeletedInTheList) {
     Select(daily_);
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("照片专辑信息"));
-        EXPECT_EQ(Text(&dialog, CPhotoAlbumDlg::kParentId), QStringLiteral("日常"));
-        SetText(&dialog, CPhotoAlbumDlg::kNameId, QStringLiteral("秋天"));
-        SetText(&dialog, CPhotoAlbumDlg::kPathId, QStringLiteral("autumn"));
+        EXPECT_EQ(EditText(&dialog, CPhotoAlbumDlg::kParentId), QStringLiteral("日常"));
+        SetEditText(&dialog, CPhotoAlbumDlg::kNameId, QStringLiteral("秋天"));
+        SetEditText(&dialog, CPhotoAlbumDlg::kPathId, QStringLiteral("autumn"));
         Click(&dialog, 1);
     });
     Click(view_, CPhotoView::kNewAlbumId);
@@ -269,7 +248,7 @@ TEST_F(PhotoViewTest, AlbumsAreAddedEditedAndDeletedInTheList) {
     // Activating a line edits the album: removing a photo rewrites count and names.
     CModalRunner::Then([](QDialog& dialog) {
         auto& album = static_cast<CPhotoAlbumDlg&>(dialog);
-        EXPECT_EQ(Text(&dialog, CPhotoAlbumDlg::kCountId), QStringLiteral("2"));
+        EXPECT_EQ(EditText(&dialog, CPhotoAlbumDlg::kCountId), QStringLiteral("2"));
         album.Photos()->setCurrentRow(0);
         Click(&dialog, CPhotoAlbumDlg::kRemoveId);
         Click(&dialog, 1);

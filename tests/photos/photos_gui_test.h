@@ -30,10 +30,11 @@
 #include "site/http_test_server.h"
 #include "site/site_test_support.h"
 #include "support/test_database.h"
+#include "support/widget_test_helpers.h"
 
 // Widget tests of the photo screens against the private database, with the site's photo folder
 // served by a local HTTP server and the download cache in a folder of the test's own.
-class PhotosGuiTest : public DatabaseTest {
+class PhotosGuiTest : public DatabaseTest, protected WidgetTestHelpers {
   protected:
     void SetUp() override {
         DatabaseTest::SetUp();
@@ -45,18 +46,11 @@ class PhotosGuiTest : public DatabaseTest {
         // test database while the site's addresses name the HTTP server.
         ASSERT_TRUE(Db().IsConnected());
         CDbSession::SetServer(FromNarrow(server_.Origin()), TestServer::Get().port);
-        CMessageScript::Begin();
-        CModalRunner::BeginScript();
-        static const bool registered = [] {
-            RegisterAreaViews();
-            return true;
-        }();
-        (void)registered;
+        BeginScripts();
+        RegisterAreaViewsOnce();
     }
     void TearDown() override {
-        EXPECT_EQ(CModalRunner::Unexpected(), 0) << "a dialog opened that the test did not expect";
-        CModalRunner::EndScript();
-        CMessageScript::End();
+        EndScripts();
         if (saved_cache_home_) {
             setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
         } else {
@@ -94,34 +88,6 @@ class PhotosGuiTest : public DatabaseTest {
         CDbResult result = Db().Query(u"select * from photo where id=" + IntToText(id));
         result.FillNext(row);
         return row;
-    }
-
-    static void Click(const QWidget* form, int id) {
-        auto* button = FindControl<QPushButton>(form, id);
-        ASSERT_TRUE(button != nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    static bool Enabled(const QWidget* form, int id) { return FindControl(form, id)->isEnabled(); }
-
-    static void SetText(const QWidget* dialog, int id, const QString& text) {
-        if (auto* edit = FindControl<QLineEdit>(dialog, id)) {
-            edit->setText(text);
-        } else if (auto* lines = FindControl<QPlainTextEdit>(dialog, id)) {
-            lines->setPlainText(text);
-        } else {
-            ADD_FAILURE() << "no edit " << id;
-        }
-    }
-
-    static QString Text(const QWidget* dialog, int id) {
-        if (const auto* edit = FindControl<QLineEdit>(dialog, id)) {
-            return edit->text();
-        }
-        if (const auto* lines = FindControl<QPlainTextEdit>(dialog, id)) {
-            return lines->toPlainText();
-        }
-        return QStringLiteral("<missing %1>").arg(id);
     }
 
     // A 16 × 16 PNG of four 8 × 8 blocks: red, green / blue, white.

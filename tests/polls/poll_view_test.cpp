@@ -25,6 +25,7 @@
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 #include "support/test_database.h"
+#include "support/widget_test_helpers.h"
 
 namespace {
 
@@ -32,22 +33,15 @@ using Column = CPollView::Column;
 
 // Widget tests of the poll screens against the private database: message boxes and modal dialogs
 // are answered by the test; rows are written and read with plain statements.
-class PollViewTest : public DatabaseTest {
+class PollViewTest : public DatabaseTest, protected WidgetTestHelpers {
   protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        CMessageScript::Begin();
-        CModalRunner::BeginScript();
-        static const bool registered = [] {
-            RegisterAreaViews();
-            return true;
-        }();
-        (void)registered;
+        BeginScripts();
+        RegisterAreaViewsOnce();
     }
     void TearDown() override {
-        EXPECT_EQ(CModalRunner::Unexpected(), 0) << "a dialog opened that the test did not expect";
-        CModalRunner::EndScript();
-        CMessageScript::End();
+        EndScripts();
         DatabaseTest::TearDown();
     }
 
@@ -83,52 +77,16 @@ class PollViewTest : public DatabaseTest {
     }
 
     void OpenView() {
-        opened_ = CViewRegistry::Create(CPollView::kCommand);
+        opened_ = Open(CPollView::kCommand);
         view_ = qobject_cast<CPollView*>(opened_.get());
         ASSERT_TRUE(view_ != nullptr);
-        view_->Start();
-        view_->show();
     }
 
-    static void Click(const QWidget* form, int id) {
-        auto* button = FindControl<QPushButton>(form, id);
-        ASSERT_TRUE(button != nullptr) << id;
-        ASSERT_TRUE(button->isEnabled()) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    bool Enabled(int id) const { return FindControl(view_, id)->isEnabled(); }
+    bool Enabled(int id) const { return WidgetTestHelpers::Enabled(view_, id); }
     QString SwitchLabel() const {
         return FindControl<QPushButton>(view_, CPollView::kSwitchId)->text();
     }
 
-    static QStringList Cells(const CReportList* list, int column) {
-        QStringList texts;
-        for (int row = 0; row < list->Lines().rowCount(); ++row) {
-            texts.append(list->Lines().Cell(row, column));
-        }
-        return texts;
-    }
-    static QStringList Line(const CReportList* list, int row) {
-        QStringList texts;
-        for (int column = 0; column < list->Lines().columnCount(); ++column) {
-            texts.append(list->Lines().Cell(row, column));
-        }
-        return texts;
-    }
-    static QStringList Titles(const CReportList* list) {
-        QStringList titles;
-        for (int column = 0; column < list->Lines().columnCount(); ++column) {
-            titles.append(
-                list->Lines().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-        }
-        return titles;
-    }
-    static void SetText(QDialog& dialog, int id, const QString& text) {
-        auto* edit = FindControl<QLineEdit>(&dialog, id);
-        ASSERT_TRUE(edit != nullptr) << id;
-        edit->setText(text);
-    }
     static bool Checked(QDialog& dialog, int id) {
         return FindControl<QAbstractButton>(&dialog, id)->isChecked();
     }
@@ -173,7 +131,7 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
 
     view_->List()->SelectRow(1);
     EXPECT_EQ(SwitchLabel(), QStringLiteral("启用投票"));
-    EXPECT_EQ(Cells(view_->Options(), 0), (QStringList{"乙", "丙"}));
+    EXPECT_EQ(Column(view_->Options(), 0), (QStringList{"乙", "丙"}));
     EXPECT_EQ(Line(view_->Options(), 1), (QStringList{"丙", "3", "30"}));
     for (const int id : {1006, CPollView::kNewOptionId, CPollView::kSwitchId}) {
         EXPECT_TRUE(Enabled(id)) << id;
@@ -184,19 +142,19 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     EXPECT_TRUE(Enabled(CPollView::kDeleteOptionId));
 
     // Enabling rewrites the status and renames the switch.
-    Click(view_, CPollView::kSwitchId);
+    ClickEnabled(view_, CPollView::kSwitchId);
     EXPECT_EQ(view_->List()->Lines().Cell(1, Column::kStatus), QStringLiteral("启用"));
     EXPECT_EQ(SwitchLabel(), QStringLiteral("禁用投票"));
     EXPECT_EQ(StoredRow(u"votes", second).GetInt(u"enable"), 1);
     EXPECT_EQ(StoredRow(u"votes", second).GetString(u"starttime"), u"2008-03-01 09:30:00");
-    Click(view_, CPollView::kSwitchId);
+    ClickEnabled(view_, CPollView::kSwitchId);
     EXPECT_EQ(view_->List()->Lines().Cell(1, Column::kStatus), QStringLiteral("禁用"));
     EXPECT_EQ(SwitchLabel(), QStringLiteral("启用投票"));
     EXPECT_EQ(StoredRow(u"votes", second).GetInt(u"enable"), 0);
 
     view_->List()->SelectRow(0);
     EXPECT_EQ(SwitchLabel(), QStringLiteral("禁用投票"));
-    EXPECT_EQ(Cells(view_->Options(), 0), QStringList{"甲"});
+    EXPECT_EQ(Column(view_->Options(), 0), QStringList{"甲"});
     EXPECT_FALSE(Enabled(CPollView::kEditOptionId));
 
     // Deselecting keeps the options of the poll selected last.
@@ -204,10 +162,10 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     for (const int id : {1006, CPollView::kNewOptionId, CPollView::kSwitchId}) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
-    EXPECT_EQ(Cells(view_->Options(), 0), QStringList{"甲"});
+    EXPECT_EQ(Column(view_->Options(), 0), QStringList{"甲"});
 
     // Refresh empties the option list until a poll is selected.
-    Click(view_, 1009);
+    ClickEnabled(view_, 1009);
     EXPECT_EQ(view_->List()->Lines().rowCount(), 2);
     EXPECT_EQ(view_->Options()->Lines().rowCount(), 0);
     EXPECT_TRUE(CMessageScript::Shown().empty());
@@ -220,7 +178,7 @@ TEST_F(PollViewTest, AFailedSwitchLeavesTheLine) {
     ASSERT_TRUE(
         Db().Execute(u"create trigger votes_keep before update on votes for each row "
                      u"signal sqlstate '45000'"));
-    Click(view_, CPollView::kSwitchId);
+    ClickEnabled(view_, CPollView::kSwitchId);
     EXPECT_EQ(view_->List()->Lines().Cell(0, Column::kStatus), QStringLiteral("启用"));
     EXPECT_EQ(SwitchLabel(), QStringLiteral("禁用投票"));
     EXPECT_EQ(StoredRow(u"votes", 1).GetInt(u"enable"), 1);
@@ -236,13 +194,13 @@ TEST_F(PollViewTest, ANewPollStartsSingleAndStoresItsFlagsWithTheServerTime) {
         EXPECT_FALSE(Checked(dialog, CPollDlg::kMultipleChoiceId));
         EXPECT_FALSE(Checked(dialog, CPollDlg::kAnonymousId));
         EXPECT_FALSE(Checked(dialog, CPollDlg::kEnabledId));
-        SetText(dialog, CPollDlg::kNameId, QStringLiteral("最喜欢的歌"));
+        SetText(&dialog, CPollDlg::kNameId, QStringLiteral("最喜欢的歌"));
         Check(dialog, CPollDlg::kMultipleChoiceId, true);
         Check(dialog, CPollDlg::kAnonymousId, true);
         Check(dialog, CPollDlg::kEnabledId, true);
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, 1005);
+    ClickEnabled(view_, 1005);
 
     ASSERT_EQ(view_->List()->Lines().rowCount(), 2);
     EXPECT_EQ(view_->List()->SelectedRows(), std::vector<int>{1});
@@ -271,9 +229,9 @@ TEST_F(PollViewTest, EditingAPollKeepsItsStartTimeAndOtherFlagBits) {
         EXPECT_TRUE(Checked(dialog, CPollDlg::kEnabledId));
         Check(dialog, CPollDlg::kSingleChoiceId, true);
         Check(dialog, CPollDlg::kEnabledId, false);
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, 1006);
+    ClickEnabled(view_, 1006);
     const CRecord stored = StoredRow(u"votes", id);
     EXPECT_EQ(stored.GetInt(u"flag"), 6);
     EXPECT_EQ(stored.GetInt(u"enable"), 0);
@@ -284,8 +242,8 @@ TEST_F(PollViewTest, EditingAPollKeepsItsStartTimeAndOtherFlagBits) {
 
     // Activating a line edits too; Cancel writes nothing.
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CPollDlg::kNameId, QStringLiteral("不保存"));
-        Click(&dialog, 2);
+        SetText(&dialog, CPollDlg::kNameId, QStringLiteral("不保存"));
+        ClickEnabled(&dialog, 2);
     });
     emit view_->List()->RowActivated(0);
     EXPECT_EQ(StoredRow(u"votes", id).GetString(u"name"), u"七");
@@ -294,17 +252,17 @@ TEST_F(PollViewTest, EditingAPollKeepsItsStartTimeAndOtherFlagBits) {
 TEST_F(PollViewTest, ARejectedPollSaveWarnsAndKeepsTheEditorOpen) {
     OpenView();
     CModalRunner::Then([](QDialog& dialog) {
-        SetText(dialog, CPollDlg::kNameId, QString(300, QChar(u'长')));
-        Click(&dialog, 1);
+        SetText(&dialog, CPollDlg::kNameId, QString(300, QChar(u'长')));
+        ClickEnabled(&dialog, 1);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(CMessageScript::Shown().size(), 1u);
         EXPECT_EQ(CMessageScript::Shown()[0].text,
                   QStringLiteral("更新投票信息失败！请检查数据后重试。"));
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
-        Click(&dialog, 2);
+        ClickEnabled(&dialog, 2);
     });
-    Click(view_, 1005);
+    ClickEnabled(view_, 1005);
     EXPECT_EQ(view_->List()->Lines().rowCount(), 0);
     EXPECT_EQ(CountRows(u"votes"), 0);
 }
@@ -322,7 +280,7 @@ TEST_F(PollViewTest, CopyingTheAddressPutsThePollPageOnTheClipboard) {
     CPollDlg dialog(id);
     dialog.show();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    Click(&dialog, CPollDlg::kCopyAddressId);
+    ClickEnabled(&dialog, CPollDlg::kCopyAddressId);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
@@ -334,8 +292,8 @@ TEST_F(PollViewTest, CopyingTheAddressPutsThePollPageOnTheClipboard) {
     // A poll that was never saved has key 0; copying saves nothing.
     CPollDlg fresh(0);
     fresh.show();
-    SetText(fresh, CPollDlg::kNameId, QStringLiteral("未保存"));
-    Click(&fresh, CPollDlg::kCopyAddressId);
+    SetText(&fresh, CPollDlg::kNameId, QStringLiteral("未保存"));
+    ClickEnabled(&fresh, CPollDlg::kCopyAddressId);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("voteid=0")));
     EXPECT_EQ(CountRows(u"votes"), 12);
 }
@@ -349,14 +307,14 @@ TEST_F(PollViewTest, OptionsAreAddedEditedAndDeletedUnderTheSelectedPoll) {
 
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("投票选项信息"));
-        SetText(dialog, CPollOptionDlg::kNameId, QStringLiteral("新选项"));
+        SetText(&dialog, CPollOptionDlg::kNameId, QStringLiteral("新选项"));
         // The value edit takes digits only; left empty it is stored as 0.
         auto* value = FindControl<QLineEdit>(&dialog, CPollOptionDlg::kValueId);
         QTest::keyClicks(value, QStringLiteral("a-"));
         EXPECT_EQ(value->text(), QString());
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, CPollView::kNewOptionId);
+    ClickEnabled(view_, CPollView::kNewOptionId);
     ASSERT_EQ(view_->Options()->Lines().rowCount(), 2);
     EXPECT_EQ(view_->Options()->SelectedRows(), std::vector<int>{1});
     EXPECT_EQ(Line(view_->Options(), 1), (QStringList{"新选项", "0", "0"}));
@@ -376,9 +334,9 @@ TEST_F(PollViewTest, OptionsAreAddedEditedAndDeletedUnderTheSelectedPoll) {
         value->clear();
         QTest::keyClicks(value, QStringLiteral("1x2"));
         EXPECT_EQ(value->text(), QStringLiteral("12"));
-        Click(&dialog, 1);
+        ClickEnabled(&dialog, 1);
     });
-    Click(view_, CPollView::kEditOptionId);
+    ClickEnabled(view_, CPollView::kEditOptionId);
     EXPECT_EQ(Line(view_->Options(), 0), (QStringList{"原有", "12", "99"}));
     stored = StoredRow(u"votesubitems", kept);
     EXPECT_EQ(stored.GetInt(u"votenum"), 99);
@@ -386,15 +344,15 @@ TEST_F(PollViewTest, OptionsAreAddedEditedAndDeletedUnderTheSelectedPoll) {
 
     // Delete asks with the option's text; No keeps it, Yes removes it.
     view_->Options()->SelectRow(0);
-    Click(view_, CPollView::kDeleteOptionId);
+    ClickEnabled(view_, CPollView::kDeleteOptionId);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除投票选项：原有 吗？"));
     EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
     EXPECT_EQ(CountRows(u"votesubitems"), 2);
     CMessageScript::Answer(MessageAnswer::kYes);
-    Click(view_, CPollView::kDeleteOptionId);
-    EXPECT_EQ(Cells(view_->Options(), 0), QStringList{"新选项"});
+    ClickEnabled(view_, CPollView::kDeleteOptionId);
+    EXPECT_EQ(Column(view_->Options(), 0), QStringList{"新选项"});
     EXPECT_EQ(CountRows(u"votesubitems"), 1);
 }
 
@@ -406,7 +364,7 @@ TEST_F(PollViewTest, AnOptionEditorFollowsTheOptionsOwnPollAndWarnsOnRejection) 
     CPollOptionDlg dialog(option, other);
     EXPECT_EQ(dialog.PollId(), poll);
     dialog.show();
-    SetText(dialog, CPollOptionDlg::kNameId, QString(300, QChar(u'长')));
+    SetText(&dialog, CPollOptionDlg::kNameId, QString(300, QChar(u'长')));
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
@@ -414,7 +372,7 @@ TEST_F(PollViewTest, AnOptionEditorFollowsTheOptionsOwnPollAndWarnsOnRejection) 
               QStringLiteral("更新投票选项信息失败！请检查数据后重试。"));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
 
-    SetText(dialog, CPollOptionDlg::kNameId, QStringLiteral("改名"));
+    SetText(&dialog, CPollOptionDlg::kNameId, QStringLiteral("改名"));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const CRecord stored = StoredRow(u"votesubitems", option);

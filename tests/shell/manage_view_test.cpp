@@ -21,16 +21,9 @@ class ManageViewTest : public ShellTest {
         view_.show();
     }
 
-    QStringList Names() const {
-        QStringList names;
-        const CListModel& lines = view_.List()->Lines();
-        for (int row = 0; row < lines.rowCount(); ++row) {
-            names.append(lines.Cell(row, 0));
-        }
-        return names;
-    }
+    QStringList Names() const { return Column(view_.List(), 0); }
 
-    void Click(int id) { QTest::mouseClick(FindControl<QPushButton>(&view_, id), Qt::LeftButton); }
+    void Click(int id) { WidgetTestHelpers::Click(&view_, id); }
 
     CProbeView view_;
 };

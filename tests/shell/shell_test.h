@@ -6,21 +6,19 @@
 #include "shell/modal_runner.h"
 #include "support/probe_record.h"
 #include "support/test_database.h"
+#include "support/widget_test_helpers.h"
 
 // Widget tests against the private database: message boxes and modal dialogs are scripted, and
 // the probe table exists.
-class ShellTest : public DatabaseTest {
+class ShellTest : public DatabaseTest, protected WidgetTestHelpers {
   protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        CMessageScript::Begin();
-        CModalRunner::BeginScript();
+        BeginScripts();
         ASSERT_TRUE(CDbSession::Current().Execute(CProbeRecord::kCreate));
     }
     void TearDown() override {
-        EXPECT_EQ(CModalRunner::Unexpected(), 0) << "a dialog opened that the test did not expect";
-        CModalRunner::EndScript();
-        CMessageScript::End();
+        EndScripts();
         DatabaseTest::TearDown();
     }
     void AddProbe(const std::u16string& name) {

@@ -128,7 +128,7 @@ TEST_F(StarDlgTest, UnpublishingAndSavingStoresNoNumber) {
 TEST_F(StarDlgTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     auto dialog = OpenEditor(0);
     // Longer than the column: the server refuses the insert.
-    SetText(dialog.get(), CStarDlg::kNameId, QString(80, QChar(u'长')));
+    SetEditText(dialog.get(), CStarDlg::kNameId, QString(80, QChar(u'长')));
     Click(dialog.get(), 1);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
@@ -178,10 +178,10 @@ TEST_F(StarDlgTest, GeneratingMergesTheSiteTemplateWithTheFieldsAsTyped) {
         u"<h1><!--Name--></h1>\r\n<p><!--Sex--> <!--ID--> <!--Clime--> <!--name--></p>"
         u"<i><!--Name--></i>");
     auto dialog = OpenEditor(star_);
-    SetText(dialog.get(), CStarDlg::kContentId, QString());
+    SetEditText(dialog.get(), CStarDlg::kContentId, QString());
     // Typed, not saved: the merge takes the controls.
-    SetText(dialog.get(), CStarDlg::kNameId, QStringLiteral("林雨"));
-    SetText(dialog.get(), CStarDlg::kClimeId, QStringLiteral("<b>杭州</b>"));
+    SetEditText(dialog.get(), CStarDlg::kNameId, QStringLiteral("林雨"));
+    SetEditText(dialog.get(), CStarDlg::kClimeId, QStringLiteral("<b>杭州</b>"));
     Click(dialog.get(), CStarDlg::kGenerateId);
     EXPECT_TRUE(CMessageScript::Shown().empty()) << "an empty edit is not asked about";
     EXPECT_EQ(Content(*dialog), QStringLiteral("<h1>林雨</h1>\n<p>女 %1 <b>杭州</b> <!--name--></p>"
@@ -223,7 +223,7 @@ TEST_F(StarDlgTest, RegeneratingAsksFirstAndNoSendsNothing) {
 
 TEST_F(StarDlgTest, AFailedTemplateFetchShowsMessage177AndKeepsTheText) {
     auto dialog = OpenEditor(star_);
-    SetText(dialog.get(), CStarDlg::kContentId, QStringLiteral("typed page"));
+    SetEditText(dialog.get(), CStarDlg::kContentId, QStringLiteral("typed page"));
     CMessageScript::Answer(MessageAnswer::kYes);
     Click(dialog.get(), CStarDlg::kGenerateId);  // the server answers 404
     ASSERT_EQ(CMessageScript::Shown().size(), 2u);
@@ -236,7 +236,7 @@ TEST_F(StarDlgTest, AFailedTemplateFetchShowsMessage177AndKeepsTheText) {
 
 TEST_F(StarDlgTest, DeletingForAnUnpublishedStarEmptiesTheStoredPageAtOnce) {
     auto dialog = OpenEditor(star_);
-    SetText(dialog.get(), CStarDlg::kNameId, QStringLiteral("unsaved name"));
+    SetEditText(dialog.get(), CStarDlg::kNameId, QStringLiteral("unsaved name"));
     Click(dialog.get(), CStarDlg::kDeleteInfoId);
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Content(*dialog), QString());
@@ -252,7 +252,7 @@ TEST_F(StarDlgTest, DeletingForAPublishedStarAsksWithItsName) {
     ASSERT_TRUE(
         Db().Execute(u"update star set publish='Y',starno='5' where id=" + IntToText(star_)));
     auto dialog = OpenEditor(star_);
-    SetText(dialog.get(), CStarDlg::kNameId, QStringLiteral("林雨"));
+    SetEditText(dialog.get(), CStarDlg::kNameId, QStringLiteral("林雨"));
     CMessageScript::Answer(MessageAnswer::kNo);
     Click(dialog.get(), CStarDlg::kDeleteInfoId);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
@@ -274,7 +274,7 @@ TEST_F(StarDlgTest, DeletingForAPublishedStarAsksWithItsName) {
 TEST_F(StarDlgTest, DeletingForANewStarOnlyEmptiesTheEdit) {
     ServeTemplate(u"<!--Name-->");
     auto dialog = OpenEditor(0);
-    SetText(dialog.get(), CStarDlg::kNameId, QStringLiteral("新星"));
+    SetEditText(dialog.get(), CStarDlg::kNameId, QStringLiteral("新星"));
     Click(dialog.get(), CStarDlg::kGenerateId);
     EXPECT_EQ(Content(*dialog), QStringLiteral("新星"));
     Click(dialog.get(), CStarDlg::kDeleteInfoId);

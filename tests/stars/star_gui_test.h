@@ -26,11 +26,12 @@
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 #include "support/test_database.h"
+#include "support/widget_test_helpers.h"
 
 // Widget tests of the fan-star screens against the private database: message boxes and modal
 // dialogs are answered by the test. Rows are written and read with plain statements, so the
 // tests do not rely on the record class they exercise.
-class StarGuiTest : public DatabaseTest {
+class StarGuiTest : public DatabaseTest, protected WidgetTestHelpers {
   protected:
     struct StarRow {
         std::u16string starno{};
@@ -48,18 +49,11 @@ class StarGuiTest : public DatabaseTest {
 
     void SetUp() override {
         DatabaseTest::SetUp();
-        CMessageScript::Begin();
-        CModalRunner::BeginScript();
-        static const bool registered = [] {
-            RegisterAreaViews();
-            return true;
-        }();
-        (void)registered;
+        BeginScripts();
+        RegisterAreaViewsOnce();
     }
     void TearDown() override {
-        EXPECT_EQ(CModalRunner::Unexpected(), 0) << "a dialog opened that the test did not expect";
-        CModalRunner::EndScript();
-        CMessageScript::End();
+        EndScripts();
         DatabaseTest::TearDown();
     }
 
@@ -97,44 +91,6 @@ class StarGuiTest : public DatabaseTest {
         return row.GetInt(u"n");
     }
 
-    // The view of a menu command, started and shown as the main window does.
-    static std::unique_ptr<CManageView> Open(int command) {
-        std::unique_ptr<CManageView> view = CViewRegistry::Create(command);
-        EXPECT_TRUE(view != nullptr) << command;
-        if (view) {
-            view->Start();
-            view->show();
-        }
-        return view;
-    }
-
-    static void Click(const QWidget* form, int id) {
-        auto* button = FindControl<QPushButton>(form, id);
-        ASSERT_TRUE(button != nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    static bool Enabled(const QWidget* form, int id) { return FindControl(form, id)->isEnabled(); }
-
-    static QStringList Column(const CReportList* list, int column) {
-        QStringList texts;
-        for (int row = 0; row < list->Lines().rowCount(); ++row) {
-            texts.append(list->Lines().Cell(row, column));
-        }
-        return texts;
-    }
-
-    // Types into a one-line or multi-line edit.
-    static void SetText(const QWidget* dialog, int id, const QString& text) {
-        if (auto* edit = FindControl<QLineEdit>(dialog, id)) {
-            edit->setText(text);
-        } else if (auto* lines = FindControl<QPlainTextEdit>(dialog, id)) {
-            lines->setPlainText(text);
-        } else {
-            ADD_FAILURE() << "no edit " << id;
-        }
-    }
-
     // The text an edit, label, button or drop-down list shows.
     static QString Text(const QWidget* dialog, int id) {
         if (const auto* edit = FindControl<QLineEdit>(dialog, id)) {
@@ -161,7 +117,7 @@ class StarGuiTest : public DatabaseTest {
             EXPECT_EQ(Text(&dialog, CPromptDlg::kPromptId), ResourceText(172));
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Venlora"));
             EXPECT_EQ(Text(&dialog, CPromptDlg::kAnswerId), expected_initial);
-            SetText(&dialog, CPromptDlg::kAnswerId, answer);
+            SetEditText(&dialog, CPromptDlg::kAnswerId, answer);
             Click(&dialog, 1);
         });
     }

@@ -15,8 +15,8 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     EXPECT_EQ(view->Title(), QStringLiteral("Zavu迷之星模板管理"));
     EXPECT_EQ(Edit(*view), QString()) << "no template row yet";
 
-    SetText(view.get(), CStarTemplateView::kTextId,
-            QStringLiteral("<h1><!--Name--></h1>\n<p>'quoted' \\ <!--Sex--></p>"));
+    SetEditText(view.get(), CStarTemplateView::kTextId,
+                QStringLiteral("<h1><!--Name--></h1>\n<p>'quoted' \\ <!--Sex--></p>"));
     Click(view.get(), CStarTemplateView::kSaveId);
     EXPECT_TRUE(CMessageScript::Shown().empty());
     CRecord stored = StoredStar(-1);
@@ -27,7 +27,7 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     EXPECT_EQ(stored.GetString(u"publish"), u"N");
     EXPECT_EQ(CountStars(), 2);
 
-    SetText(view.get(), CStarTemplateView::kTextId, QStringLiteral("second"));
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("second"));
     Click(view.get(), CStarTemplateView::kSaveId);
     EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"second");
     EXPECT_EQ(CountStars(), 2);
@@ -39,14 +39,14 @@ TEST_F(StarTemplateViewTest, RefreshReadsTheStoredTemplateAgain) {
     auto view = Open(CStarTemplateView::kCommand);
     EXPECT_EQ(Edit(*view), QStringLiteral("<p><!--Name-->\n</p>"));
 
-    SetText(view.get(), CStarTemplateView::kTextId, QStringLiteral("unsaved"));
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("unsaved"));
     ASSERT_TRUE(Db().Execute(u"update star set content='changed elsewhere' where id=-1"));
     Click(view.get(), 1009);
     EXPECT_EQ(Edit(*view), QStringLiteral("changed elsewhere"));
 
     // Two views are independent.
     auto other = Open(CStarTemplateView::kCommand);
-    SetText(other.get(), CStarTemplateView::kTextId, QStringLiteral("from the other view"));
+    SetEditText(other.get(), CStarTemplateView::kTextId, QStringLiteral("from the other view"));
     EXPECT_EQ(Edit(*view), QStringLiteral("changed elsewhere"));
 
     bool closed = false;

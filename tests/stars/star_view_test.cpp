@@ -37,12 +37,7 @@ class StarViewTest : public StarGuiTest {
 
 TEST_F(StarViewTest, ListsEveryStarButTheTemplateRow) {
     EXPECT_EQ(view_->Title(), QStringLiteral("Zavu迷之星管理"));
-    QStringList titles;
-    for (int column = 0; column < view_->List()->Lines().columnCount(); ++column) {
-        titles.append(
-            view_->List()->Lines().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-    EXPECT_EQ(titles,
+    EXPECT_EQ(Titles(view_->List()),
               (QStringList{"编号", "姓名", "性别", "省市", "生日", "是否发布", "申请时间"}));
     ASSERT_EQ(CountStars(), 3) << "the statement returns the template row too";
     EXPECT_EQ(Names(), (QStringList{"陈晓蓝", "王小舟"}));
@@ -96,9 +91,9 @@ TEST_F(StarViewTest, ANewStarWithoutSexOrYearIsStoredAsMaleWithNoYear) {
         EXPECT_EQ(years->currentIndex(), -1);
         EXPECT_EQ(Text(&dialog, CStarDlg::kPublishId), QStringLiteral("发布"));
         EXPECT_FALSE(Enabled(&dialog, CStarDlg::kChangeNumberId));
-        SetText(&dialog, CStarDlg::kNameId, QStringLiteral("O'Neil \\ 林"));
-        SetText(&dialog, CStarDlg::kClimeId, QStringLiteral("广州"));
-        SetText(&dialog, CStarDlg::kLikesId, QStringLiteral("唱歌\n旅行"));
+        SetEditText(&dialog, CStarDlg::kNameId, QStringLiteral("O'Neil \\ 林"));
+        SetEditText(&dialog, CStarDlg::kClimeId, QStringLiteral("广州"));
+        SetEditText(&dialog, CStarDlg::kLikesId, QStringLiteral("唱歌\n旅行"));
         Click(&dialog, 1);
     });
     Click(view_, 1005);
@@ -126,7 +121,7 @@ TEST_F(StarViewTest, EditingShowsTheStoredChoicesAndRewritesTheLine) {
         EXPECT_EQ(Text(&dialog, CStarDlg::kSexId), QStringLiteral("女"));
         EXPECT_EQ(FindControl<QComboBox>(&dialog, CStarDlg::kYearId)->currentIndex(), -1);
         EXPECT_EQ(Text(&dialog, CStarDlg::kClimeId), QStringLiteral("上海"));
-        SetText(&dialog, CStarDlg::kClimeId, QStringLiteral("杭州"));
+        SetEditText(&dialog, CStarDlg::kClimeId, QStringLiteral("杭州"));
         Click(&dialog, 1);
     });
     // Activating the line edits it, as 1006 does.
