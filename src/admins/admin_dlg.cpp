@@ -13,6 +13,7 @@
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "forum/edited_text.h"
 #include "forum/member_search_dlg.h"
 #include "shell/choice_list.h"
@@ -232,16 +233,7 @@ void CAdminDlg::accept() {
     user.SetInt(u"forum_uid", member_id_);
     user.SetPower(CheckedRights());
 
-    bool saved = false;
-    if (user_id_ == 0) {
-        saved = db.InsertRecord(user);
-        if (saved) {
-            user_id_ = db.InsertId();
-        }
-    } else {
-        saved = db.UpdateRecord(user);
-    }
-    if (!saved) {
+    if (!SaveRecord(db, user, user_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }

@@ -23,6 +23,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/lookup_list.h"
+#include "data/save_record.h"
 #include "data/typed_section.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
@@ -309,13 +310,9 @@ void CArticleDlg::accept() {
     CopyControls(record);
     record.SetInt(u"type", static_cast<std::int16_t>(kind_to_store_));
     record.SetInt(u"id", article_id_);
-    const bool saved = article_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
-    if (!saved) {
+    if (!SaveRecord(db, record, article_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (article_id_ == 0) {
-        article_id_ = db.InsertId();
     }
     QDialog::accept();
 }

@@ -20,6 +20,7 @@
 #include "articles/news_record.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -136,13 +137,9 @@ void CNewsDlg::accept() {
     }
     CopyControls(record);
     record.SetInt(u"id", news_id_);
-    const bool saved = news_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
-    if (!saved) {
+    if (!SaveRecord(db, record, news_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (news_id_ == 0) {
-        news_id_ = db.InsertId();
     }
     QDialog::accept();
 }

@@ -16,6 +16,7 @@
 #include "admins/operator_record.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/settings.h"
 #include "forum/announcement_forums.h"
 #include "forum/checked_date_edit.h"
@@ -158,17 +159,10 @@ void CAnnouncementDlg::accept() {
     }
     announcement.SetString(u"announce_forum", AnnouncementForumText(forums));
 
-    bool saved = false;
     if (announce_id_ == 0) {
         announcement.SetInt(u"announce_member_id", NewPoster());
-        saved = db.InsertRecord(announcement);
-        if (saved) {
-            announce_id_ = db.InsertId();
-        }
-    } else {
-        saved = db.UpdateRecord(announcement);
     }
-    if (!saved) {
+    if (!SaveRecord(db, announcement, announce_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }

@@ -12,6 +12,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "forum/edited_text.h"
 #include "forum/friend_link_record.h"
 #include "shell/control_id.h"
@@ -125,18 +126,11 @@ void CFriendLinkDlg::accept() {
     link.SetString(u"description", EditedText(description_->toPlainText(), loaded_description_));
     link.SetInt(u"enable", enable_->isChecked() ? 1 : 0);
 
-    bool saved = false;
     if (link_id_ == 0) {
         link.SetInt(u"type", kind_);
         link.SetInt(u"position", 0);
-        saved = db.InsertRecord(link);
-        if (saved) {
-            link_id_ = db.InsertId();
-        }
-    } else {
-        saved = db.UpdateRecord(link);
     }
-    if (!saved) {
+    if (!SaveRecord(db, link, link_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }

@@ -14,6 +14,7 @@
 #include "data/column_spec.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/string_table.h"
 #include "music/album_note_dlg.h"
 #include "music/album_notes.h"
@@ -185,13 +186,9 @@ void CAlbumDlg::accept() {
         notes.push_back({ToU16(notes_->Lines().Cell(row, 0)), ToU16(notes_->Lines().Cell(row, 1))});
     }
     album.SetDescription(PackAlbumNotes(notes));
-    const bool saved = album_id_ == 0 ? db.InsertRecord(album) : db.UpdateRecord(album);
-    if (!saved) {
+    if (!SaveRecord(db, album, album_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (album_id_ == 0) {
-        album_id_ = db.InsertId();
     }
     QDialog::accept();
 }

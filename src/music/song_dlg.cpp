@@ -14,6 +14,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "music/date_pick_dlg.h"
 #include "music/music_codes.h"
 #include "music/song_record.h"
@@ -309,13 +310,9 @@ void CSongDlg::accept() {
     if (FindControl(this, kMediaKindId) == nullptr) {
         record.SetInt(u"diskid", disk_id_);
     }
-    const bool saved = song_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
-    if (!saved) {
+    if (!SaveRecord(db, record, song_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (song_id_ == 0) {
-        song_id_ = db.InsertId();
     }
     QDialog::accept();
 }

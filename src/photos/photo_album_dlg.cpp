@@ -11,6 +11,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/string_table.h"
 #include "data/utf.h"
 #include "photos/parent_category.h"
@@ -198,13 +199,9 @@ void CPhotoAlbumDlg::accept() {
                  ParseLeadingInt(ToU16(FindControl<QLineEdit>(this, kCountId)->text())));
     album.SetCopyright(ToCrLf(FindControl<QPlainTextEdit>(this, kCopyrightId)->toPlainText()));
     album.SetFileName(JoinPhotoNames());
-    const bool saved = album_id_ == 0 ? db.InsertRecord(album) : db.UpdateRecord(album);
-    if (!saved) {
+    if (!SaveRecord(db, album, album_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (album_id_ == 0) {
-        album_id_ = db.InsertId();
     }
     QDialog::accept();
 }

@@ -10,6 +10,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "photos/parent_category.h"
 #include "photos/photo_record.h"
 #include "shell/control_id.h"
@@ -97,13 +98,9 @@ void CPhotoCategoryDlg::accept() {
     category.SetFileName(ToU16(FindControl<QLineEdit>(this, kHandlerId)->text()));
     category.SetDate(ToU16(FindControl<QLineEdit>(this, kDateId)->text()));
     category.SetCopyright(ToCrLf(FindControl<QPlainTextEdit>(this, kCopyrightId)->toPlainText()));
-    const bool saved = category_id_ == 0 ? db.InsertRecord(category) : db.UpdateRecord(category);
-    if (!saved) {
+    if (!SaveRecord(db, category, category_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (category_id_ == 0) {
-        category_id_ = db.InsertId();
     }
     QDialog::accept();
 }

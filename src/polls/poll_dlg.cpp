@@ -16,6 +16,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "polls/poll_record.h"
@@ -120,13 +121,9 @@ void CPollDlg::accept() {
     record.SetAnonymous(anonymous_->isChecked());
     record.SetEnabled(enabled_->isChecked());
     record.SetInt(u"id", poll_id_);
-    const bool saved = poll_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
-    if (!saved) {
+    if (!SaveRecord(db, record, poll_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (poll_id_ == 0) {
-        poll_id_ = db.InsertId();
     }
     QDialog::accept();
 }

@@ -10,6 +10,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/utf.h"
 #include "polls/poll_option_record.h"
 #include "shell/control_id.h"
@@ -80,13 +81,9 @@ void CPollOptionDlg::accept() {
     record.SetInt(u"subitemvalue", ParseLeadingInt(ToU16(value_->text())));
     record.SetInt(u"voteid", poll_id_);
     record.SetInt(u"id", option_id_);
-    const bool saved = option_id_ == 0 ? db.InsertRecord(record) : db.UpdateRecord(record);
-    if (!saved) {
+    if (!SaveRecord(db, record, option_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (option_id_ == 0) {
-        option_id_ = db.InsertId();
     }
     QDialog::accept();
 }

@@ -17,6 +17,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "shell/control_id.h"
@@ -384,13 +385,9 @@ void CStarDlg::accept() {
         db.LoadRecord(star);
     }
     CollectInto(star);
-    const bool saved = star_id_ == 0 ? db.InsertRecord(star) : db.UpdateRecord(star);
-    if (!saved) {
+    if (!SaveRecord(db, star, star_id_)) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (star_id_ == 0) {
-        star_id_ = db.InsertId();
     }
     QDialog::accept();
 }

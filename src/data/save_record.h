@@ -1,0 +1,9 @@
+#pragma once
+
+class CDbConnection;
+class CRecord;
+
+// The writing step of every editor's save: a new row (id 0) is inserted and id becomes the key
+// the server gave it; an existing row is updated. False when the server refused the statement
+// (id is then unchanged), and the editor reports it and stays open.
+bool SaveRecord(CDbConnection& connection, const CRecord& record, int& id);
