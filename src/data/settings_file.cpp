@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "data/text_escape.h"
@@ -41,64 +44,92 @@ std::string ToHex(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::pair<std::string, CSettingsFile::Value>> ParseLine(std::string_view line) {
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+    if (second == std::string_view::npos || first == 0) {
+        return std::nullopt;
+    }
+    const std::string_view name = line.substr(0, first);
+    const std::string_view kind = line.substr(first + 1, second - first - 1);
+    const std::string_view raw = line.substr(second + 1);
+    CSettingsFile::Value value;
+    if (kind == "number") {
+        value.kind = CSettingsFile::Kind::kNumber;
+        const auto [end_ptr, error] =
+            std::from_chars(raw.data(), raw.data() + raw.size(), value.number);
+        if (error != std::errc() || end_ptr != raw.data() + raw.size() || raw.empty()) {
+            return std::nullopt;
+        }
+    } else if (kind == "text") {
+        value.kind = CSettingsFile::Kind::kText;
+        auto text = UnescapeLine(raw);
+        if (!text) {
+            return std::nullopt;
+        }
+        value.bytes = std::move(*text);
+    } else if (kind == "binary") {
+        value.kind = CSettingsFile::Kind::kBinary;
+        auto bytes = FromHex(raw);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        value.bytes = std::move(*bytes);
+    } else {
+        return std::nullopt;
+    }
+    return std::pair{std::string(name), std::move(value)};
+}
+
+// One warning per malformed line and file for the life of the process: the files are read anew
+// for every value.
+void WarnOnce(const std::filesystem::path& file, const CSettingsFile::Contents& contents) {
+    static std::mutex lock;
+    static std::set<std::string> warned;
+    const std::lock_guard<std::mutex> guard(lock);
+    for (std::size_t i = 0; i < contents.malformed.size(); ++i) {
+        const std::string where =
+            file.string() + ":" + std::to_string(contents.malformed_line_numbers[i]);
+        if (warned.insert(where + "\n" + contents.malformed[i]).second) {
+            std::cerr << "venlora: " << where << ": skipping a malformed settings line\n";
+        }
+    }
+}
+
 }  // namespace
 
-std::optional<CSettingsFile::Values> CSettingsFile::Parse(std::string_view content) {
-    Values values;
+CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
+    Contents contents;
     std::size_t start = 0;
+    int number = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
         if (end == std::string_view::npos) {
             end = content.size();
         }
-        const std::string_view line = content.substr(start, end - start);
+        std::string_view line = content.substr(start, end - start);
         start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        const std::size_t first = line.find('\t');
-        const std::size_t second =
-            first == std::string_view::npos ? first : line.find('\t', first + 1);
-        if (second == std::string_view::npos || first == 0) {
-            return std::nullopt;
-        }
-        const std::string_view name = line.substr(0, first);
-        const std::string_view kind = line.substr(first + 1, second - first - 1);
-        const std::string_view raw = line.substr(second + 1);
-        Value value;
-        if (kind == "number") {
-            value.kind = Kind::kNumber;
-            const auto [end_ptr, error] =
-                std::from_chars(raw.data(), raw.data() + raw.size(), value.number);
-            if (error != std::errc() || end_ptr != raw.data() + raw.size() || raw.empty()) {
-                return std::nullopt;
-            }
-        } else if (kind == "text") {
-            value.kind = Kind::kText;
-            auto text = UnescapeLine(raw);
-            if (!text) {
-                return std::nullopt;
-            }
-            value.bytes = std::move(*text);
-        } else if (kind == "binary") {
-            value.kind = Kind::kBinary;
-            auto bytes = FromHex(raw);
-            if (!bytes) {
-                return std::nullopt;
-            }
-            value.bytes = std::move(*bytes);
+        if (auto parsed = ParseLine(line)) {
+            contents.values.insert_or_assign(std::move(parsed->first), std::move(parsed->second));
         } else {
-            return std::nullopt;
+            contents.malformed.emplace_back(line);
+            contents.malformed_line_numbers.push_back(number);
         }
-        values.insert_or_assign(std::string(name), std::move(value));
     }
-    return values;
+    return contents;
 }
 
-std::string CSettingsFile::Format(const Values& values) {
+std::string CSettingsFile::Format(const Contents& contents) {
     std::ostringstream out;
     out << "# Venlora settings: name, kind (number, text or binary) and value, tab-separated.\n";
-    for (const auto& [name, value] : values) {
+    for (const auto& [name, value] : contents.values) {
         switch (value.kind) {
             case Kind::kNumber:
                 out << name << "\tnumber\t" << value.number << '\n';
@@ -111,23 +142,36 @@ std::string CSettingsFile::Format(const Values& values) {
                 break;
         }
     }
+    for (const std::string& line : contents.malformed) {
+        out << line << '\n';
+    }
     return out.str();
 }
 
-CSettingsFile::Values CSettingsFile::Read(const std::filesystem::path& file) {
+namespace {
+
+CSettingsFile::Contents ReadContents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {};
     }
     std::ostringstream content;
     content << in.rdbuf();
-    return Parse(content.str()).value_or(Values{});
+    CSettingsFile::Contents contents = CSettingsFile::Parse(content.str());
+    WarnOnce(file, contents);
+    return contents;
+}
+
+}  // namespace
+
+CSettingsFile::Values CSettingsFile::Read(const std::filesystem::path& file) {
+    return ReadContents(file).values;
 }
 
 bool CSettingsFile::Store(const std::filesystem::path& file, std::string_view name, Value value) {
-    Values values = Read(file);
-    values.insert_or_assign(std::string(name), std::move(value));
-    const std::string content = Format(values);
+    Contents contents = ReadContents(file);
+    contents.values.insert_or_assign(std::string(name), std::move(value));
+    const std::string content = Format(contents);
 
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);

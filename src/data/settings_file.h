@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One settings file: lines of "name<TAB>kind<TAB>value", kind being "number" (decimal 32-bit),
 // "text" (UTF-8 with \t, \r, \n and \\ escaped) or "binary" (hexadecimal bytes). Lines starting
-// with '#' and empty lines are ignored. A file with any malformed line counts as damaged and reads
-// as empty.
+// with '#' and empty lines are ignored; a line may end in LF or CR LF. A malformed line (often a
+// slip in a hand-written file) is skipped with one warning naming the file and line, and kept as
+// it stands when the file is written again, so that no value is lost.
 class CSettingsFile {
   public:
     enum class Kind { kNumber, kText, kBinary };
@@ -20,12 +22,19 @@ class CSettingsFile {
         std::string bytes;  // text as UTF-8, or the raw binary bytes
     };
     using Values = std::map<std::string, Value, std::less<>>;
+    struct Contents {
+        Values values;
+        // The malformed lines, verbatim, and their line numbers (counting from 1).
+        std::vector<std::string> malformed;
+        std::vector<int> malformed_line_numbers;
+    };
 
     static Values Read(const std::filesystem::path& file);
     // Reads the file, replaces one value and writes everything back through a temporary file and
-    // a rename. The file is created with owner-only permissions.
+    // a rename; every other value, and every malformed line, is written back as it was. The file
+    // is created with owner-only permissions.
     static bool Store(const std::filesystem::path& file, std::string_view name, Value value);
 
-    static std::optional<Values> Parse(std::string_view content);
-    static std::string Format(const Values& values);
+    static Contents Parse(std::string_view content);
+    static std::string Format(const Contents& contents);
 };

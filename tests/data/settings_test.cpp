@@ -75,18 +75,37 @@ TEST_F(SettingsTest, PlacementIsStoredAsFortyFourBytes) {
     EXPECT_FALSE(settings_.ReadPlacement("Other", partial));
 }
 
-TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndIsReplacedWhole) {
+TEST_F(SettingsTest, AMalformedLineIsSkippedWithAWarningAndKeptOnTheNextWrite) {
     const char* damaged[] = {
-        "Port\tnumber\tabc\n", "Port\tnumber\n",       "LoginServer\ttext\tbad\\q\n",
-        "X\tbinary\tabc\n",    "\x01\x02\x03 garbage", "LoginServer\tfloat\t1\n",
+        "Port\tnumber\tabc", "Port\tnumber",         "LoginServer\ttext\tbad\\q",
+        "X\tbinary\tabc",    "\x01\x02\x03 garbage", "LoginServer\tfloat\t1",
     };
-    for (const char* content : damaged) {
-        WriteRaw(settings_.UserFile(), std::string("LoginUserName\ttext\tzavu\n") + content, 0600);
-        EXPECT_FALSE(settings_.ReadText("LoginUserName")) << content;
-        EXPECT_FALSE(settings_.ReadDword("Port")) << content;
+    for (const char* bad : damaged) {
+        // A hand-written file with CR LF line ends and one slip in the middle.
+        WriteRaw(
+            settings_.UserFile(),
+            std::string("LoginUserName\ttext\tzavu\r\n") + bad + "\r\nRecentServer\ttext\ta\\tb\r",
+            0600);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings_.ReadText("LoginUserName"), u"zavu") << bad;
+        EXPECT_EQ(settings_.ReadText("RecentServer"), u"a\tb") << bad;
+        EXPECT_FALSE(settings_.ReadDword("Port")) << bad;
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warnings.find(settings_.UserFile().string() + ":2:"), std::string::npos)
+            << warnings;
+        // Warned once, however often the file is read.
+        EXPECT_EQ(warnings.find("malformed", warnings.find("malformed") + 1), std::string::npos)
+            << warnings;
+
+        // A write keeps every value it did not change, and the slip as it stands.
+        ASSERT_TRUE(settings_.WriteDword("Port", 3306));
+        EXPECT_EQ(settings_.ReadDword("Port"), 3306u) << bad;
+        EXPECT_EQ(settings_.ReadText("LoginUserName"), u"zavu") << bad;
+        EXPECT_EQ(settings_.ReadText("RecentServer"), u"a\tb") << bad;
+        std::ifstream in(settings_.UserFile(), std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(written.find(std::string("\n") + bad + "\n"), std::string::npos) << written;
     }
-    ASSERT_TRUE(settings_.WriteDword("Port", 3306));
-    EXPECT_EQ(settings_.ReadDword("Port"), 3306u);
     // No temporary file is left behind.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
