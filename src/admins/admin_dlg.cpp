@@ -17,6 +17,7 @@
 #include "forum/edited_text.h"
 #include "forum/member_search_dlg.h"
 #include "shell/choice_list.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -155,6 +156,13 @@ CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"users",
+                   {{kNameId, u"name"},
+                    {kEmailId, u"email"},
+                    {kBirthdayId, u"birthday"},
+                    {kWebsiteNameId, u"websitename"},
+                    {kWebsiteUrlId, u"websiteurl"},
+                    {kWebsiteEmailId, u"websiteemail"}});
     if (user_id_ == 0) {
         // A new administrator has no registration yet.
         for (const int id : {kRegipLabelId, kRegtimeLabelId, kRegipId, kRegtimeId}) {

@@ -21,6 +21,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/save_record.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -92,6 +93,8 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner) : QDialog(owner), news_id_(news_
     }
     keywords->setCurrentIndex(-1);
 
+    LimitToColumns(this, u"news",
+                   {{kTitleId, u"title"}, {kDateId, u"newsdate"}, {kKeywordId, u"newskey"}});
     if (news_id_ != 0) {
         CNewsRecord record(news_id_);
         if (CDbSession::Current().LoadRecord(record)) {

@@ -24,6 +24,7 @@
 #include "forum/forum_records.h"
 #include "forum/topic_redirect.h"
 #include "forum/topic_search_dlg.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -99,6 +100,7 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"ibf_announcements", {{kTitleId, u"announce_title"}});
     if (announce_id_ == 0) {
         // A new announcement is published, as HTML, from now on and without an end.
         html_->setChecked(true);

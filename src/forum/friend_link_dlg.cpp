@@ -15,6 +15,7 @@
 #include "data/save_record.h"
 #include "forum/edited_text.h"
 #include "forum/friend_link_record.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -90,6 +91,8 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"ibf_leagues",
+                   {{kTitleId, u"title"}, {kLinkId, u"link"}, {kLogoId, u"logo"}});
     if (link_id_ == 0) {
         enable_->setChecked(true);
     } else {

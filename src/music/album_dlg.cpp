@@ -22,6 +22,7 @@
 #include "music/disk_record.h"
 #include "music/music_codes.h"
 #include "shell/choice_list.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -117,6 +118,8 @@ CAlbumDlg::CAlbumDlg(int album_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"disks",
+                   {{kNameId, u"name"}, {kSnId, u"sn"}, {kPublishTimeId, u"publishtime"}});
     if (album_id_ != 0) {
         Load();
     }

@@ -19,6 +19,7 @@
 #include "music/music_codes.h"
 #include "music/song_record.h"
 #include "shell/choice_list.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -149,6 +150,13 @@ const Template& FindTemplate(int id) {
 CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
     : QDialog(owner), song_id_(song_id), disk_id_(disk_id) {
     BuildTemplate(template_id);
+    std::vector<std::pair<int, std::u16string>> text_fields;
+    for (const ColumnControl& control : kColumnControls) {
+        if (control.value == Value::kText) {
+            text_fields.emplace_back(control.id, control.column);
+        }
+    }
+    LimitToColumns(this, u"songs", text_fields);
     if (song_id_ != 0) {
         CSongRecord record(song_id_);
         if (CDbSession::Current().LoadRecord(record)) {

@@ -20,6 +20,7 @@
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "polls/poll_record.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -83,6 +84,7 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"votes", {{kNameId, u"name"}});
     // A new poll starts as single choice, without anonymous voting and not enabled.
     single_->setChecked(true);
     if (poll_id_ != 0) {

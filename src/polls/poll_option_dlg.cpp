@@ -13,6 +13,7 @@
 #include "data/save_record.h"
 #include "data/utf.h"
 #include "polls/poll_option_record.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -60,6 +61,7 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"votesubitems", {{kNameId, u"name"}});
     if (option_id_ != 0) {
         CPollOptionRecord record(option_id_);
         if (CDbSession::Current().LoadRecord(record)) {

@@ -20,6 +20,7 @@
 #include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -98,6 +99,13 @@ QString ControlText(const QWidget* dialog, int id) {
 CStarDlg::CStarDlg(int star_id, QWidget* owner) : QDialog(owner), star_id_(star_id) {
     setWindowTitle(QStringLiteral("Zavu迷之星信息"));
     BuildControls();
+    std::vector<std::pair<int, std::u16string>> text_fields;
+    for (const TextField& field : kTextFields) {
+        if (!field.multi_line) {
+            text_fields.emplace_back(field.id, field.column);
+        }
+    }
+    LimitToColumns(this, u"star", text_fields);
     SetPublishedLook(false);
     ShowTab(0);
     if (star_id_ != 0) {
