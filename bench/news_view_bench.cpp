@@ -30,8 +30,8 @@ class CBenchNewsView : public CManageView {
         columns_string_ = 156;
         BuildStandardForm(1083, 500, 260, 0, {{1005, QStringLiteral("增加")}});
     }
-    void LoadRows() override {
-        CDbSession::Current().ForEachRecord<CNewsRecord>(
+    bool LoadRows() override {
+        return CDbSession::Current().ForEachRecord<CNewsRecord>(
             CNewsRecord().SelectSql(), [this](const CNewsRecord& record) { InsertRow(record); });
     }
     QStringList RowCells(const CRecord& record) const override {

@@ -2,15 +2,20 @@
 # A private MariaDB server for the tests and the demo: its own data folder, loopback only, a free
 # port, and one account with a generated password.
 #
-#   private-mariadb.sh start <folder>   start (initialising the folder on first use); prints nothing
+#   private-mariadb.sh start <folder> [--tls]
+#                                       start (initialising the folder on first use); prints nothing.
+#                                       With --tls the server also speaks TLS, with a certificate for
+#                                       127.0.0.1 and localhost signed by a CA made for the folder
+#                                       (<folder>/tls/ca.pem).
 #   private-mariadb.sh stop <folder>    stop it, if running
 #   private-mariadb.sh status <folder>  exit 0 when running
 #
 # <folder>/connection holds host, port, account and password (owner-only), one "key=value" a line.
 set -euo pipefail
 
-command=${1:?usage: private-mariadb.sh start|stop|status <folder>}
-folder=${2:?usage: private-mariadb.sh start|stop|status <folder>}
+command=${1:?usage: private-mariadb.sh start|stop|status <folder> [--tls]}
+folder=${2:?usage: private-mariadb.sh start|stop|status <folder> [--tls]}
+tls=${3:-}
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
 data="$folder/data"
@@ -19,8 +24,40 @@ pidfile="$folder/mysqld.pid"
 log="$folder/mysqld.log"
 account=venlora
 
+# The pid in the pid file, when it is still this folder's server: after a reboot the number may
+# belong to an unrelated process, which must never be signalled.
+server_pid() {
+  local pid
+  pid=$(cat "$pidfile" 2>/dev/null) || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  [ -r "/proc/$pid/cmdline" ] || return 1
+  tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$data" || return 1
+  echo "$pid"
+}
+
 running() {
-  [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+  server_pid >/dev/null
+}
+
+make_certificates() {
+  local dir="$folder/tls"
+  [ -f "$dir/server-cert.pem" ] && return 0
+  mkdir -p "$dir"
+  (
+    cd "$dir"
+    umask 077
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Venlora private CA" \
+      -keyout ca-key.pem -out ca.pem
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout server-key.pem \
+      -out server.csr
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 3650 \
+      -extfile server.ext -out server-cert.pem
+    chmod 644 ca.pem
+  ) >"$folder/tls.log" 2>&1 || {
+    cat "$folder/tls.log" >&2
+    exit 1
+  }
 }
 
 port_in_use() {
@@ -40,6 +77,12 @@ start() {
   if [ "$(id -u)" = 0 ]; then
     user_args=(--user=root)
   fi
+  local tls_args=()
+  if [ "$tls" = --tls ]; then
+    make_certificates
+    tls_args=(--ssl-ca="$folder/tls/ca.pem" --ssl-cert="$folder/tls/server-cert.pem"
+              --ssl-key="$folder/tls/server-key.pem")
+  fi
   if [ ! -d "$data/mysql" ]; then
     rm -rf "$data"
     mariadb-install-db --no-defaults --datadir="$data" "${user_args[@]}" \
@@ -57,7 +100,7 @@ start() {
     fi
     rm -f "$socket"
     mariadbd --no-defaults --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
-      --port="$port" --bind-address=127.0.0.1 "${user_args[@]}" \
+      --port="$port" --bind-address=127.0.0.1 "${user_args[@]}" "${tls_args[@]}" \
       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
       --innodb-flush-log-at-trx-commit=0 --skip-innodb-doublewrite --sync-binlog=0 \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
@@ -106,15 +149,16 @@ SQL
 }
 
 stop() {
-  if running; then
-    local pid
-    pid=$(cat "$pidfile")
+  local pid
+  if pid=$(server_pid); then
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 1 300); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -9 "$pid" 2>/dev/null || true
+    if server_pid >/dev/null; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
   fi
   rm -f "$pidfile"
 }

@@ -48,12 +48,15 @@ void CAdminView::BuildForm() {
             &CAdminView::ResetPassword);
 }
 
-void CAdminView::LoadRows() {
+bool CAdminView::LoadRows() {
     CRecordList<CUserRecord> users;
-    CDbSession::Current().LoadRecordList(CUserRecord().SelectSql(), users);
+    if (!CDbSession::Current().LoadRecordList(CUserRecord().SelectSql(), users)) {
+        return false;
+    }
     for (const CUserRecord& user : users) {
         InsertRow(user);
     }
+    return true;
 }
 
 QStringList CAdminView::RowCells(const CRecord& record) const {

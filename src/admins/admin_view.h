@@ -26,7 +26,7 @@ class CAdminView : public CManageView {
 
   protected:
     void BuildForm() override;
-    void LoadRows() override;
+    bool LoadRows() override;
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;

@@ -58,6 +58,12 @@ CPasswordDlg::CPasswordDlg(int id, bool reset, QWidget* parent)
 }
 
 void CPasswordDlg::accept() {
+    // A row with an empty password never logs in: storing one would lock the administrator out.
+    if (new_->text().isEmpty()) {
+        ShowMessage(this, kEmptyPasswordString, MessageButtons::kOk, MessageIcon::kWarning);
+        new_->setFocus();
+        return;
+    }
     if (new_->text() != confirm_->text()) {
         ShowMessage(this, 140, MessageButtons::kOk, MessageIcon::kNone);
         return;

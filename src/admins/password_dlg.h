@@ -20,6 +20,8 @@ class CPasswordDlg : public QDialog {
     void accept() override;
 
   private:
+    static constexpr int kEmptyPasswordString = 302;
+
     int id_;
     bool reset_;
     QLineEdit* old_;

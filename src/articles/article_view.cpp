@@ -160,12 +160,15 @@ int CArticleView::SelectedYear() const {
     return years_->currentData().toInt();
 }
 
-void CArticleView::LoadRows() {
+bool CArticleView::LoadRows() {
     CRecordList<CArticleRecord> articles;
-    LoadArticles(kind_, SelectedYear(), articles);
+    if (!LoadArticles(kind_, SelectedYear(), articles)) {
+        return false;
+    }
     for (const CArticleRecord& article : articles) {
         InsertRow(article);
     }
+    return true;
 }
 
 void CArticleView::AfterRefresh() {

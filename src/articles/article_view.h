@@ -60,7 +60,7 @@ class CArticleView : public CManageView {
   protected:
     void BuildForm() override;
     std::vector<CReportList::Column> Columns() const override;
-    void LoadRows() override;
+    bool LoadRows() override;
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;

@@ -95,11 +95,11 @@ void CNewsView::PeriodChanged() {
     Refresh();
 }
 
-void CNewsView::LoadRows() {
+bool CNewsView::LoadRows() {
     const int days = periods_->currentIndex() >= 0 ? periods_->currentData().toInt() : 0;
     loaded_ = 0;
     // The list can be long: each row becomes its line as it arrives, and no record list is kept.
-    ForEachNews(days, [this](const CNewsRecord& news) {
+    return ForEachNews(days, [this](const CNewsRecord& news) {
         InsertRow(news);
         ++loaded_;
     });

@@ -1,43 +1,161 @@
 #include "data/db_connection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 #include "data/tick_clock.h"
 #include "data/utf.h"
 
+namespace {
+
+// Errors after which the link is unusable: the server went away or dropped us, the answer timed
+// out, the encrypted link broke (on an open link the TLS layer reports the server's close as its
+// own error), or the server killed the connection's thread (1927) or timed it out for inactivity
+// (4031).
+bool IsLinkError(unsigned error) {
+    return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST ||
+           error == CR_SERVER_LOST_EXTENDED || error == CR_SSL_CONNECTION_ERROR || error == 1927 ||
+           error == 4031;
+}
+
+struct ResultDeleter {
+    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+
+// The server's mode without NO_BACKSLASH_ESCAPES (the escaping writes "\\" for a backslash) and
+// with STRICT_TRANS_TABLES (a text too long for its column is refused, not cut). Empty when the
+// server's mode holds anything but mode names.
+std::string SessionMode(std::string_view server_mode) {
+    std::vector<std::string> modes;
+    std::size_t start = 0;
+    while (start <= server_mode.size()) {
+        std::size_t end = server_mode.find(',', start);
+        if (end == std::string_view::npos) {
+            end = server_mode.size();
+        }
+        const std::string_view mode = server_mode.substr(start, end - start);
+        start = end + 1;
+        for (const char c : mode) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+                return {};
+            }
+        }
+        if (!mode.empty() && mode != "NO_BACKSLASH_ESCAPES" && mode != "STRICT_TRANS_TABLES") {
+            modes.emplace_back(mode);
+        }
+    }
+    std::string joined = "STRICT_TRANS_TABLES";
+    for (const std::string& mode : modes) {
+        joined += "," + mode;
+    }
+    return joined;
+}
+
+}  // namespace
+
 CDbConnection::CDbConnection(std::u16string_view host, std::u16string_view database,
-                             std::u16string_view account, std::u16string_view password, int port)
+                             std::u16string_view account, std::u16string_view password, int port,
+                             CDbConnectOptions options)
     : host_(host),
       database_(database),
       account_(account),
       password_(password),
       port_(port),
+      options_(std::move(options)),
       last_activity_(CTickClock::Now()) {
+    Open();
+}
+
+CDbConnection::~CDbConnection() {
+    Close();
+}
+
+bool CDbConnection::Open() {
     handle_ = mysql_init(nullptr);
     if (handle_ == nullptr) {
-        return;
+        return false;
+    }
+    mysql_options(handle_, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connect_timeout_seconds);
+    mysql_options(handle_, MYSQL_OPT_READ_TIMEOUT, &options_.read_timeout_seconds);
+    mysql_options(handle_, MYSQL_OPT_WRITE_TIMEOUT, &options_.write_timeout_seconds);
+    if (port_ > 0) {
+        // A typed port means that port: "localhost" would otherwise go to the local socket.
+        const unsigned protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(handle_, MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    const my_bool yes = 1;
+    const char* ca = options_.ca_file.empty() ? nullptr : options_.ca_file.c_str();
+    switch (options_.tls) {
+        case CDbConnectOptions::Tls::kOff:
+            break;
+        case CDbConnectOptions::Tls::kPreferred:
+            mysql_ssl_set(handle_, nullptr, nullptr, ca, nullptr, nullptr);
+            break;
+        case CDbConnectOptions::Tls::kVerify:
+            mysql_options(handle_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &yes);
+            [[fallthrough]];
+        case CDbConnectOptions::Tls::kRequired:
+            mysql_ssl_set(handle_, nullptr, nullptr, ca, nullptr, nullptr);
+            mysql_options(handle_, MYSQL_OPT_SSL_ENFORCE, &yes);
+            break;
     }
     const std::string host_bytes = ToNarrow(host_);
     const std::string account_bytes = ToNarrow(account_);
     const std::string password_bytes = ToNarrow(password_);
     const std::string database_bytes = ToNarrow(database_);
-    // Never wait forever for a server that does not answer the handshake.
-    const unsigned int connect_timeout = 10;
-    mysql_options(handle_, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
+    const bool must_encrypt = options_.tls == CDbConnectOptions::Tls::kRequired ||
+                              options_.tls == CDbConnectOptions::Tls::kVerify;
     if (mysql_real_connect(handle_, host_bytes.c_str(), account_bytes.c_str(),
                            password_bytes.c_str(), database_bytes.c_str(),
-                           static_cast<unsigned>(port_), nullptr, 0) == nullptr) {
-        return;
+                           static_cast<unsigned>(port_), nullptr, 0) == nullptr ||
+        // The client library lets a server without TLS through in required mode.
+        (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) || !PrepareSession()) {
+        mysql_close(handle_);
+        handle_ = nullptr;
+        return false;
     }
     last_activity_ = CTickClock::Now();
     connected_ = true;
-    // utf8mb4, so that characters outside the Basic Multilingual Plane survive a round trip.
-    mysql_set_character_set(handle_, "utf8mb4");
-    Execute(u"SET NAMES 'utf8mb4'");
+    lost_ = false;
+    return true;
 }
 
-CDbConnection::~CDbConnection() {
-    Close();
+bool CDbConnection::PrepareSession() {
+    // utf8mb4, so that characters outside the Basic Multilingual Plane survive a round trip.
+    character_set_ = "utf8mb4";
+    if (mysql_set_character_set(handle_, "utf8mb4") != 0) {
+        character_set_ = "utf8";
+        if (mysql_set_character_set(handle_, "utf8") != 0) {
+            std::cerr << "venlora: the database server offers neither utf8mb4 nor utf8; "
+                         "not using this connection\n";
+            return false;
+        }
+        std::cerr << "venlora: the database server refused utf8mb4; using utf8, so characters "
+                     "outside the Basic Multilingual Plane cannot be stored\n";
+    }
+    if (!ExecuteRaw("SET NAMES '" + character_set_ + "'")) {
+        return false;
+    }
+    const std::string select = "SELECT @@SESSION.sql_mode";
+    if (mysql_real_query(handle_, select.data(), select.size()) != 0) {
+        return false;
+    }
+    const std::unique_ptr<MYSQL_RES, ResultDeleter> result(mysql_store_result(handle_));
+    MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+    if (row == nullptr) {
+        return false;
+    }
+    const std::string mode = SessionMode(row[0] != nullptr ? row[0] : "");
+    return !mode.empty() && ExecuteRaw("SET SESSION sql_mode='" + mode + "'");
+}
+
+bool CDbConnection::ExecuteRaw(const std::string& bytes) {
+    return mysql_real_query(handle_, bytes.data(), bytes.size()) == 0;
 }
 
 void CDbConnection::Close() {
@@ -48,26 +166,98 @@ void CDbConnection::Close() {
     connected_ = false;
 }
 
-bool CDbConnection::Send(std::u16string_view statement) {
+bool CDbConnection::Reconnect() {
+    if (connected_) {
+        return true;
+    }
+    Close();
+    if (Open()) {
+        return true;
+    }
+    // Still lost: the next statement tries once more.
+    lost_ = true;
+    return false;
+}
+
+void CDbConnection::NoteFailure(unsigned error) {
+    if (IsLinkError(error)) {
+        Close();
+        lost_ = true;
+    }
+}
+
+std::string CDbConnection::Cipher() const {
     if (!connected_ || handle_ == nullptr) {
-        return false;
+        return {};
+    }
+    const char* cipher = mysql_get_ssl_cipher(handle_);
+    return cipher != nullptr ? cipher : "";
+}
+
+CDbConnection::Sent CDbConnection::Send(std::u16string_view statement) {
+    if (!connected_ || handle_ == nullptr) {
+        return Sent::kLinkLost;
     }
     const std::size_t length = EncodeUtf8(statement.data(), statement.size(), nullptr, 0);
     std::string bytes(length, '\0');
     EncodeUtf8(statement.data(), statement.size(), bytes.data(), bytes.size());
-    last_activity_ = CTickClock::Now();
-    return mysql_real_query(handle_, bytes.data(), bytes.size()) == 0;
+    const auto started = std::chrono::steady_clock::now();
+    if (mysql_real_query(handle_, bytes.data(), bytes.size()) == 0) {
+        last_activity_ = CTickClock::Now();
+        return Sent::kOk;
+    }
+    const unsigned error = mysql_errno(handle_);
+    if (!IsLinkError(error)) {
+        // The server answered, if only to refuse: the link is in use.
+        last_activity_ = CTickClock::Now();
+        return Sent::kRejected;
+    }
+    NoteFailure(error);
+    // A server that stopped answering is not asked again at once: that would double the wait.
+    const auto waited = std::chrono::steady_clock::now() - started;
+    return waited >= std::chrono::seconds(options_.read_timeout_seconds) ? Sent::kTimedOut
+                                                                         : Sent::kLinkLost;
 }
 
 CDbResult CDbConnection::Query(std::u16string_view statement) {
-    if (!Send(statement)) {
+    if (lost_ && !Reconnect()) {
         return CDbResult();
     }
-    return CDbResult(mysql_use_result(handle_));
+    const bool was_connected = connected_;
+    Sent sent = Send(statement);
+    // A read is safe to repeat: once, on a new link.
+    if (sent == Sent::kLinkLost && was_connected && Reconnect()) {
+        sent = Send(statement);
+    }
+    if (sent != Sent::kOk) {
+        return CDbResult();
+    }
+    MYSQL_RES* rows = mysql_use_result(handle_);
+    if (rows == nullptr) {
+        NoteFailure(mysql_errno(handle_));
+    }
+    return CDbResult(rows, handle_);
+}
+
+bool CDbConnection::EnsureLinkAlive() {
+    if (lost_) {
+        return Reconnect();
+    }
+    if (!connected_) {
+        return false;
+    }
+    if (mysql_ping(handle_) == 0) {
+        return true;
+    }
+    // The server closed the link while it was idle (a restart, its wait_timeout, a kill).
+    NoteFailure(mysql_errno(handle_));
+    return lost_ ? Reconnect() : false;
 }
 
 bool CDbConnection::Execute(std::u16string_view statement) {
-    if (!Send(statement)) {
+    // A write is never sent twice: the link is checked first, and one lost during the write
+    // fails it.
+    if (!EnsureLinkAlive() || Send(statement) != Sent::kOk) {
         return false;
     }
     // A statement that unexpectedly produced rows must not block the next one.
@@ -104,5 +294,11 @@ bool CDbConnection::LoadRecord(CRecord& record) {
         return false;
     }
     // An empty result leaves the record exactly as built; releasing the result drains the rest.
-    return result.FillNext(record);
+    if (result.FillNext(record)) {
+        return true;
+    }
+    const unsigned error = result.Error();
+    result.Release();
+    NoteFailure(error);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/db_connect_options.h"
 #include "data/db_result.h"
 #include "data/record.h"
 #include "data/record_list.h"
@@ -14,10 +15,16 @@ struct st_mysql;
 // One client connection to the site database. Connects at construction and never throws:
 // IsConnected tells the outcome, and every operation on a connection that failed to connect
 // reports failure without touching the library.
+//
+// A link that the server drops (a restart, its idle time-out, a killed thread, a network cut) is
+// closed and reopened by the next statement. A read that failed that way is sent once more on
+// the new link; a write never is: before a write the link is checked and replaced when the server
+// has already closed it, so only a link lost during the write itself fails the write.
 class CDbConnection {
   public:
     CDbConnection(std::u16string_view host, std::u16string_view database,
-                  std::u16string_view account, std::u16string_view password, int port);
+                  std::u16string_view account, std::u16string_view password, int port,
+                  CDbConnectOptions options = {});
     CDbConnection(const CDbConnection&) = delete;
     CDbConnection& operator=(const CDbConnection&) = delete;
     virtual ~CDbConnection();
@@ -25,6 +32,13 @@ class CDbConnection {
     bool IsConnected() const { return connected_; }
     const std::u16string& Host() const { return host_; }
     int Port() const { return port_; }
+    // The TLS cipher of the link, empty when it is in clear text or closed.
+    std::string Cipher() const;
+    // The character set the connection talks in: "utf8mb4", or "utf8" on a server without it.
+    const std::string& CharacterSet() const { return character_set_; }
+
+    // Opens the link again when it is closed (lost, or never opened). True when connected.
+    bool Reconnect();
 
     // A streamed result, or an empty one when not connected or the statement was rejected.
     CDbResult Query(std::u16string_view statement);
@@ -32,8 +46,8 @@ class CDbConnection {
     // Rows changed by the last statement; 0 when not connected.
     std::uint64_t AffectedRows() const;
     int InsertId() const;
-    // Tick of the last statement, or of the connect. A connection that failed to connect counts
-    // its creation time, so the idle rule releases it like any other.
+    // Tick of the last statement that reached the server, or of the connect. A connection that
+    // failed to connect counts its creation time, so the idle rule releases it like any other.
     std::uint32_t LastActivity() const { return last_activity_; }
     void Close();
 
@@ -43,25 +57,40 @@ class CDbConnection {
     bool LoadRecordList(std::u16string_view statement, CRecordList<Record>& list);
     // Hands each row, as a record of the table class, to visit while the rows stream in, so a
     // caller that keeps only what it shows never holds the whole list. False when the statement
-    // failed (visit is then never called).
+    // failed (visit is then never called) or when the rows stopped before their end (the link
+    // broke): the rows visited are then not the whole result.
     template <typename Record, typename Visit>
     bool ForEachRecord(std::u16string_view statement, Visit&& visit);
     bool InsertRecord(const CRecord& record) { return ExecuteNonEmpty(record.InsertSql()); }
     bool UpdateRecord(const CRecord& record) { return ExecuteNonEmpty(record.UpdateSql()); }
     bool DeleteRecord(const CRecord& record) { return ExecuteNonEmpty(record.DeleteSql()); }
 
+    // Called by a result that stopped with an error: a lost link is closed.
+    void NoteFailure(unsigned error);
+
   private:
-    // A table that offers no statement for an operation must not be changed by it.
+    enum class Sent { kOk, kRejected, kLinkLost, kTimedOut };
+
+    bool Open();
+    // Character set and session mode, right after the handshake.
+    bool PrepareSession();
+    bool ExecuteRaw(const std::string& bytes);
+    // True when the server answered the check; a closed link is reopened.
+    bool EnsureLinkAlive();
     bool ExecuteNonEmpty(const std::u16string& statement);
-    bool Send(std::u16string_view statement);
+    Sent Send(std::u16string_view statement);
 
     std::u16string host_;
     std::u16string database_;
     std::u16string account_;
     std::u16string password_;
     int port_ = 0;
+    CDbConnectOptions options_;
     struct st_mysql* handle_ = nullptr;
     bool connected_ = false;
+    // Set when an open link broke: the next statement reconnects.
+    bool lost_ = false;
+    std::string character_set_;
     std::uint32_t last_activity_ = 0;
 };
 
@@ -75,6 +104,13 @@ bool CDbConnection::ForEachRecord(std::u16string_view statement, Visit&& visit) 
     Record working;
     while (result.FillNext(working)) {
         visit(static_cast<const Record&>(working));
+    }
+    const unsigned error = result.Error();
+    if (error != 0) {
+        // The result goes before the link it reads from may be closed.
+        result.Release();
+        NoteFailure(error);
+        return false;
     }
     return true;
 }

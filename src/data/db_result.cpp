@@ -7,7 +7,8 @@
 #include "data/record.h"
 #include "data/utf.h"
 
-CDbResult::CDbResult(MYSQL_RES* handle) : handle_(handle) {
+CDbResult::CDbResult(MYSQL_RES* handle, MYSQL* connection)
+    : handle_(handle), connection_(connection) {
     if (handle_ == nullptr) {
         return;
     }
@@ -27,13 +28,18 @@ CDbResult::CDbResult(MYSQL_RES* handle) : handle_(handle) {
 }
 
 CDbResult::CDbResult(CDbResult&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), columns_(std::move(other.columns_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      connection_(std::exchange(other.connection_, nullptr)),
+      columns_(std::move(other.columns_)),
+      error_(std::exchange(other.error_, 0)) {}
 
 CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
     if (this != &other) {
         Release();
         handle_ = std::exchange(other.handle_, nullptr);
+        connection_ = std::exchange(other.connection_, nullptr);
         columns_ = std::move(other.columns_);
+        error_ = std::exchange(other.error_, 0);
     }
     return *this;
 }
@@ -55,6 +61,9 @@ bool CDbResult::FillNext(CRecord& record) {
     }
     MYSQL_ROW row = mysql_fetch_row(handle_);
     if (row == nullptr) {
+        // The end of the rows, or a link that broke on the way (an unbuffered result reads from
+        // the network as it goes).
+        error_ = connection_ != nullptr ? mysql_errno(connection_) : 0;
         return false;
     }
     const unsigned long* lengths = mysql_fetch_lengths(handle_);

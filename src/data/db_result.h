@@ -4,6 +4,7 @@
 #include <vector>
 
 class CRecord;
+struct st_mysql;
 struct st_mysql_res;
 
 // A streamed result set. Owns the client library's result handle and releases it on destruction,
@@ -11,7 +12,8 @@ struct st_mysql_res;
 class CDbResult {
   public:
     CDbResult() = default;
-    explicit CDbResult(struct st_mysql_res* handle);
+    // The result of a statement sent on connection; an empty result when handle is null.
+    CDbResult(struct st_mysql_res* handle, struct st_mysql* connection);
     CDbResult(CDbResult&& other) noexcept;
     CDbResult& operator=(CDbResult&& other) noexcept;
     CDbResult(const CDbResult&) = delete;
@@ -22,8 +24,10 @@ class CDbResult {
 
     // Fetches the next row into the record: binary large objects go to SetBinary, everything else
     // is decoded from UTF-8 and stored under the column's name (NULL gives the empty text).
-    // False when there is no further row.
+    // False when there is no further row, or when fetching it failed (Error tells).
     bool FillNext(CRecord& record);
+    // The client library's error number when the rows stopped before their end; 0 otherwise.
+    unsigned Error() const { return error_; }
 
     void Release();
 
@@ -34,5 +38,7 @@ class CDbResult {
     };
 
     struct st_mysql_res* handle_ = nullptr;
+    struct st_mysql* connection_ = nullptr;
     std::vector<Column> columns_;
+    unsigned error_ = 0;
 };

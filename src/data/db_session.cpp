@@ -26,7 +26,12 @@ CDbConnection& CDbSession::Current() {
         state.current = std::make_unique<CDbConnection>(
             state.server, settings.ReadText("DatabaseName").value_or(u""),
             settings.ReadText("DatabaseAccount").value_or(u""),
-            settings.ReadText("DatabasePassword").value_or(u""), state.port);
+            settings.ReadText("DatabasePassword").value_or(u""), state.port,
+            CDbConnectOptions::FromSettings(settings));
+    } else if (!state.current->IsConnected()) {
+        // The server could not be reached (or dropped the link): each operation tries once more,
+        // so the console recovers as soon as the server is back.
+        state.current->Reconnect();
     }
     return *state.current;
 }
@@ -54,6 +59,10 @@ void CDbSession::OnIdle() {
 
 bool CDbSession::HasConnection() {
     return State().current != nullptr;
+}
+
+bool CDbSession::IsConnected() {
+    return State().current != nullptr && State().current->IsConnected();
 }
 
 void CDbSession::Reset() {

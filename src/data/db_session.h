@@ -14,8 +14,9 @@ class CDbSession {
   public:
     static constexpr std::uint32_t kIdleLimitMs = 300000;
 
-    // The current connection, opened on demand with the stored server, port and the account
-    // settings. A connection whose connect failed is kept and returned like any other.
+    // The current connection, opened on demand with the stored server, port, the account
+    // settings and the TLS settings. A connection that is not connected (its connect failed, or
+    // its link was lost) is reopened once by each call, and returned whatever the outcome.
     static CDbConnection& Current();
     static void SetServer(std::u16string_view server, int port);
     static const std::u16string& ServerName();
@@ -24,6 +25,8 @@ class CDbSession {
     static void OnIdle();
     // True while a connection is held (for the idle rule and for tests).
     static bool HasConnection();
+    // True while the held connection is connected; never tries to connect.
+    static bool IsConnected();
     // Drops the current connection and forgets the server (program end, tests).
     static void Reset();
 };

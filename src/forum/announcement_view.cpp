@@ -53,16 +53,17 @@ void CAnnouncementView::BuildForm() {
     EnableWithSelection(FindControl(this, 1007));
 }
 
-void CAnnouncementView::LoadRows() {
+bool CAnnouncementView::LoadRows() {
     CRecordList<CAnnouncementRecord> announcements;
-    if (only_published_->isChecked()) {
-        LoadActiveAnnouncements(announcements, 1);
-    } else {
-        LoadAnnouncements(announcements);
+    const bool loaded = only_published_->isChecked() ? LoadActiveAnnouncements(announcements, 1)
+                                                     : LoadAnnouncements(announcements);
+    if (!loaded) {
+        return false;
     }
     for (const CAnnouncementRecord& announcement : announcements) {
         InsertRow(announcement);
     }
+    return true;
 }
 
 QStringList CAnnouncementView::RowCells(const CRecord& record) const {

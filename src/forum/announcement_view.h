@@ -21,7 +21,7 @@ class CAnnouncementView : public CManageView {
 
   protected:
     void BuildForm() override;
-    void LoadRows() override;
+    bool LoadRows() override;
     QStringList RowCells(const CRecord& record) const override;
     std::int64_t RowKey(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;

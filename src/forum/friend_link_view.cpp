@@ -54,12 +54,15 @@ void CFriendLinkView::BuildForm() {
     EnableWithSelection(FindControl(this, 1007));
 }
 
-void CFriendLinkView::LoadRows() {
+bool CFriendLinkView::LoadRows() {
     CRecordList<CFriendLinkRecord> links;
-    LoadFriendLinks(links, Kind());
+    if (!LoadFriendLinks(links, Kind())) {
+        return false;
+    }
     for (const CFriendLinkRecord& link : links) {
         InsertRow(link);
     }
+    return true;
 }
 
 std::unique_ptr<CRecord> CFriendLinkView::MakeRecord(std::int64_t id) const {

@@ -21,7 +21,7 @@ class CFriendLinkView : public CManageView {
 
   protected:
     void BuildForm() override;
-    void LoadRows() override;
+    bool LoadRows() override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
 

@@ -135,13 +135,16 @@ void CAlbumView::LoadAlbums(int kind) {
     Refresh();
 }
 
-void CAlbumView::LoadRows() {
+bool CAlbumView::LoadRows() {
     songs_->Lines().Clear();
     CRecordList<CDiskRecord> albums;
-    LoadDisks(std::exchange(kind_to_load_, 0), albums);
+    if (!LoadDisks(std::exchange(kind_to_load_, 0), albums)) {
+        return false;
+    }
     for (const CDiskRecord& album : albums) {
         InsertRow(album);
     }
+    return true;
 }
 
 void CAlbumView::AfterRefresh() {

@@ -62,16 +62,18 @@ std::vector<CReportList::Column> CSongCategoryView::Columns() const {
     return CReportList::ColumnsOf(columns_);
 }
 
-void CSongCategoryView::LoadRows() {
+bool CSongCategoryView::LoadRows() {
     CRecordList<CSongRecord> songs;
-    if (config_.listed_disks.size() == 1) {
-        LoadSongsOfDisk(config_.listed_disks.front(), songs);
-    } else {
-        LoadSongsOfDisks(config_.listed_disks, songs);
+    const bool loaded = config_.listed_disks.size() == 1
+                            ? LoadSongsOfDisk(config_.listed_disks.front(), songs)
+                            : LoadSongsOfDisks(config_.listed_disks, songs);
+    if (!loaded) {
+        return false;
     }
     for (const CSongRecord& song : songs) {
         InsertRow(song);
     }
+    return true;
 }
 
 QStringList CSongCategoryView::RowCells(const CRecord& record) const {

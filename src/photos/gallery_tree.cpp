@@ -11,7 +11,7 @@ constexpr int kRootCaption = 187;
 
 }  // namespace
 
-void BuildGalleryTree(CGalleryTree& tree, const CategoryLevelLoader& load_level) {
+bool BuildGalleryTree(CGalleryTree& tree, const CategoryLevelLoader& load_level) {
     tree.RemoveAll();
     CGalleryTree::Node root = tree.InsertChild(nullptr, CStringTable::Get(kRootCaption), 0);
     std::map<int, CGalleryTree::Node> nodes{{0, root}};
@@ -19,7 +19,10 @@ void BuildGalleryTree(CGalleryTree& tree, const CategoryLevelLoader& load_level)
     std::vector<int> level{0};
     while (!level.empty()) {
         CRecordList<CPhotoRecord> rows;
-        load_level(level, rows);
+        if (!load_level(level, rows)) {
+            tree.Expand(root);
+            return false;
+        }
         std::vector<int> next;
         for (const CPhotoRecord& row : rows) {
             const int id = row.GetInt(u"id");
@@ -37,4 +40,5 @@ void BuildGalleryTree(CGalleryTree& tree, const CategoryLevelLoader& load_level)
         level = std::move(next);
     }
     tree.Expand(root);
+    return true;
 }

@@ -29,6 +29,7 @@ using CategoryLevelLoader =
 // Rebuilds the gallery tree: a root node captioned with string 187 ("all categories") and id 0, and
 // below it every category whose chain of parents leads to the top level, each under its parent,
 // siblings in id order. One statement per level: a tree of depth d costs d + 1 loads. Categories
-// whose parent is not such a category are never loaded.
-void BuildGalleryTree(CGalleryTree& tree,
+// whose parent is not such a category are never loaded. False when a level could not be read (the
+// tree then holds only what was read before).
+bool BuildGalleryTree(CGalleryTree& tree,
                       const CategoryLevelLoader& load_level = LoadCategoryLevel);

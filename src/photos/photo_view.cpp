@@ -97,8 +97,8 @@ void CPhotoView::BuildForm() {
     EnableWithSelection(FindControl(this, kDeleteAlbumId));
 }
 
-void CPhotoView::LoadRows() {
-    BuildGalleryTree(*tree_);
+bool CPhotoView::LoadRows() {
+    return BuildGalleryTree(*tree_);
 }
 
 void CPhotoView::AfterRefresh() {

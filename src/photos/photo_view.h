@@ -35,7 +35,7 @@ class CPhotoView : public CManageView {
   protected:
     void BuildForm() override;
     // Refresh empties the album list and rebuilds the tree.
-    void LoadRows() override;
+    bool LoadRows() override;
     void AfterRefresh() override;
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;

@@ -128,13 +128,16 @@ void CPollView::BuildForm() {
     EnableWithSelection(FindControl(this, kDeleteOptionId), options_);
 }
 
-void CPollView::LoadRows() {
+bool CPollView::LoadRows() {
     options_->Lines().Clear();
     CRecordList<CPollRecord> polls;
-    LoadPolls(polls);
+    if (!LoadPolls(polls)) {
+        return false;
+    }
     for (const CPollRecord& poll : polls) {
         InsertRow(poll);
     }
+    return true;
 }
 
 QStringList CPollView::RowCells(const CRecord& record) const {

@@ -42,7 +42,7 @@ int RunApplication(int& argc, char** argv) {
     }
 
     const CUserRecord& user = Operator();
-    CMainFrame frame(static_cast<std::uint32_t>(user.GetInt(u"power")), IsPrivilegedOperator());
+    CMainFrame frame(user.Power(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.
     WindowPlacement placement;

@@ -133,7 +133,7 @@ void CLoginDlg::accept() {
         CDbConnection probe(ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
                             settings.ReadText("DatabaseAccount").value_or(u""),
                             settings.ReadText("DatabasePassword").value_or(u""),
-                            static_cast<int>(port));
+                            static_cast<int>(port), CDbConnectOptions::FromSettings(settings));
         passed = CheckOperator(probe, ToU16(user), ToU16(password), record);
     }
     if (!passed) {

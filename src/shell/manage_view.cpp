@@ -3,9 +3,11 @@
 #include <QResizeEvent>
 
 #include "data/column_spec.h"
+#include "data/db_session.h"
 #include "data/record.h"
 #include "data/string_table.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
 
 CManageView::CManageView(QWidget* parent) : QWidget(parent), units_(this), resize_map_(this) {}
@@ -43,10 +45,20 @@ std::vector<CReportList::Column> CManageView::Columns() const {
 void CManageView::Refresh() {
     if (list_ != nullptr) {
         list_->Lines().Clear();
-        LoadRows();
+        if (!LoadRows()) {
+            list_->Lines().Clear();
+            ShowLoadFailure();
+        }
     }
     AfterRefresh();
     SelectionChanged();
+}
+
+void CManageView::ShowLoadFailure() {
+    // An unreachable server and a list cut off on the way get different words.
+    const bool reachable = CDbSession::IsConnected();
+    ShowMessage(this, reachable ? kListReadFailedString : kServerUnreachableString,
+                MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 int CManageView::InsertRow(const CRecord& record) {

@@ -60,8 +60,10 @@ class CManageView : public QWidget {
     virtual void BuildForm() = 0;
     // The list's columns; the default reads the plain column resource columns_string_.
     virtual std::vector<CReportList::Column> Columns() const;
-    // Loads the area's rows and calls InsertRow for each, in list order.
-    virtual void LoadRows() = 0;
+    // Loads the area's rows and calls InsertRow for each, in list order. False when the rows could
+    // not be read, or stopped before their end: the view then says so instead of showing a list
+    // that looks complete.
+    virtual bool LoadRows() = 0;
     // The cells of a line; the default shows GetString of each field of fields_.
     virtual QStringList RowCells(const CRecord& record) const;
     // The record's key, stored as the line's item data.
@@ -113,6 +115,11 @@ class CManageView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    static constexpr int kServerUnreachableString = 300;
+    static constexpr int kListReadFailedString = 301;
+
+    void ShowLoadFailure();
+
     CDialogUnits units_;
     CResizeMap resize_map_;
     int form_width_ = 0;

@@ -51,33 +51,43 @@ MessageAnswer CMessageScript::Next(const MessageRequest& request) {
     return answer;
 }
 
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, const MessageRequest& request) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(ResourceText(128));
+    // Names typed by the public reach these texts: they are shown as typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(request.text);
+    switch (request.icon) {
+        case MessageIcon::kNone:
+            box->setIcon(QMessageBox::NoIcon);
+            break;
+        case MessageIcon::kWarning:
+            box->setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::kQuestion:
+            box->setIcon(QMessageBox::Question);
+            break;
+    }
+    if (request.buttons == MessageButtons::kYesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
+
 MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons buttons,
                           MessageIcon icon) {
     const MessageRequest request{text, buttons, icon};
     if (CMessageScript::Active()) {
         return CMessageScript::Next(request);
     }
-    QMessageBox box(owner);
-    box.setWindowTitle(ResourceText(128));
-    box.setText(text);
-    switch (icon) {
-        case MessageIcon::kNone:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-        case MessageIcon::kWarning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MessageIcon::kQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-    }
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(owner, request);
+    const int answer = box->exec();
     if (buttons == MessageButtons::kYesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? MessageAnswer::kYes : MessageAnswer::kNo;
+        return answer == QMessageBox::Yes ? MessageAnswer::kYes : MessageAnswer::kNo;
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
     return MessageAnswer::kOk;
 }
 

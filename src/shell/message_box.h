@@ -4,8 +4,10 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 enum class MessageButtons { kOk, kYesNo };
@@ -17,6 +19,9 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::kOk;
     MessageIcon icon = MessageIcon::kNone;
 };
+
+// The box ShowMessage shows: caption string 128, the text as plain text, the icon and buttons.
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, const MessageRequest& request);
 
 // The one way the console shows a message box; its caption is always string 128.
 MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons buttons,

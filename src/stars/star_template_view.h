@@ -20,7 +20,7 @@ class CStarTemplateView : public CManageView {
 
   protected:
     void BuildForm() override;
-    void LoadRows() override {}
+    bool LoadRows() override { return true; }
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
     // Refresh reads the template into the edit.

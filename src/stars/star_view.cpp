@@ -37,14 +37,17 @@ void CStarView::BuildForm() {
     }
 }
 
-void CStarView::LoadRows() {
+bool CStarView::LoadRows() {
     CRecordList<CStarRecord> stars;
-    LoadStars(stars);
+    if (!LoadStars(stars)) {
+        return false;
+    }
     for (const CStarRecord& star : stars) {
         if (star.GetInt(u"id") != CStarRecord::kTemplateId) {
             InsertRow(star);
         }
     }
+    return true;
 }
 
 QStringList CStarView::RowCells(const CRecord& record) const {

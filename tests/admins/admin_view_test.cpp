@@ -179,6 +179,7 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
     const Case cases[] = {
         {"old", "new", "new", 141},  // wrong old password (letter case counts)
         {"Old", "new", "New", 140},  // confirmation differs: nothing reaches the database
+        {"Old", "", "", 302},        // an empty password would lock the administrator out
         {"Old", "new", "new", 0},
     };
     for (const Case& c : cases) {
@@ -196,7 +197,8 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
         } else {
             EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.message;
             EXPECT_EQ(Messages(), QStringList{ResourceText(c.message)});
-            EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kNone);
+            EXPECT_EQ(CMessageScript::Shown()[0].icon,
+                      c.message == 302 ? MessageIcon::kWarning : MessageIcon::kNone);
             EXPECT_EQ(UserColumn(id, u"password"), u"Old");
         }
     }

@@ -139,7 +139,7 @@ TEST_F(GalleryTreeTest, ACategoryNumberedZeroCannotMakeTheWalkEndless) {
 TEST_F(GalleryTreeTest, AFailedLoadLeavesTheRootAlone) {
     Add(1, 0, u'1', u"concert");
     ASSERT_TRUE(CDbSession::Current().Execute(u"drop table photo"));
-    BuildGalleryTree(tree_);
+    EXPECT_FALSE(BuildGalleryTree(tree_));
     EXPECT_EQ(tree_.Shape(), u"所有栏目#0+");
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "probe_view.h"
 #include "shell/control_id.h"
+#include "shell/qt_text.h"
 #include "shell_test.h"
 
 namespace {
@@ -22,6 +24,13 @@ class ManageViewTest : public ShellTest {
     }
 
     QStringList Names() const { return Column(view_.List(), 0); }
+    static QStringList Messages() {
+        QStringList texts;
+        for (const MessageRequest& request : CMessageScript::Shown()) {
+            texts.append(request.text);
+        }
+        return texts;
+    }
 
     void Click(int id) { WidgetTestHelpers::Click(&view_, id); }
 
@@ -63,6 +72,32 @@ TEST_F(ManageViewTest, SortingComparesOnlyTheFirst31Characters) {
     EXPECT_EQ(model.ItemData(0), 3);
     EXPECT_EQ(model.ItemData(1), 1);
     EXPECT_EQ(model.ItemData(2), 2);
+}
+
+TEST_F(ManageViewTest, AFailedLoadSaysSoInsteadOfShowingAnEmptyList) {
+    // The rows cannot be read (the server refuses the statement): an empty list would look real.
+    ASSERT_TRUE(CDbSession::Current().Execute(u"drop table probe"));
+    Click(1009);
+    EXPECT_EQ(Names().size(), 0);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(301)});
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+
+    // The server cannot be reached at all.
+    CMessageScript::Shown().clear();
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    Click(1009);
+    EXPECT_EQ(Names().size(), 0);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(300)});
+}
+
+TEST_F(ManageViewTest, MessageBoxesShowNamesWithMarkupAsTheyWereTyped) {
+    const QString name = QStringLiteral("<b>粗体</b><a href=\"http://x\">链接</a>");
+    const auto box =
+        BuildMessageBox(&view_, {name, MessageButtons::kYesNo, MessageIcon::kQuestion});
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), name);
+    EXPECT_EQ(box->windowTitle(), ResourceText(128));
 }
 
 TEST_F(ManageViewTest, DeleteWithNothingSelectedDoesNothing) {

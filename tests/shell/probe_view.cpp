@@ -55,13 +55,16 @@ std::vector<CReportList::Column> CProbeView::Columns() const {
     return {{QStringLiteral("name"), 120}, {QStringLiteral("body"), -1}};
 }
 
-void CProbeView::LoadRows() {
+bool CProbeView::LoadRows() {
     ++refreshes;
     CRecordList<CProbeRecord> list;
-    CDbSession::Current().LoadRecordList(CProbeRecord().SelectSql(), list);
+    if (!CDbSession::Current().LoadRecordList(CProbeRecord().SelectSql(), list)) {
+        return false;
+    }
     for (const CProbeRecord& record : list) {
         InsertRow(record);
     }
+    return true;
 }
 
 std::unique_ptr<CRecord> CProbeView::MakeRecord(std::int64_t id) const {

@@ -28,7 +28,7 @@ class CProbeView : public CManageView {
   protected:
     void BuildForm() override;
     std::vector<CReportList::Column> Columns() const override;
-    void LoadRows() override;
+    bool LoadRows() override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
 };

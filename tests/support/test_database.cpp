@@ -41,21 +41,33 @@ void WriteDeployment(const std::filesystem::path& folder) {
 
 }  // namespace
 
-const TestServer& TestServer::Get() {
-    static const TestServer server = [] {
-        TestServer loaded;
-        const char* file = std::getenv("VENLORA_TEST_SERVER");
-        if (file == nullptr) {
-            ADD_FAILURE() << "VENLORA_TEST_SERVER is not set: run the tests through ctest";
-            return loaded;
-        }
-        const std::string content = TestDatabase::ReadFile(file);
-        loaded.host = Field(content, "host");
-        loaded.port = static_cast<int>(ParseLeadingInt(Field(content, "port")));
-        loaded.account = Field(content, "account");
-        loaded.password = Field(content, "password");
+namespace {
+
+TestServer LoadServer(const char* variable) {
+    TestServer loaded;
+    const char* file = std::getenv(variable);
+    if (file == nullptr) {
+        ADD_FAILURE() << variable << " is not set: run the tests through ctest";
         return loaded;
-    }();
+    }
+    const std::string content = TestDatabase::ReadFile(file);
+    loaded.host = Field(content, "host");
+    loaded.port = static_cast<int>(ParseLeadingInt(Field(content, "port")));
+    loaded.account = Field(content, "account");
+    loaded.password = Field(content, "password");
+    loaded.folder = std::filesystem::path(file).parent_path();
+    return loaded;
+}
+
+}  // namespace
+
+const TestServer& TestServer::Get() {
+    static const TestServer server = LoadServer("VENLORA_TEST_SERVER");
+    return server;
+}
+
+const TestServer& TestServer::Plain() {
+    static const TestServer server = LoadServer("VENLORA_PLAIN_TEST_SERVER");
     return server;
 }
 

@@ -15,8 +15,12 @@ struct TestServer {
     int port = 0;
     std::u16string account;
     std::u16string password;
+    // The server's own folder (its data, and for the TLS server tls/ca.pem).
+    std::filesystem::path folder;
 
     static const TestServer& Get();
+    // The second server, without TLS, for the programs that ask for the "mariadb_plain" fixture.
+    static const TestServer& Plain();
 };
 
 // A fresh site database of this test process, created from resources/schema.sql, with the

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CSettings;
+
+// How a connection reaches the server: encryption and the time-outs that keep a dead or silent
+// server from holding the console for good.
+struct CDbConnectOptions {
+    enum class Tls {
+        kOff,        // clear text
+        kPreferred,  // encrypted when the server offers it, clear text otherwise
+        kRequired,   // encrypted or no connection; the certificate is not checked
+        kVerify,  // encrypted, and the certificate must be valid for the host and signed by the CA
+    };
+
+    Tls tls = Tls::kPreferred;
+    // A file of trusted certificate authorities (PEM); empty means none.
+    std::string ca_file;
+    unsigned connect_timeout_seconds = 10;
+    // A statement whose answer (or whose sending) stalls this long is given up and the link closed.
+    unsigned read_timeout_seconds = 30;
+    unsigned write_timeout_seconds = 30;
+
+    // The deployment values DatabaseTls ("off", "preferred", "required" or "verify"; preferred
+    // when absent) and DatabaseTlsCa. An unknown mode is read as the strictest one, with a
+    // warning on standard error.
+    static CDbConnectOptions FromSettings(const CSettings& settings);
+    static bool ParseTls(std::u16string_view text, Tls& tls);
+};
