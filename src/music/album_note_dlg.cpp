@@ -7,7 +7,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "music/album_notes.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kSeparatorInLabel = 251;
+constexpr int kLineBreakInNote = 252;
+
+}  // namespace
 
 CAlbumNoteDlg::CAlbumNoteDlg(const QString& label, const QString& content, QWidget* owner)
     : QDialog(owner),
@@ -44,6 +54,22 @@ CAlbumNoteDlg::CAlbumNoteDlg(const QString& label, const QString& content, QWidg
 }
 
 void CAlbumNoteDlg::accept() {
+    // The packed notes cannot give back every text; such a note is refused here, before it is
+    // stored in a form that reads back differently.
+    switch (FindAlbumNoteFault({ToU16(label_->text()), ToU16(content_->text())})) {
+        case AlbumNoteFault::kSeparatorInLabel:
+            ShowMessage(this,
+                        ResourceText(kSeparatorInLabel)
+                            .replace(QStringLiteral("%s"), QString(QChar(kAlbumNoteSeparator))),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+            label_->setFocus();
+            return;
+        case AlbumNoteFault::kLineBreak:
+            ShowMessage(this, kLineBreakInNote, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+        case AlbumNoteFault::kNone:
+            break;
+    }
     label_text_ = label_->text();
     content_text_ = content_->text();
     QDialog::accept();

@@ -5,7 +5,8 @@
 
 class QLineEdit;
 
-// Dialog 211 "专辑描述": one note of an album, a label (1002) and its content (1049).
+// Dialog 211 "专辑描述": one note of an album, a label (1002) and its content (1049). OK refuses,
+// with a message, a note that the album's packed notes could not give back unchanged.
 class CAlbumNoteDlg : public QDialog {
     Q_OBJECT
   public:

@@ -2,10 +2,27 @@
 
 #include "data/text_split.h"
 
+namespace {
+
+constexpr std::u16string_view kLineBreak = u"\r\n";
+
+}  // namespace
+
+AlbumNoteFault FindAlbumNoteFault(const AlbumNote& note) {
+    if (note.label.find(kAlbumNoteSeparator) != std::u16string::npos) {
+        return AlbumNoteFault::kSeparatorInLabel;
+    }
+    if (note.label.find(kLineBreak) != std::u16string::npos ||
+        note.content.find(kLineBreak) != std::u16string::npos) {
+        return AlbumNoteFault::kLineBreak;
+    }
+    return AlbumNoteFault::kNone;
+}
+
 std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes) {
     std::u16string text;
     for (const AlbumNote& note : notes) {
-        text += note.label + u"|" + note.content + u"\r\n";
+        text += note.label + kAlbumNoteSeparator + note.content + std::u16string(kLineBreak);
     }
     if (!text.empty()) {
         text.resize(text.size() - 2);
@@ -15,8 +32,8 @@ std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes) {
 
 std::vector<AlbumNote> UnpackAlbumNotes(std::u16string_view text) {
     std::vector<AlbumNote> notes;
-    for (const std::u16string& piece : SplitText(text, u"\r\n")) {
-        const std::size_t bar = piece.find(u'|');
+    for (const std::u16string& piece : SplitText(text, kLineBreak)) {
+        const std::size_t bar = piece.find(kAlbumNoteSeparator);
         if (bar == std::u16string::npos) {
             notes.push_back({std::u16string(), piece});
         } else {

@@ -12,6 +12,15 @@ struct AlbumNote {
     bool operator==(const AlbumNote&) const = default;
 };
 
+// The character that ends a note's label in its packed form.
+inline constexpr char16_t kAlbumNoteSeparator = u'|';
+
+// What keeps a note from coming back unchanged after packing: the separator in its label (the
+// first one ends the label), or CR LF in its label or content (it ends a note). A lone CR or LF
+// does no harm.
+enum class AlbumNoteFault { kNone, kSeparatorInLabel, kLineBreak };
+AlbumNoteFault FindAlbumNoteFault(const AlbumNote& note);
+
 // Each note as label + "|" + content, joined by CR LF with no CR LF at the end; no notes give
 // the empty text.
 std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes);

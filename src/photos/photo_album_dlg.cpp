@@ -12,6 +12,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/save_record.h"
+#include "data/sql_format.h"
 #include "data/string_table.h"
 #include "data/utf.h"
 #include "photos/parent_category.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int kSaveFailed = 139;
 constexpr int kPictureFilter = 192;
 constexpr int kDownloadFailed = 193;
+constexpr int kUnstorableNames = 250;
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -160,11 +162,28 @@ void CPhotoAlbumDlg::AddLocalPhotos() {
     if (files.isEmpty()) {
         return;
     }
+    // A name that the stored list cannot give back is not added; the operator is told which
+    // files were left out and why.
+    std::u16string refused;
+    bool added = false;
     for (const QString& file : files) {
         const std::u16string path = ToU16(file);
-        AddPhoto(ToQString(PhotoNameOfPath(path)), QString(), path);
+        const std::u16string name = PhotoNameOfPath(path);
+        if (!IsStorablePhotoName(name)) {
+            refused += (refused.empty() ? u"" : u"\r\n") + name;
+            continue;
+        }
+        AddPhoto(ToQString(name), QString(), path);
+        added = true;
     }
-    UpdatePhotoCount();
+    if (added) {
+        UpdatePhotoCount();
+    }
+    if (!refused.empty()) {
+        const std::u16string message = SqlFormat(CStringTable::Get(kUnstorableNames),
+                                                 {std::u16string(1, kPhotoNameSeparator), refused});
+        ShowMessage(this, ToQString(message), MessageButtons::kOk, MessageIcon::kWarning);
+    }
 }
 
 void CPhotoAlbumDlg::RemoveSelectedPhoto() {

@@ -42,7 +42,8 @@ class CPhotoAlbumDlg : public QDialog {
 
     // Fills the photo list from the album's stored names, fetching each photo from the site.
     void LoadAlbumPhotos(const CPhotoRecord& album, std::u16string_view category_path);
-    // Button 1005: appends the names of the picture files the operator chooses.
+    // Button 1005: appends the names of the picture files the operator chooses; a name that the
+    // stored list cannot hold is left out, with a message.
     void AddLocalPhotos();
     // Button 1007: removes the selected name.
     void RemoveSelectedPhoto();

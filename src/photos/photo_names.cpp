@@ -2,11 +2,11 @@
 
 #include "data/sql_format.h"
 #include "data/string_table.h"
+#include "data/url_path.h"
 
 namespace {
 
 constexpr int kPhotoAddress = 191;
-constexpr char16_t kSeparator = u'|';
 
 }  // namespace
 
@@ -14,7 +14,7 @@ std::vector<std::u16string> SplitPhotoNames(std::u16string_view stored) {
     std::vector<std::u16string> names;
     std::size_t start = 0;
     while (start <= stored.size()) {
-        std::size_t end = stored.find(kSeparator, start);
+        std::size_t end = stored.find(kPhotoNameSeparator, start);
         if (end == std::u16string_view::npos) {
             end = stored.size();
         }
@@ -26,11 +26,15 @@ std::vector<std::u16string> SplitPhotoNames(std::u16string_view stored) {
     return names;
 }
 
+bool IsStorablePhotoName(std::u16string_view name) {
+    return !name.empty() && name.find(kPhotoNameSeparator) == std::u16string_view::npos;
+}
+
 std::u16string JoinPhotoNames(const std::vector<std::u16string>& names) {
     std::u16string stored;
     for (const std::u16string& name : names) {
         stored += name;
-        stored += kSeparator;
+        stored += kPhotoNameSeparator;
     }
     if (!stored.empty()) {
         stored.pop_back();
@@ -41,8 +45,8 @@ std::u16string JoinPhotoNames(const std::vector<std::u16string>& names) {
 std::u16string PhotoAddress(std::u16string_view server, std::u16string_view category_path,
                             std::u16string_view album_path, std::u16string_view name) {
     return SqlFormat(CStringTable::Get(kPhotoAddress),
-                     {std::u16string(server), std::u16string(category_path),
-                      std::u16string(album_path), std::u16string(name)});
+                     {std::u16string(server), EncodeUrlPath(category_path),
+                      EncodeUrlPath(album_path), EncodeUrlPath(name)});
 }
 
 std::u16string PhotoNameOfPath(std::u16string_view path) {

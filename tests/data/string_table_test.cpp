@@ -21,7 +21,7 @@ std::vector<int> CitedNumbers() {
     add_range(180, 200);
     add_range(202, 217);
     add_range(220, 221);
-    add_range(242, 249);
+    add_range(242, 252);
     return numbers;
 }
 

@@ -65,11 +65,87 @@ TEST_F(AlbumDlgTest, TwoNotesArePackedWithOneCrLfAndComeBack) {
     EXPECT_EQ(SaveNotes({}), u"");
 }
 
-TEST_F(AlbumDlgTest, NotesHoldingABarComeBackSplitAtTheFirstBar) {
+TEST_F(AlbumDlgTest, AContentHoldingABarKeepsIt) {
     int id = 0;
-    EXPECT_EQ(SaveNotes({{"链接", "a|b"}, {"x|y", "z"}}, &id), u"链接|a|b\r\nx|y|z");
+    EXPECT_EQ(SaveNotes({{"链接", "a|b"}, {"", "|c|"}}, &id), u"链接|a|b\r\n||c|");
     CAlbumDlg reopened(id);
-    EXPECT_EQ(NoteTexts(reopened), (QStringList{"链接=a|b", "x=y|z"}));
+    EXPECT_EQ(NoteTexts(reopened), (QStringList{"链接=a|b", "=|c|"}));
+}
+
+// Texts as people write them, each as a label and as a content: a note either comes back from the
+// stored album exactly as typed, or the note editor refuses it with a message and stays open.
+TEST_F(AlbumDlgTest, NoteTextsPeopleUseComeBackOrAreRefusedWhereTheyAreTyped) {
+    struct Case {
+        QString label;
+        QString content;
+        QString refusal;  // the message; empty when the note is taken
+    };
+    const QString bar = QStringLiteral("说明中不能含有字符“|”！");
+    const QString line_break = QStringLiteral("说明和内容中都不能换行！");
+    const Case cases[] = {
+        {"曲目", "12", ""},
+        {"发行 地区", " 香港 & 台湾 ", ""},
+        {"#1", "第 #1 名?", ""},
+        {"why?", "100%", ""},
+        {"R&B+1=2", "a+b=c&d", ""},
+        {"\"引号\" 'x'", "\"引号\" 'x'", ""},
+        {"😀", "🎵", ""},
+        {"trailing.", "ends with a dot.", ""},
+        {"链接", "http://a/b?c=1|2", ""},
+        {"a|b", "c", bar},
+        {"|", "", bar},
+        {"备注", "第一行\r\n第二行", line_break},
+        {"备\r\n注", "x", line_break},
+    };
+    CAlbumDlg dialog(0);
+    SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("专辑"));
+    QStringList taken;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString() + " / " + c.content.toStdString());
+        CMessageScript::Shown().clear();
+        bool stayed_open = false;
+        CModalRunner::Then([&](QDialog& note) {
+            SetText(&note, CAlbumNoteDlg::kLabelId, c.label);
+            SetText(&note, CAlbumNoteDlg::kContentId, c.content);
+            Click(&note, 1);
+            stayed_open = note.result() != QDialog::Accepted && note.isVisible();
+            if (stayed_open) {
+                // What was typed is still there to be corrected; here the operator gives up.
+                EXPECT_EQ(Text(&note, CAlbumNoteDlg::kLabelId), c.label);
+                Click(&note, 2);
+            }
+        });
+        Click(&dialog, 1005);
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(stayed_open);
+            EXPECT_TRUE(CMessageScript::Shown().empty());
+            taken.append(c.label + "=" + c.content);
+        } else {
+            EXPECT_TRUE(stayed_open);
+            ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+            EXPECT_EQ(CMessageScript::Shown()[0].text, c.refusal);
+            EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+        }
+        EXPECT_EQ(NoteTexts(dialog), taken);
+    }
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    CAlbumDlg reopened(dialog.AlbumId());
+    EXPECT_EQ(NoteTexts(reopened), taken);
+
+    // Editing a note is refused the same way, and the line keeps its texts.
+    reopened.Notes()->SelectRow(0);
+    CModalRunner::Then([](QDialog& note) {
+        SetText(&note, CAlbumNoteDlg::kLabelId, QStringLiteral("曲|目"));
+        Click(&note, 1);
+        EXPECT_TRUE(note.isVisible());
+        Click(&note, 2);
+    });
+    CMessageScript::Shown().clear();
+    Click(&reopened, 1006);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, bar);
+    EXPECT_EQ(NoteTexts(reopened), taken);
 }
 
 TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {

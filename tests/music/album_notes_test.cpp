@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/utf.h"
 #include "music/album_notes.h"
 
 namespace {
@@ -44,6 +45,43 @@ TEST(AlbumNotesTest, NotesThatHoldTheSeparatorsComeBackDifferently) {
     // A line break in a note makes two notes.
     EXPECT_EQ(UnpackAlbumNotes(PackAlbumNotes({{u"备注", u"第一行\r\n第二行"}})),
               (Notes{{u"备注", u"第一行"}, {u"", u"第二行"}}));
+}
+
+// Texts as people write them, as label and as content: a note either comes back unchanged among
+// others, or has a fault that the note editor refuses.
+TEST(AlbumNotesTest, NotesComeBackUnchangedUnlessTheyHaveAFault) {
+    using Fault = AlbumNoteFault;
+    struct Case {
+        AlbumNote note;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {{u"曲目", u"12"}, Fault::kNone},
+        {{u"发行 地区", u"香港 & 台湾"}, Fault::kNone},
+        {{u"#1", u"第 #1 名?"}, Fault::kNone},
+        {{u"100%", u"a+b=c"}, Fault::kNone},
+        {{u"\"引号\" 'x'", u"\"引号\" 'x'"}, Fault::kNone},
+        {{u"😀", u"🎵 trailing."}, Fault::kNone},
+        {{u"", u""}, Fault::kNone},
+        {{u"链接", u"a|b|"}, Fault::kNone},
+        {{u"", u"|开头"}, Fault::kNone},
+        {{u"a|b", u"c"}, Fault::kSeparatorInLabel},
+        {{u"|", u""}, Fault::kSeparatorInLabel},
+        {{u"a|b", u"1\r\n2"}, Fault::kSeparatorInLabel},
+        {{u"备注", u"第一行\r\n第二行"}, Fault::kLineBreak},
+        {{u"备\r\n注", u"x"}, Fault::kLineBreak},
+        {{u"x", u"\r\n"}, Fault::kLineBreak},
+        // A lone CR or LF, even beside the CR LF that ends the note, does no harm.
+        {{u"a\n", u"\n1\r"}, Fault::kNone},
+        {{u"\r", u"\r"}, Fault::kNone},
+        {{u"\n", u"\n\r\r"}, Fault::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.note.label) + " / " + ToUtf8(c.note.content));
+        EXPECT_EQ(FindAlbumNoteFault(c.note), c.fault);
+        const Notes notes{{u"前", u"1\r"}, c.note, {u"\n后", u"2"}};
+        EXPECT_EQ(UnpackAlbumNotes(PackAlbumNotes(notes)) == notes, c.fault == Fault::kNone);
+    }
 }
 
 }  // namespace

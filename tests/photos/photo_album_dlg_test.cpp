@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QPixmap>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "photos/photo_list_box.h"
 #include "photos/thumbnail_list.h"
 #include "photos_gui_test.h"
+#include "shell/qt_text.h"
 
 namespace {
 
@@ -198,6 +200,76 @@ TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
     // A new album of no category (or of one that is gone) shows no parent.
     auto orphan = OpenEditor(0, 4242);
     EXPECT_EQ(EditText(orphan.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("无父栏目"));
+}
+
+// Names as people give them to picture files, in folders named the same way: a name is either
+// stored, read back and asked of the site's server exactly as it is, or refused when it is added.
+TEST_F(PhotoAlbumDlgTest, FileNamesPeopleUseSurviveTheListAndTheAddressOrAreRefused) {
+    const QString category_path = QStringLiteral("live #1/春");
+    const QString album_path = QStringLiteral("2005? 100%");
+    const int category = AddNode({.name = u"特别", .filepath = ToU16(category_path)});
+    const int album =
+        AddNode({.pid = category, .type = u"2", .name = u"专辑", .filepath = ToU16(album_path)});
+    struct Case {
+        QString name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"演唱会.jpg", false}, {" my photo 1.jpg", false}, {"#1.jpg", false},
+        {"why?.jpg", false},   {"100%.jpg", false},        {"%20.jpg", false},
+        {"R&B.jpg", false},    {"1+1=2.jpg", false},       {"\"双引号\" 'single'.jpg", false},
+        {"😀.png", false},      {"trailing.", false},       {"a|b.jpg", true},
+        {"|.png", true},
+    };
+    QStringList chosen;
+    QStringList taken;
+    for (const Case& c : cases) {
+        chosen.append(QString::fromStdString(
+            WriteLocalFile(c.name.toStdString(), FourBlockPicture()).string()));
+        if (!c.refused) {
+            taken.append(c.name);
+        }
+    }
+
+    auto dialog = OpenEditor(album);
+    dialog->SetFileDialog([&](QWidget*, const QStringList&) { return chosen; });
+    Click(dialog.get(), CPhotoAlbumDlg::kAddId);
+    EXPECT_EQ(Names(*dialog->Photos()), taken);
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QString::number(taken.size()));
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(
+        CMessageScript::Shown()[0].text,
+        QStringLiteral("照片文件名中不能含有字符“|”，以下文件没有加入：\r\na|b.jpg\r\n|.png"));
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+    Click(dialog.get(), 1);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const CRecord stored = StoredNode(album);
+    EXPECT_EQ(ToQString(stored.GetString(u"filename")), taken.join('|'));
+    EXPECT_EQ(stored.GetInt(u"childcount"), taken.size());
+
+    // Reloading gives the same names, and the server is asked for each of them as it is: its
+    // target decodes to the folders and the name. The one photo that is on the site is shown.
+    server_.Route("/photo/images/live%20%231/%E6%98%A5/2005%3F%20100%25/%231.jpg",
+                  Answer::Complete(200, FourBlockPicture().toStdString()));
+    auto reopened = OpenEditor(album);
+    const CPhotoListBox& photos = *reopened->Photos();
+    ASSERT_EQ(Names(photos), taken);
+    QStringList asked;
+    for (const HttpTestServer::Received& request : server_.Requests()) {
+        const std::string& line = request.request_line;
+        const std::size_t start = line.find(' ') + 1;
+        asked.append(QUrl::fromPercentEncoding(
+            QByteArray::fromStdString(line.substr(start, line.rfind(' ') - start))));
+    }
+    QStringList expected;
+    for (const QString& name : taken) {
+        expected.append("/photo/images/" + category_path + "/" + album_path + "/" + name);
+    }
+    EXPECT_EQ(asked, expected);
+    const int shown = static_cast<int>(taken.indexOf("#1.jpg"));
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, shown)));
+    EXPECT_TRUE(photos.Note(shown).isEmpty());
+    EXPECT_EQ(photos.Note(0), QStringLiteral("照片下载失败，请上传！"));
 }
 
 TEST_F(PhotoAlbumDlgTest, LinesShowTheThumbnailAtTheRightAndTheNoteBelowTheName) {
