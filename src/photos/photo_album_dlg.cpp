@@ -20,6 +20,7 @@
 #include "photos/photo_names.h"
 #include "photos/photo_record.h"
 #include "photos/picture_filter.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -115,6 +116,7 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"photo", {{kNameId, u"name"}, {kPathId, u"filepath"}});
     if (album_id_ == 0) {
         parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
         return;

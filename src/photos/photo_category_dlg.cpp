@@ -13,6 +13,7 @@
 #include "data/save_record.h"
 #include "photos/parent_category.h"
 #include "photos/photo_record.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -70,6 +71,8 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
+    LimitToColumns(this, u"photo",
+                   {{kNameId, u"name"}, {kPathId, u"filepath"}, {kDateId, u"date"}});
     if (category_id_ != 0) {
         CPhotoRecord category(category_id_);
         if (CDbSession::Current().LoadRecord(category)) {
