@@ -112,7 +112,7 @@ bool CDbConnection::Open() {
                               options_.tls == CDbConnectOptions::Tls::kVerify;
     if (mysql_real_connect(handle_, host_bytes.c_str(), account_bytes.c_str(),
                            password_bytes.c_str(), database_bytes.c_str(),
-                           static_cast<unsigned>(port_), nullptr, 0) == nullptr ||
+                           static_cast<unsigned>(port_), nullptr, CLIENT_FOUND_ROWS) == nullptr ||
         // The client library lets a server without TLS through in required mode.
         (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) || !PrepareSession()) {
         mysql_close(handle_);
@@ -288,17 +288,20 @@ int CDbConnection::InsertId() const {
     return static_cast<int>(static_cast<std::uint32_t>(mysql_insert_id(handle_)));
 }
 
-bool CDbConnection::LoadRecord(CRecord& record) {
+CDbConnection::Lookup CDbConnection::FindRecord(CRecord& record) {
     CDbResult result = Query(record.SelectSql());
     if (!result) {
-        return false;
+        return Lookup::kFailed;
     }
     // An empty result leaves the record exactly as built; releasing the result drains the rest.
     if (result.FillNext(record)) {
-        return true;
+        return Lookup::kFound;
     }
     const unsigned error = result.Error();
     result.Release();
-    NoteFailure(error);
-    return false;
+    if (error != 0) {
+        NoteFailure(error);
+        return Lookup::kFailed;
+    }
+    return Lookup::kMissing;
 }

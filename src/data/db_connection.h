@@ -43,7 +43,8 @@ class CDbConnection {
     // A streamed result, or an empty one when not connected or the statement was rejected.
     CDbResult Query(std::u16string_view statement);
     bool Execute(std::u16string_view statement);
-    // Rows changed by the last statement; 0 when not connected.
+    // Rows the last statement matched (an update that changes nothing still counts the rows it
+    // found); 0 when not connected.
     std::uint64_t AffectedRows() const;
     int InsertId() const;
     // Tick of the last statement that reached the server, or of the connect. A connection that
@@ -52,7 +53,14 @@ class CDbConnection {
     void Close();
 
     // Record operations.
-    bool LoadRecord(CRecord& record);
+    enum class Lookup {
+        kFound,    // the record holds the row
+        kMissing,  // the server answered: no such row
+        kFailed,   // the row could not be read (no connection, a refused or broken statement)
+    };
+    // Fills the record from the first row of its select; the record is unchanged unless found.
+    Lookup FindRecord(CRecord& record);
+    bool LoadRecord(CRecord& record) { return FindRecord(record) == Lookup::kFound; }
     template <typename Record>
     bool LoadRecordList(std::u16string_view statement, CRecordList<Record>& list);
     // Hands each row, as a record of the table class, to visit while the rows stream in, so a

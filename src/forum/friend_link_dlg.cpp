@@ -10,14 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/db_connection.h"
-#include "data/db_session.h"
-#include "data/save_record.h"
-#include "forum/edited_text.h"
+#include "data/utf.h"
 #include "forum/friend_link_record.h"
+#include "shell/check_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "site/download_cache.h"
 #include "site/image_file.h"
@@ -29,8 +26,11 @@ constexpr int kSaveFailed = 139;
 }  // namespace
 
 CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
-    : QDialog(owner),
-      link_id_(link_id),
+    : CRecordEditor(
+          [](std::int64_t key) {
+              return std::make_unique<CFriendLinkRecord>(static_cast<int>(key));
+          },
+          link_id, kSaveFailed, owner),
       kind_(kind),
       title_(new QLineEdit(this)),
       link_(new QLineEdit(this)),
@@ -93,51 +93,22 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
 
     LimitToColumns(this, u"ibf_leagues",
                    {{kTitleId, u"title"}, {kLinkId, u"link"}, {kLogoId, u"logo"}});
-    if (link_id_ == 0) {
-        enable_->setChecked(true);
-    } else {
-        Load();
+    BindLine(title_, u"title");
+    BindLine(link_, u"link");
+    if (logo_ != nullptr) {
+        BindLine(logo_, u"logo");
     }
+    BindText(description_, u"description");
+    Bind(std::make_unique<CCheckBinding>(
+        enable_, u"enable", u"1", u"0",
+        [](const std::u16string& stored) { return (ParseLeadingInt(stored) & 0xFF) == 1; }));
+    Open();
 }
 
-void CFriendLinkDlg::Load() {
-    CFriendLinkRecord link(link_id_);
-    if (!CDbSession::Current().LoadRecord(link)) {
-        return;
-    }
-    title_->setText(ToQString(link.GetString(u"title")));
-    link_->setText(ToQString(link.GetString(u"link")));
-    if (logo_ != nullptr) {
-        logo_->setText(ToQString(link.GetString(u"logo")));
-    }
-    loaded_description_ = link.GetString(u"description");
-    description_->setPlainText(FromCrLf(loaded_description_));
-    enable_->setChecked((link.GetInt(u"enable") & 0xFF) == 1);
-}
-
-void CFriendLinkDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CFriendLinkRecord link(link_id_);
-    if (link_id_ != 0) {
-        db.LoadRecord(link);
-    }
-    link.SetString(u"title", ToU16(title_->text()));
-    link.SetString(u"link", ToU16(link_->text()));
-    if (logo_ != nullptr) {
-        link.SetString(u"logo", ToU16(logo_->text()));
-    }
-    link.SetString(u"description", EditedText(description_->toPlainText(), loaded_description_));
-    link.SetInt(u"enable", enable_->isChecked() ? 1 : 0);
-
-    if (link_id_ == 0) {
-        link.SetInt(u"type", kind_);
-        link.SetInt(u"position", 0);
-    }
-    if (!SaveRecord(db, link, link_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
+void CFriendLinkDlg::PrepareNew(CRecord& row) {
+    row.SetInt(u"enable", 1);
+    row.SetInt(u"type", kind_);
+    row.SetInt(u"position", 0);
 }
 
 void CFriendLinkDlg::ShowPicture() {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QImage>
 
 #include <string>
+
+#include "shell/record_editor.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,7 +13,7 @@ class QPlainTextEdit;
 
 // The editor of one friend link: dialog 243 "文字友情链接信息" for a text link, dialog 244
 // "图片友情链接信息" for an image link, which adds the image address and a preview of the image.
-class CFriendLinkDlg : public QDialog {
+class CFriendLinkDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kTextLink = 0;
@@ -33,21 +34,18 @@ class CFriendLinkDlg : public QDialog {
     CFriendLinkDlg(int link_id, int kind, QWidget* owner = nullptr);
 
     // The stored link's key after a successful save.
-    int LinkId() const { return link_id_; }
+    int LinkId() const { return static_cast<int>(Key()); }
     int Kind() const { return kind_; }
     // The image the picture area shows (null until a preview succeeded).
     const QImage& Picture() const { return picture_; }
 
-    void accept() override;
     // Downloads the image at the address of 1003 and shows it unscaled; silent when that fails.
     void ShowPicture();
 
   private:
-    void Load();
+    void PrepareNew(CRecord& row) override;
 
-    int link_id_;
     int kind_;
-    std::u16string loaded_description_;
     QImage picture_;
     QLineEdit* title_;
     QLineEdit* link_;

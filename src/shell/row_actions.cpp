@@ -44,12 +44,20 @@ void CRowActions::EditRow(int row) {
         return;
     }
     std::int64_t id = list_->Lines().ItemData(row);
-    if (!hooks_.run_editor(id)) {
-        return;
-    }
+    const bool saved = hooks_.run_editor(id);
     std::unique_ptr<CRecord> record = hooks_.make_record(id);
-    if (CDbSession::Current().LoadRecord(*record)) {
-        UpdateRow(row, *record);
+    switch (CDbSession::Current().FindRecord(*record)) {
+        case CDbConnection::Lookup::kFound:
+            if (saved) {
+                UpdateRow(row, *record);
+            }
+            break;
+        case CDbConnection::Lookup::kMissing:
+            // Another administrator deleted the row: its line must not stay as if it were there.
+            list_->Lines().RemoveRow(row);
+            break;
+        case CDbConnection::Lookup::kFailed:
+            break;
     }
 }
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/field_binding.h"
+
+class CRecord;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The shared shape of every editor: the row is read by its key when the editor opens, each
+// control is bound to its column(s), and a save writes a column from its control only when the
+// operator changed that control; everything else goes back exactly as stored.
+//
+// Opening: a row that should exist but cannot be read is reported (with the reason) and the save
+// button (id 1) is disabled, so nothing can be written over it. Saving: the row is read again
+// (columns the editor does not show keep what the server holds now), the changed controls are
+// written into it, and the table's own statement is sent; a refused statement shows the table's
+// message and the editor stays open; a row that is gone is reported and the editor closes without
+// a save. The view then finds the row missing and removes its line.
+class CRecordEditor : public QDialog {
+    Q_OBJECT
+  public:
+    using MakeRecord = std::function<std::unique_ptr<CRecord>(std::int64_t key)>;
+
+    // The key of the edited row: 0 for a new one until it is saved.
+    std::int64_t Key() const { return key_; }
+    // False when the row could not be read at opening.
+    bool Readable() const { return readable_; }
+
+    void accept() override;
+
+  protected:
+    CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string, QWidget* owner);
+    ~CRecordEditor() override;
+
+    // Binds a control; call before Open.
+    template <typename Binding>
+    Binding* Bind(std::unique_ptr<Binding> binding) {
+        Binding* raw = binding.get();
+        bindings_.push_back(std::move(binding));
+        return raw;
+    }
+    void BindLine(QLineEdit* edit, std::u16string column);
+    void BindText(QPlainTextEdit* edit, std::u16string column);
+    void BindChoice(QComboBox* list, std::u16string column);
+    void BindCheck(QAbstractButton* box, std::u16string column, std::u16string set_text,
+                   std::u16string clear_text);
+
+    // Reads the row (or prepares a new one) and shows it in every binding. Call once, at the end
+    // of the derived constructor.
+    void Open();
+
+    // The row as it was read at opening (or the new row's defaults).
+    const CRecord& Loaded() const { return *loaded_; }
+
+    // --- what an editor may add ---
+    // The values of a new row before it is shown (defaults of the table and the view).
+    virtual void PrepareNew(CRecord& row);
+    // A check before anything is written; it shows its own message and returns false to stay
+    // open.
+    virtual bool Validate();
+    // Columns the editor computes from others, after the changed controls were stored.
+    virtual void Complete(CRecord& row, bool is_new);
+
+  private:
+    static constexpr int kMissingAtOpenString = 303;
+    static constexpr int kUnreadableAtOpenString = 304;
+    static constexpr int kGoneAtSaveString = 305;
+
+    void RefuseSaving(int message);
+
+    MakeRecord make_record_;
+    std::int64_t key_;
+    int save_failed_string_;
+    bool readable_ = true;
+    std::unique_ptr<CRecord> loaded_;
+    std::vector<std::unique_ptr<CFieldBinding>> bindings_;
+};

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <cctype>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/utf.h"
+#include "editor_cases.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+#include "support/test_database.h"
+#include "support/widget_test_helpers.h"
+
+namespace {
+
+// Every column of one stored row, in the server's own bytes (HEX), so that nothing a decoding
+// might hide can pass unnoticed.
+std::vector<std::pair<std::u16string, std::u16string>> StoredBytes(const EditorCase& c, int key) {
+    std::vector<std::pair<std::u16string, std::u16string>> columns;
+    CRecordList<CRecord> names;
+    EXPECT_TRUE(CDbSession::Current().LoadRecordList(
+        u"select COLUMN_NAME as name from information_schema.COLUMNS where "
+        u"TABLE_SCHEMA=DATABASE() and TABLE_NAME=" +
+            Literal(c.table) + u" order by ORDINAL_POSITION",
+        names));
+    for (const CRecord& name : names) {
+        const std::u16string column = name.GetString(u"name");
+        CRecordList<CRecord> value;
+        EXPECT_TRUE(CDbSession::Current().LoadRecordList(
+            u"select HEX(`" + column + u"`) as v, `" + column + u"` is null as n from " + c.table +
+                u" where " + c.key_column + u"=" + IntToText(key),
+            value));
+        columns.emplace_back(column, value.empty() ? u"<no row>"
+                                                   : value.front().GetString(u"v") + u"/" +
+                                                         value.front().GetString(u"n"));
+    }
+    return columns;
+}
+
+class EditorIntegrityTest : public DatabaseTest,
+                            protected WidgetTestHelpers,
+                            public ::testing::WithParamInterface<EditorCase> {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        BeginScripts();
+    }
+    void TearDown() override {
+        EndScripts();
+        DatabaseTest::TearDown();
+    }
+
+    int Store() {
+        for (const std::u16string& statement : GetParam().statements) {
+            EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
+        }
+        return CDbSession::Current().InsertId();
+    }
+
+    static QStringList Messages() {
+        QStringList texts;
+        for (const MessageRequest& request : CMessageScript::Shown()) {
+            texts.append(request.text);
+        }
+        return texts;
+    }
+};
+
+TEST_P(EditorIntegrityTest, AnUntouchedSaveLeavesTheRowByteForByte) {
+    const int key = Store();
+    ASSERT_GT(key, 0);
+    const auto before = StoredBytes(GetParam(), key);
+    const std::unique_ptr<QDialog> editor = GetParam().open(key);
+    editor->accept();
+    EXPECT_EQ(editor->result(), QDialog::Accepted) << Messages().join(u'\n').toStdString();
+    EXPECT_TRUE(CMessageScript::Shown().empty()) << Messages().join(u'\n').toStdString();
+    const auto after = StoredBytes(GetParam(), key);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(ToUtf8(after[i].second), ToUtf8(before[i].second)) << ToUtf8(before[i].first);
+    }
+}
+
+TEST_P(EditorIntegrityTest, ARowDeletedBehindTheEditorIsNeverWritten) {
+    const int key = Store();
+    ASSERT_GT(key, 0);
+    const std::unique_ptr<QDialog> editor = GetParam().open(key);
+    ASSERT_TRUE(TestDatabase::Connect()->Execute(u"delete from " + GetParam().table + u" where " +
+                                                 GetParam().key_column + u"=" + IntToText(key)));
+    editor->accept();
+    EXPECT_NE(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(305)});
+    CRecordList<CRecord> rows;
+    ASSERT_TRUE(CDbSession::Current().LoadRecordList(
+        u"select count(*) as n from " + GetParam().table + u" where " + GetParam().key_column +
+            u"=" + IntToText(key),
+        rows));
+    EXPECT_EQ(rows.front().GetString(u"n"), u"0");
+}
+
+TEST_P(EditorIntegrityTest, ARowThatCannotBeReadIsNotOfferedForSaving) {
+    const std::unique_ptr<QDialog> missing = GetParam().open(999999);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(303)});
+    ASSERT_TRUE(FindControl(missing.get(), 1) != nullptr);
+    EXPECT_FALSE(FindControl(missing.get(), 1)->isEnabled());
+    missing->accept();
+    EXPECT_NE(missing->result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorIntegrityTest, ::testing::ValuesIn(AllEditorCases()),
+                         [](const ::testing::TestParamInfo<EditorCase>& info) {
+                             std::string name;
+                             for (const char c : info.param.name) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
