@@ -16,12 +16,14 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
+#include "data/utf.h"
 #include "polls/poll_record.h"
+#include "shell/check_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -34,8 +36,9 @@ constexpr int kAddressCopied = 214;
 }  // namespace
 
 CPollDlg::CPollDlg(int poll_id, QWidget* owner)
-    : QDialog(owner),
-      poll_id_(poll_id),
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CPollRecord>(static_cast<int>(key)); },
+          poll_id, kSaveFailed, owner),
       name_(new QLineEdit(this)),
       single_(new QRadioButton(QStringLiteral("单选"), this)),
       multiple_(new QRadioButton(QStringLiteral("多选"), this)),
@@ -86,46 +89,43 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
 
     LimitToColumns(this, u"votes", {{kNameId, u"name"}});
     // A new poll starts as single choice, without anonymous voting and not enabled.
-    single_->setChecked(true);
-    if (poll_id_ != 0) {
-        CPollRecord record(poll_id_);
-        if (CDbSession::Current().LoadRecord(record)) {
-            FillControls(record);
-        }
-    }
-}
-
-void CPollDlg::FillControls(const CPollRecord& record) {
-    name_->setText(ToQString(record.Name()));
-    (record.IsMultipleChoice() ? multiple_ : single_)->setChecked(true);
-    anonymous_->setChecked(record.AllowsAnonymous());
-    enabled_->setChecked((record.GetInt(u"enable") & 0xFF) == 1);
+    BindLine(name_, u"name");
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            (static_cast<const CPollRecord&>(row).IsMultipleChoice() ? multiple_ : single_)
+                ->setChecked(true);
+        },
+        [this] {
+            return multiple_->isChecked() !=
+                   static_cast<const CPollRecord&>(Loaded()).IsMultipleChoice();
+        },
+        [this](CRecord& row) {
+            static_cast<CPollRecord&>(row).SetMultipleChoice(multiple_->isChecked());
+        }));
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            anonymous_->setChecked(static_cast<const CPollRecord&>(row).AllowsAnonymous());
+        },
+        [this] {
+            return anonymous_->isChecked() !=
+                   static_cast<const CPollRecord&>(Loaded()).AllowsAnonymous();
+        },
+        [this](CRecord& row) {
+            static_cast<CPollRecord&>(row).SetAnonymous(anonymous_->isChecked());
+        }));
+    // Every value but 0 counts as enabled, as the list shows it; an untouched 2 stays 2.
+    Bind(std::make_unique<CCheckBinding>(
+        enabled_, u"enable", u"1", u"0",
+        [](const std::u16string& stored) { return (ParseLeadingInt(stored) & 0xFF) != 0; }));
+    Open();
 }
 
 void CPollDlg::CopyAddress() {
-    const QString address = ToQString(SqlFormat(
-        CStringTable::Get(kPollAddress), {CDbSession::ServerName(), std::int64_t{poll_id_}}));
+    const QString address =
+        ToQString(SqlFormat(CStringTable::Get(kPollAddress), {CDbSession::ServerName(), Key()}));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->setText(address);
     }
     ShowMessage(this, ResourceText(kAddressCopied).replace(QStringLiteral("%s"), address),
                 MessageButtons::kOk, MessageIcon::kNone);
-}
-
-void CPollDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CPollRecord record(poll_id_);
-    if (poll_id_ != 0) {
-        db.LoadRecord(record);
-    }
-    record.SetName(ToU16(name_->text()));
-    record.SetMultipleChoice(!single_->isChecked());
-    record.SetAnonymous(anonymous_->isChecked());
-    record.SetEnabled(enabled_->isChecked());
-    record.SetInt(u"id", poll_id_);
-    if (!SaveRecord(db, record, poll_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/record_editor.h"
 
-class CPollRecord;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
 // Dialog 247 "投票信息": one poll's title, choice mode, anonymity and enabled switch. It also puts
 // the address of the poll's voting page on the clipboard.
-class CPollDlg : public QDialog {
+class CPollDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kNameId = 1002;
@@ -23,17 +22,12 @@ class CPollDlg : public QDialog {
     explicit CPollDlg(int poll_id, QWidget* owner = nullptr);
 
     // The stored poll's key after a successful save.
-    int PollId() const { return poll_id_; }
+    int PollId() const { return static_cast<int>(Key()); }
 
     // Places the poll page's address on the clipboard and says so; nothing is saved.
     void CopyAddress();
 
-    void accept() override;
-
   private:
-    void FillControls(const CPollRecord& record);
-
-    int poll_id_;
     QLineEdit* name_;
     QRadioButton* single_;
     QRadioButton* multiple_;

@@ -8,13 +8,16 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <limits>
+
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/utf.h"
 #include "polls/poll_option_record.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -25,8 +28,11 @@ constexpr int kSaveFailed = 208;
 }  // namespace
 
 CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
-    : QDialog(owner),
-      option_id_(option_id),
+    : CRecordEditor(
+          [](std::int64_t key) {
+              return std::make_unique<CPollOptionRecord>(static_cast<int>(key));
+          },
+          option_id, kSaveFailed, owner),
       poll_id_(poll_id),
       name_(new QLineEdit(this)),
       value_(new QLineEdit(this)) {
@@ -62,30 +68,28 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"votesubitems", {{kNameId, u"name"}});
-    if (option_id_ != 0) {
-        CPollOptionRecord record(option_id_);
-        if (CDbSession::Current().LoadRecord(record)) {
-            name_->setText(ToQString(record.Name()));
-            value_->setText(QString::number(record.GetInt(u"subitemvalue")));
-            poll_id_ = record.GetInt(u"voteid");
-        }
-    }
+    BindLine(name_, u"name");
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) { value_->setText(ToQString(row.GetString(u"subitemvalue"))); },
+        [this] { return value_->text() != ToQString(Loaded().GetString(u"subitemvalue")); },
+        [this](CRecord& row) {
+            // The leading digits of the value; 0 when it is empty.
+            row.SetInt(u"subitemvalue", ParseLeadingInt(ToU16(value_->text())));
+        }));
+    Open();
 }
 
-void CPollOptionDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CPollOptionRecord record(option_id_);
-    if (option_id_ != 0) {
-        db.LoadRecord(record);
-    }
-    record.SetName(ToU16(name_->text()));
-    // The leading digits of the value; 0 when it is empty.
-    record.SetInt(u"subitemvalue", ParseLeadingInt(ToU16(value_->text())));
-    record.SetInt(u"voteid", poll_id_);
-    record.SetInt(u"id", option_id_);
-    if (!SaveRecord(db, record, option_id_)) {
+void CPollOptionDlg::PrepareNew(CRecord& row) {
+    row.SetInt(u"voteid", poll_id_);
+}
+
+bool CPollOptionDlg::Validate() {
+    const QString digits = value_->text();
+    bool fits = true;
+    const qint64 value = digits.left(11).toLongLong(&fits);
+    if (digits.size() > 10 || (fits && value > std::numeric_limits<std::int32_t>::max())) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
+        return false;
     }
-    QDialog::accept();
+    return true;
 }

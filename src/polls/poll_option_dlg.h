@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "data/record.h"
+#include "shell/record_editor.h"
 
 class QLineEdit;
 
 // Dialog 248 "投票选项信息": one option of a poll, its text and its value. The vote count is the
 // site's and is written back as loaded.
-class CPollOptionDlg : public QDialog {
+class CPollOptionDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kNameId = 1002;
@@ -16,13 +17,14 @@ class CPollOptionDlg : public QDialog {
     CPollOptionDlg(int option_id, int poll_id, QWidget* owner = nullptr);
 
     // The stored option's key after a successful save.
-    int OptionId() const { return option_id_; }
-    int PollId() const { return poll_id_; }
-
-    void accept() override;
+    int OptionId() const { return static_cast<int>(Key()); }
+    int PollId() const { return Loaded().GetInt(u"voteid"); }
 
   private:
-    int option_id_;
+    void PrepareNew(CRecord& row) override;
+    // A value the column cannot hold is refused with message 208, never cut to fit.
+    bool Validate() override;
+
     int poll_id_;
     QLineEdit* name_;
     QLineEdit* value_;

@@ -3,6 +3,8 @@
 #include "data/sql_format.h"
 #include "data/utf.h"
 #include "forum/friend_link_dlg.h"
+#include "polls/poll_dlg.h"
+#include "polls/poll_option_dlg.h"
 
 const std::u16string kHardText =
     u"first\nbare LF\rbare CR\r\nCR LF\u00a0no-break\u2028line sep\u2029para sep \U0001F3B5 end  ";
@@ -29,12 +31,27 @@ std::vector<EditorCase> FriendLinkCases() {
     return cases;
 }
 
+std::vector<EditorCase> PollCases() {
+    const std::u16string poll = u"insert into votes(name,starttime,flag,enable) values(" +
+                                Literal(kHardLine) + u",'2006-05-04 21:30:17',-7,2)";
+    return {
+        {"poll", u"votes", u"id", {poll}, [](int key) { return std::make_unique<CPollDlg>(key); }},
+        {"poll option",
+         u"votesubitems",
+         u"id",
+         {poll, std::u16string(u"insert into votesubitems(voteid,name,subitemvalue,votenum) "
+                               u"values(LAST_INSERT_ID(),") +
+                    Literal(kHardLine) + u",-42,9)"},
+         [](int key) { return std::make_unique<CPollOptionDlg>(key, 0); }},
+    };
+}
+
 }  // namespace
 
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {FriendLinkCases}) {
+        for (auto area : {FriendLinkCases, PollCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }

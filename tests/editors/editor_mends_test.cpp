@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/utf.h"
+#include "polls/poll_dlg.h"
+#include "polls/poll_option_dlg.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
+#include "support/test_database.h"
+#include "support/widget_test_helpers.h"
+
+namespace {
+
+class EditorMendsTest : public DatabaseTest, protected WidgetTestHelpers {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        BeginScripts();
+    }
+    void TearDown() override {
+        EndScripts();
+        DatabaseTest::TearDown();
+    }
+    static int Insert(const std::u16string& statement) {
+        EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
+        return CDbSession::Current().InsertId();
+    }
+    static std::u16string Stored(const std::u16string& expression) {
+        CRecordList<CRecord> rows;
+        EXPECT_TRUE(CDbSession::Current().LoadRecordList(u"select " + expression + u" as v", rows));
+        return rows.empty() ? u"<none>" : rows.front().GetString(u"v");
+    }
+    static QStringList Messages() {
+        QStringList texts;
+        for (const MessageRequest& request : CMessageScript::Shown()) {
+            texts.append(request.text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(EditorMendsTest, APollEnabledWithAnyNonZeroValueOpensTickedAndKeepsItsValue) {
+    const int id = Insert(u"insert into votes(name,flag,enable) values('p',0,2)");
+    CPollDlg dialog(id);
+    EXPECT_TRUE(FindControl<QCheckBox>(&dialog, CPollDlg::kEnabledId)->isChecked());
+    dialog.accept();
+    EXPECT_EQ(Stored(u"(select enable from votes where id=" + IntToText(id) + u")"), u"2");
+    // Unticking it is a change the operator made.
+    CPollDlg again(id);
+    FindControl<QCheckBox>(&again, CPollDlg::kEnabledId)->setChecked(false);
+    again.accept();
+    EXPECT_EQ(Stored(u"(select enable from votes where id=" + IntToText(id) + u")"), u"0");
+}
+
+TEST_F(EditorMendsTest, APollOptionValueTheColumnCannotHoldIsRefusedWithMessage208) {
+    const int poll = Insert(u"insert into votes(name) values('p')");
+    const int id = Insert(u"insert into votesubitems(voteid,name,subitemvalue) values(" +
+                          IntToText(poll) + u",'o',5)");
+    for (const char* value : {"2147483648", "99999999999", "2147483647"}) {
+        CMessageScript::Shown().clear();
+        CPollOptionDlg dialog(id, poll);
+        auto* edit = FindControl<QLineEdit>(&dialog, CPollOptionDlg::kValueId);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(value));
+        dialog.accept();
+        const bool fits = std::string(value) == "2147483647";
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, fits) << value;
+        EXPECT_EQ(Messages(), fits ? QStringList{} : QStringList{ResourceText(208)}) << value;
+        EXPECT_EQ(
+            Stored(u"(select subitemvalue from votesubitems where id=" + IntToText(id) + u")"),
+            fits ? u"2147483647" : u"5")
+            << value;
+    }
+}
+
+}  // namespace
