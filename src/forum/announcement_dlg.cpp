@@ -1,6 +1,7 @@
 #include "forum/announcement_dlg.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,21 +12,23 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <vector>
 
 #include "admins/operator_record.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/settings.h"
+#include "data/utf.h"
 #include "forum/announcement_forums.h"
 #include "forum/checked_date_edit.h"
-#include "forum/edited_text.h"
 #include "forum/forum_records.h"
 #include "forum/topic_redirect.h"
 #include "forum/topic_search_dlg.h"
+#include "shell/check_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -37,8 +40,11 @@ constexpr int kSaveFailed = 139;
 }  // namespace
 
 CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
-    : QDialog(owner),
-      announce_id_(announce_id),
+    : CRecordEditor(
+          [](std::int64_t key) {
+              return std::make_unique<CAnnouncementRecord>(static_cast<int>(key));
+          },
+          announce_id, kSaveFailed, owner),
       title_(new QLineEdit(this)),
       post_(new QPlainTextEdit(this)),
       forums_(new QListWidget(this)),
@@ -101,36 +107,79 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"ibf_announcements", {{kTitleId, u"announce_title"}});
-    if (announce_id_ == 0) {
-        // A new announcement is published, as HTML, from now on and without an end.
-        html_->setChecked(true);
-        active_->setChecked(true);
-        end_->SetValue(std::nullopt);
-    } else {
-        Load();
+    BindLine(title_, u"announce_title");
+    BindText(post_, u"announce_post");
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) { ShowForums(row.GetString(u"announce_forum")); },
+        [this] { return SelectedForums() != shown_forums_; },
+        [this](CRecord& row) {
+            row.SetString(u"announce_forum", AnnouncementForumText(SelectedForums()));
+        }));
+    BindUnixTime(start_, u"announce_start");
+    BindUnixTime(end_, u"announce_end");
+    const auto low_byte_is_one = [](const std::u16string& stored) {
+        return (ParseLeadingInt(stored) & 0xFF) == 1;
+    };
+    Bind(std::make_unique<CCheckBinding>(active_, u"announce_active", u"1", u"0", low_byte_is_one));
+    Bind(std::make_unique<CCheckBinding>(html_, u"announce_html_enabled", u"1", u"0",
+                                         low_byte_is_one));
+    Open();
+}
+
+void CAnnouncementDlg::PrepareNew(CRecord& row) {
+    // A new announcement is published, as HTML, in every forum, from now on and without an end.
+    row.SetInt(u"announce_html_enabled", 1);
+    row.SetInt(u"announce_active", 1);
+    row.SetString(u"announce_forum", u"*");
+    row.SetInt(u"announce_start", QDateTime::currentSecsSinceEpoch());
+    row.SetInt(u"announce_end", 0);
+}
+
+void CAnnouncementDlg::Complete(CRecord& row, bool is_new) {
+    if (is_new) {
+        row.SetInt(u"announce_member_id", NewPoster());
     }
 }
 
-void CAnnouncementDlg::Load() {
-    CAnnouncementRecord announcement(announce_id_);
-    if (!CDbSession::Current().LoadRecord(announcement)) {
-        return;
-    }
-    title_->setText(ToQString(announcement.GetString(u"announce_title")));
-    loaded_post_ = announcement.GetString(u"announce_post");
-    post_->setPlainText(FromCrLf(loaded_post_));
-    start_->SetUnixTime(announcement.GetInt(u"announce_start"));
-    end_->SetUnixTime(announcement.GetInt(u"announce_end"));
-    active_->setChecked((announcement.GetInt(u"announce_active") & 0xFF) == 1);
-    html_->setChecked((announcement.GetInt(u"announce_html_enabled") & 0xFF) == 1);
-    for (const int value : AnnouncementForumValues(announcement.GetString(u"announce_forum"))) {
-        for (int row = 0; row < forums_->count(); ++row) {
+void CAnnouncementDlg::BindUnixTime(CCheckedDateEdit* edit, std::u16string column) {
+    // The time the picker gives back for the stored one: the stored seconds are kept unless the
+    // operator picks another moment.
+    auto shown = std::make_shared<qint64>(0);
+    Bind(std::make_unique<CCustomBinding>(
+        [edit, column, shown](const CRecord& row) {
+            edit->SetUnixTime(row.GetInt64(column));
+            *shown = edit->UnixTime();
+        },
+        [edit, shown] { return edit->UnixTime() != *shown; },
+        [edit, column](CRecord& row) { row.SetInt(column, edit->UnixTime()); }));
+}
+
+void CAnnouncementDlg::ShowForums(const std::u16string& stored) {
+    forums_->clearSelection();
+    for (const int value : AnnouncementForumValues(stored)) {
+        QListWidgetItem* found = nullptr;
+        for (int row = 0; row < forums_->count() && found == nullptr; ++row) {
             if (forums_->item(row)->data(Qt::UserRole).toInt() == value) {
-                forums_->item(row)->setSelected(true);
-                break;
+                found = forums_->item(row);
             }
         }
+        if (found == nullptr) {
+            found = new QListWidgetItem(QString::number(value), forums_);
+            found->setData(Qt::UserRole, value);
+        }
+        found->setSelected(true);
     }
+    shown_forums_ = SelectedForums();
+}
+
+std::vector<int> CAnnouncementDlg::SelectedForums() const {
+    std::vector<int> forums;
+    for (int row = 0; row < forums_->count(); ++row) {
+        if (forums_->item(row)->isSelected()) {
+            forums.push_back(forums_->item(row)->data(Qt::UserRole).toInt());
+        }
+    }
+    return forums;
 }
 
 int CAnnouncementDlg::NewPoster() const {
@@ -141,42 +190,17 @@ int CAnnouncementDlg::NewPoster() const {
     return Operator().GetInt(u"forum_uid");
 }
 
-void CAnnouncementDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CAnnouncementRecord announcement(announce_id_);
-    if (announce_id_ != 0) {
-        db.LoadRecord(announcement);
-    }
-    announcement.SetString(u"announce_title", ToU16(title_->text()));
-    announcement.SetString(u"announce_post", EditedText(post_->toPlainText(), loaded_post_));
-    announcement.SetInt(u"announce_start", start_->UnixTime());
-    announcement.SetInt(u"announce_end", end_->UnixTime());
-    announcement.SetInt(u"announce_active", active_->isChecked() ? 1 : 0);
-    announcement.SetInt(u"announce_html_enabled", html_->isChecked() ? 1 : 0);
-    std::vector<int> forums;
-    for (int row = 0; row < forums_->count(); ++row) {
-        if (forums_->item(row)->isSelected()) {
-            forums.push_back(forums_->item(row)->data(Qt::UserRole).toInt());
-        }
-    }
-    announcement.SetString(u"announce_forum", AnnouncementForumText(forums));
-
-    if (announce_id_ == 0) {
-        announcement.SetInt(u"announce_member_id", NewPoster());
-    }
-    if (!SaveRecord(db, announcement, announce_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+void CAnnouncementDlg::InsertTopicRedirect() {
+    const std::u16string host = CSettings().ReadText("ForumHost").value_or(std::u16string());
+    if (host.empty()) {
+        // "http:///..." would lead nowhere.
+        ShowMessage(this, kNoForumHostString, MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
-    QDialog::accept();
-}
-
-void CAnnouncementDlg::InsertTopicRedirect() {
     CTopicSearchDlg search(this);
     if (CModalRunner::Run(search) != QDialog::Accepted) {
         return;
     }
-    const std::u16string host = CSettings().ReadText("ForumHost").value_or(std::u16string());
     const QString redirect = FromCrLf(TopicRedirectText(host, search.Tid()));
     // The redirect replaces the selection without becoming a step of the body's undo history.
     post_->setUndoRedoEnabled(false);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
-
 #include <string>
+#include <vector>
+
+#include "shell/record_editor.h"
 
 class CCheckedDateEdit;
 class QCheckBox;
@@ -12,7 +13,7 @@ class QPlainTextEdit;
 
 // Dialog 238 "公告信息": one announcement of the bulletin board, with its forums, its display
 // period and its flags. The button 1117 turns the body into a redirect to a forum topic.
-class CAnnouncementDlg : public QDialog {
+class CAnnouncementDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 238;
@@ -32,19 +33,25 @@ class CAnnouncementDlg : public QDialog {
     explicit CAnnouncementDlg(int announce_id, QWidget* owner = nullptr);
 
     // The stored announcement's key after a successful save.
-    int AnnounceId() const { return announce_id_; }
+    int AnnounceId() const { return static_cast<int>(Key()); }
 
-    void accept() override;
-    // Asks for a forum topic and makes the body a redirect to it.
+    // Asks for a forum topic and makes the body a redirect to it; without a configured forum
+    // host it says so and changes nothing.
     void InsertTopicRedirect();
 
   private:
-    void Load();
-    int NewPoster() const;
+    static constexpr int kNoForumHostString = 306;
 
-    int announce_id_;
-    // The body as it was loaded, so that an untouched body is saved byte for byte.
-    std::u16string loaded_post_;
+    void PrepareNew(CRecord& row) override;
+    void Complete(CRecord& row, bool is_new) override;
+    int NewPoster() const;
+    // The forums shown for a stored announce_forum: a stored id that the list does not offer
+    // gets an entry of its own, so that it is kept.
+    void ShowForums(const std::u16string& stored);
+    std::vector<int> SelectedForums() const;
+    void BindUnixTime(CCheckedDateEdit* edit, std::u16string column);
+
+    std::vector<int> shown_forums_;
     QLineEdit* title_;
     QPlainTextEdit* post_;
     QListWidget* forums_;

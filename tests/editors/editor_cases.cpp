@@ -2,6 +2,7 @@
 
 #include "data/sql_format.h"
 #include "data/utf.h"
+#include "forum/announcement_dlg.h"
 #include "forum/friend_link_dlg.h"
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
@@ -31,6 +32,25 @@ std::vector<EditorCase> FriendLinkCases() {
     return cases;
 }
 
+std::vector<EditorCase> AnnouncementCases() {
+    std::vector<EditorCase> cases;
+    // Forum ids the editor's list does not offer, a start at 21:30:17 and an open end, flags
+    // beyond 1.
+    for (const char16_t* forums : {u"3,5", u"*", u""}) {
+        cases.push_back(EditorCase{
+            "announcement in forums " + ToUtf8(forums),
+            u"ibf_announcements",
+            u"announce_id",
+            {u"insert into ibf_announcements(announce_title,announce_post,announce_forum,"
+             u"announce_member_id,announce_html_enabled,announce_views,announce_start,"
+             u"announce_end,announce_active) values(" +
+             Literal(kHardLine) + u"," + Literal(kHardText) + u"," + Literal(forums) +
+             u",7,2,11,1146778217,0,3)"},
+            [](int key) { return std::make_unique<CAnnouncementDlg>(key); }});
+    }
+    return cases;
+}
+
 std::vector<EditorCase> PollCases() {
     const std::u16string poll = u"insert into votes(name,starttime,flag,enable) values(" +
                                 Literal(kHardLine) + u",'2006-05-04 21:30:17',-7,2)";
@@ -51,7 +71,7 @@ std::vector<EditorCase> PollCases() {
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {FriendLinkCases, PollCases}) {
+        for (auto area : {AnnouncementCases, FriendLinkCases, PollCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }

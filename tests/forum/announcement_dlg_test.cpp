@@ -6,6 +6,7 @@
 
 #include "data/settings.h"
 #include "forum/announcement_dlg.h"
+#include "shell/qt_text.h"
 #include "forum/checked_date_edit.h"
 #include "forum/topic_search_dlg.h"
 #include "forum_view_test.h"
@@ -46,7 +47,9 @@ TEST_F(AnnouncementDlgTest, NewAnnouncementIsPostedByTheForumAccountElseByTheOpe
     EXPECT_TRUE(Ticked(&first, CAnnouncementDlg::kActiveId));
     ASSERT_EQ(Forums(&first)->count(), 1);
     EXPECT_EQ(Forums(&first)->item(0)->text(), QStringLiteral("--所有论坛--"));
-    EXPECT_FALSE(Forums(&first)->item(0)->isSelected());
+    // Shown in every forum unless the operator chooses otherwise (an empty choice would publish
+    // it nowhere).
+    EXPECT_TRUE(Forums(&first)->item(0)->isSelected());
     // A new announcement starts now and has no end.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     EXPECT_NEAR(static_cast<double>(Date(&first, CAnnouncementDlg::kStartId)->UnixTime()),
@@ -62,7 +65,7 @@ TEST_F(AnnouncementDlgTest, NewAnnouncementIsPostedByTheForumAccountElseByTheOpe
     EXPECT_EQ(Saved(id, u"announce_member_id"), u"42");
     EXPECT_EQ(Saved(id, u"announce_title"), u"维护通知");
     EXPECT_EQ(Saved(id, u"announce_post"), u"第一行\r\n第二行");
-    EXPECT_EQ(Saved(id, u"announce_forum"), u"");
+    EXPECT_EQ(Saved(id, u"announce_forum"), u"*");
     EXPECT_EQ(Saved(id, u"announce_html_enabled"), u"1");
     EXPECT_EQ(Saved(id, u"announce_active"), u"1");
     EXPECT_EQ(Saved(id, u"announce_views"), u"0");
@@ -124,12 +127,32 @@ TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
     EXPECT_EQ(Saved(id, u"announce_active"), u"0");
 }
 
-TEST_F(AnnouncementDlgTest, ForumsThatAreNotListedAreDroppedOnSave) {
+TEST_F(AnnouncementDlgTest, ForumsThatAreNotListedAreShownAndKept) {
     const int id = AddAnnouncement({.title = u"some forums", .forum = u"3,5"});
     CAnnouncementDlg dialog(id);
-    EXPECT_TRUE(Forums(&dialog)->selectedItems().isEmpty());
+    QStringList selected;
+    for (const QListWidgetItem* item : Forums(&dialog)->selectedItems()) {
+        selected.append(item->text());
+    }
+    EXPECT_EQ(selected, (QStringList{"3", "5"}));
     dialog.accept();
-    EXPECT_EQ(Saved(id, u"announce_forum"), u"");
+    EXPECT_EQ(Saved(id, u"announce_forum"), u"3,5");
+
+    // Dropping one of them is the operator's change.
+    CAnnouncementDlg edited(id);
+    Forums(&edited)->item(Forums(&edited)->count() - 1)->setSelected(false);
+    edited.accept();
+    EXPECT_EQ(Saved(id, u"announce_forum"), u"3");
+}
+
+TEST_F(AnnouncementDlgTest, ARedirectWithoutAForumHostSaysSoAndChangesNothing) {
+    const int id = AddAnnouncement({.title = u"t"});
+    CAnnouncementDlg dialog(id);
+    const QString body = Post(&dialog)->toPlainText();
+    dialog.InsertTopicRedirect();
+    EXPECT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, ResourceText(306));
+    EXPECT_EQ(Post(&dialog)->toPlainText(), body);
 }
 
 TEST_F(AnnouncementDlgTest, TopicRedirectReplacesTheSelectionAndTheTitle) {

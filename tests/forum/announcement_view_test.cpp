@@ -128,7 +128,7 @@ TEST_F(AnnouncementViewTest, NewAnnouncementIsAppendedSelectedWithEmptyDates) {
     Click(view_.get(), 1005);
     ASSERT_EQ(Titles(), (QStringList{"alpha", "beta", "公告"}));
     EXPECT_EQ(view_->List()->SelectedRows(), std::vector<int>{2});
-    EXPECT_EQ(Line(view_->List(), 2), (QStringList{"公告", "", "", ""}));
+    EXPECT_EQ(Line(view_->List(), 2), (QStringList{"公告", "", "", "所有论坛"}));
     const int id = static_cast<int>(view_->List()->Lines().ItemData(2));
     EXPECT_EQ(Stored(u"ibf_announcements", u"announce_id", id, u"announce_start"), u"0");
     EXPECT_EQ(Stored(u"ibf_announcements", u"announce_id", id, u"announce_end"), u"0");
