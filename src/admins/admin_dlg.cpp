@@ -13,12 +13,11 @@
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
-#include "forum/edited_text.h"
 #include "forum/member_search_dlg.h"
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -46,8 +45,9 @@ QLineEdit* ReadOnlyEdit(QWidget* owner) {
 }  // namespace
 
 CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
-    : QDialog(owner),
-      user_id_(user_id),
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CUserRecord>(static_cast<int>(key)); },
+          user_id, kSaveFailed, owner),
       name_(new QLineEdit(this)),
       regtime_(ReadOnlyEdit(this)),
       sex_(new QComboBox(this)),
@@ -163,40 +163,92 @@ CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
                     {kWebsiteNameId, u"websitename"},
                     {kWebsiteUrlId, u"websiteurl"},
                     {kWebsiteEmailId, u"websiteemail"}});
-    if (user_id_ == 0) {
+    if (user_id == 0) {
         // A new administrator has no registration yet.
         for (const int id : {kRegipLabelId, kRegtimeLabelId, kRegipId, kRegtimeId}) {
             FindControl(this, id)->hide();
         }
-    } else {
-        Load();
     }
+    BindControls();
+    Open();
 }
 
-void CAdminDlg::Load() {
-    CUserRecord user(user_id_);
-    if (!CDbSession::Current().LoadRecord(user)) {
-        return;
+void CAdminDlg::PrepareNew(CRecord& row) {
+    row.SetString(u"regip", kLocalAddress);
+    static_cast<CUserRecord&>(row).SetColor(CColourPicker::kAutomatic);
+}
+
+void CAdminDlg::BindControls() {
+    BindLine(name_, u"name");
+    BindLine(email_, u"email");
+    BindLine(birthday_, u"birthday");
+    BindLine(website_name_, u"websitename");
+    BindLine(website_url_, u"websiteurl");
+    BindLine(website_email_, u"websiteemail");
+    BindText(signature_, u"signature");
+    // The registration is shown, never edited.
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            regtime_->setText(ToQString(row.GetString(u"regtime")));
+            regip_->setText(ToQString(row.GetString(u"regip")));
+        },
+        [] { return false; }, [](CRecord&) {}));
+    // "M" or "F"; any other stored value selects nothing and is kept. A new administrator
+    // without a choice is a man, as the site assumes.
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            const std::u16string sex = row.GetString(u"sex");
+            sex_->setCurrentIndex(sex == u"M"   ? sex_->findData(kMale)
+                                  : sex == u"F" ? sex_->findData(kFemale)
+                                                : -1);
+        },
+        [this] {
+            const std::u16string sex = Loaded().GetString(u"sex");
+            const int shown = sex == u"M"   ? sex_->findData(kMale)
+                              : sex == u"F" ? sex_->findData(kFemale)
+                                            : -1;
+            return sex_->currentIndex() != shown;
+        },
+        [this](CRecord& row) {
+            row.SetString(u"sex", SelectedChoice(sex_, kMale) == kFemale ? u"F" : u"M");
+        }));
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            colour_->SetColour(static_cast<const CUserRecord&>(row).Color());
+        },
+        [this] { return colour_->Colour() != static_cast<const CUserRecord&>(Loaded()).Color(); },
+        [this](CRecord& row) { static_cast<CUserRecord&>(row).SetColor(colour_->Colour()); }));
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            member_->setText(ToQString(static_cast<const CUserRecord&>(row).MemberName()));
+            member_id_ = row.GetInt(u"forum_uid");
+        },
+        [this] { return member_id_ != Loaded().GetInt(u"forum_uid"); },
+        [this](CRecord& row) { row.SetInt(u"forum_uid", member_id_); }));
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            const std::uint32_t power = static_cast<const CUserRecord&>(row).Power();
+            for (int line = 0; line < rights_->Lines().rowCount(); ++line) {
+                const auto bit = static_cast<std::uint32_t>(rights_->Lines().ItemData(line));
+                rights_->Lines().SetChecked(line, (power & bit) != 0);
+            }
+        },
+        [this] {
+            return CheckedRights() !=
+                   (static_cast<const CUserRecord&>(Loaded()).Power() & ListedRights());
+        },
+        [this](CRecord& row) {
+            auto& user = static_cast<CUserRecord&>(row);
+            user.SetPower((user.Power() & ~ListedRights()) | CheckedRights());
+        }));
+}
+
+std::uint32_t CAdminDlg::ListedRights() const {
+    std::uint32_t listed = 0;
+    for (int line = 0; line < rights_->Lines().rowCount(); ++line) {
+        listed |= static_cast<std::uint32_t>(rights_->Lines().ItemData(line));
     }
-    name_->setText(ToQString(user.Name()));
-    regtime_->setText(ToQString(user.GetString(u"regtime")));
-    regip_->setText(ToQString(user.Regip()));
-    email_->setText(ToQString(user.Email()));
-    birthday_->setText(ToQString(user.GetString(u"birthday")));
-    website_name_->setText(ToQString(user.WebsiteName()));
-    website_url_->setText(ToQString(user.WebsiteUrl()));
-    website_email_->setText(ToQString(user.WebsiteEmail()));
-    loaded_signature_ = user.Signature();
-    signature_->setPlainText(FromCrLf(loaded_signature_));
-    sex_->setCurrentIndex(sex_->findData(user.GetString(u"sex") == u"M" ? kMale : kFemale));
-    colour_->SetColour(user.Color());
-    member_->setText(ToQString(user.MemberName()));
-    member_id_ = user.GetInt(u"forum_uid");
-    const std::uint32_t power = user.Power();
-    for (int row = 0; row < rights_->Lines().rowCount(); ++row) {
-        const auto bit = static_cast<std::uint32_t>(rights_->Lines().ItemData(row));
-        rights_->Lines().SetChecked(row, (power & bit) != 0);
-    }
+    return listed;
 }
 
 std::uint32_t CAdminDlg::CheckedRights() const {
@@ -216,34 +268,4 @@ void CAdminDlg::ChooseMember() {
     }
     member_->setText(search.MemberName());
     member_id_ = search.MemberId();
-}
-
-void CAdminDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CUserRecord user(user_id_);
-    if (user_id_ != 0) {
-        db.LoadRecord(user);
-    }
-    user.SetString(u"name", ToU16(name_->text()));
-    std::u16string regip = ToU16(regip_->text());
-    if (user_id_ == 0 && regip.empty()) {
-        regip = kLocalAddress;
-    }
-    user.SetString(u"regip", regip);
-    user.SetString(u"sex", SelectedChoice(sex_, kMale) == kFemale ? u"F" : u"M");
-    user.SetString(u"email", ToU16(email_->text()));
-    user.SetString(u"birthday", ToU16(birthday_->text()));
-    user.SetColor(colour_->Colour());
-    user.SetString(u"websitename", ToU16(website_name_->text()));
-    user.SetString(u"websiteemail", ToU16(website_email_->text()));
-    user.SetString(u"websiteurl", ToU16(website_url_->text()));
-    user.SetString(u"signature", EditedText(signature_->toPlainText(), loaded_signature_));
-    user.SetInt(u"forum_uid", member_id_);
-    user.SetPower(CheckedRights());
-
-    if (!SaveRecord(db, user, user_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/record_editor.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@ class QPlainTextEdit;
 
 // Dialog 206 "用户信息": one administrator of the console, with his colour, his linked forum member
 // and his rights.
-class CAdminDlg : public QDialog {
+class CAdminDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 206;
@@ -41,23 +41,23 @@ class CAdminDlg : public QDialog {
     explicit CAdminDlg(int user_id, QWidget* owner = nullptr);
 
     // The stored administrator's id after a successful save.
-    int UserId() const { return user_id_; }
+    int UserId() const { return static_cast<int>(Key()); }
     // The forum member linked in 1031 (0 for none).
     int LinkedMemberId() const { return member_id_; }
     CReportList* Rights() const { return rights_; }
     CColourPicker* Colour() const { return colour_; }
 
-    void accept() override;
     // Links a forum member chosen in the member search.
     void ChooseMember();
 
   private:
-    void Load();
+    void PrepareNew(CRecord& row) override;
+    void BindControls();
     std::uint32_t CheckedRights() const;
+    // The bits the rights list offers; other bits of power are never touched here.
+    std::uint32_t ListedRights() const;
 
-    int user_id_;
     int member_id_ = 0;
-    std::u16string loaded_signature_;
     QLineEdit* name_;
     QLineEdit* regtime_;
     QComboBox* sex_;

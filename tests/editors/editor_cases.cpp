@@ -1,5 +1,6 @@
 #include "editor_cases.h"
 
+#include "admins/admin_dlg.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
 #include "forum/announcement_dlg.h"
@@ -28,6 +29,26 @@ std::vector<EditorCase> FriendLinkCases() {
              Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," +
              Literal(kHardText) + u"," + IntToText(kind) + u",7,2)"},
             [kind](int key) { return std::make_unique<CFriendLinkDlg>(key, kind); }});
+    }
+    return cases;
+}
+
+std::vector<EditorCase> AdminCases() {
+    std::vector<EditorCase> cases;
+    // An empty and an unknown sex, every bit of power (the list offers twenty), a registration at
+    // 21:30:17, a member that does not exist.
+    for (const char16_t* sex : {u"", u"X", u"F"}) {
+        cases.push_back(EditorCase{
+            "administrator with sex " + ToUtf8(sex),
+            u"users",
+            u"id",
+            {u"insert into users(name,password,sex,email,birthday,color,regtime,regip,power,"
+             u"websitename,websiteurl,websiteemail,signature,forum_uid) values(" +
+             Literal(kHardLine) + u",'secret'," + Literal(sex) + u"," + Literal(kHardLine) + u"," +
+             Literal(kHardLine) + u",-123456,'2006-05-04 21:30:17'," + Literal(kHardLine) +
+             u",-1," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) +
+             u"," + Literal(kHardText) + u",987)"},
+            [](int key) { return std::make_unique<CAdminDlg>(key); }});
     }
     return cases;
 }
@@ -71,7 +92,7 @@ std::vector<EditorCase> PollCases() {
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {AnnouncementCases, FriendLinkCases, PollCases}) {
+        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, PollCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }

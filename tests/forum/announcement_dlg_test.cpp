@@ -6,10 +6,10 @@
 
 #include "data/settings.h"
 #include "forum/announcement_dlg.h"
-#include "shell/qt_text.h"
 #include "forum/checked_date_edit.h"
 #include "forum/topic_search_dlg.h"
 #include "forum_view_test.h"
+#include "shell/qt_text.h"
 
 namespace {
 
