@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -20,9 +22,9 @@
 #include "articles/news_record.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -39,7 +41,10 @@ Control* WithId(int id, Control* control) {
 
 }  // namespace
 
-CNewsDlg::CNewsDlg(int news_id, QWidget* owner) : QDialog(owner), news_id_(news_id) {
+CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CNewsRecord>(static_cast<int>(key)); },
+          news_id, kSaveFailed, owner) {
     setWindowTitle(QStringLiteral("新闻信息"));
 
     auto* title = WithId(kTitleId, new QLineEdit(this));
@@ -95,54 +100,51 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner) : QDialog(owner), news_id_(news_
 
     LimitToColumns(this, u"news",
                    {{kTitleId, u"title"}, {kDateId, u"newsdate"}, {kKeywordId, u"newskey"}});
-    if (news_id_ != 0) {
-        CNewsRecord record(news_id_);
-        if (CDbSession::Current().LoadRecord(record)) {
-            FillControls(record);
-        }
-    }
+    BindControls();
+    Open();
 }
 
-void CNewsDlg::FillControls(const CNewsRecord& record) {
-    FindControl<QLineEdit>(this, kTitleId)->setText(ToQString(record.Title()));
-    // A date that does not read as one leaves the picker on today.
-    DateFields fields;
-    if (ReadDate(record.NewsDate(), fields)) {
-        const QDate day(fields.year, fields.month, fields.day);
-        if (day.isValid()) {
-            FindControl<QDateEdit>(this, kDateId)->setDate(day);
-        }
-    }
-    FindControl<QComboBox>(this, kKeywordId)->setEditText(ToQString(record.NewsKey()));
-    FindControl<QPlainTextEdit>(this, kContentId)->setPlainText(FromCrLf(record.Content()));
-    FindControl<QCheckBox>(this, kImageId)->setChecked(record.Image() == u"Y");
+void CNewsDlg::PrepareNew(CRecord& row) {
+    // A new item is stored under the logged-in operator.
+    const CUserRecord& poster = Operator();
+    auto& news = static_cast<CNewsRecord&>(row);
+    news.SetInt(u"poster", poster.Id());
+    news.SetName(poster.Name());
+    news.SetEmail(poster.Email());
 }
 
-void CNewsDlg::CopyControls(CNewsRecord& record) const {
-    record.SetTitle(ToU16(FindControl<QLineEdit>(this, kTitleId)->text()));
-    const QDate day = FindControl<QDateEdit>(this, kDateId)->date();
-    record.SetNewsDate(DateText({day.year(), day.month(), day.day()}));
-    record.SetNewsKey(ToU16(FindControl<QComboBox>(this, kKeywordId)->currentText()));
-    record.SetContent(ToCrLf(FindControl<QPlainTextEdit>(this, kContentId)->toPlainText()));
-    record.SetImage(FindControl<QCheckBox>(this, kImageId)->isChecked() ? u"Y" : u"N");
-}
-
-void CNewsDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CNewsRecord record(news_id_);
-    if (news_id_ != 0) {
-        db.LoadRecord(record);
-    } else {
-        const CUserRecord& poster = Operator();
-        record.SetInt(u"poster", poster.Id());
-        record.SetName(poster.Name());
-        record.SetEmail(poster.Email());
-    }
-    CopyControls(record);
-    record.SetInt(u"id", news_id_);
-    if (!SaveRecord(db, record, news_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
+void CNewsDlg::BindControls() {
+    BindLine(FindControl<QLineEdit>(this, kTitleId), u"title");
+    auto* date = FindControl<QDateEdit>(this, kDateId);
+    // A stored date that does not read as one leaves the picker on today, and is kept unless the
+    // operator picks a day.
+    auto shown_day = std::make_shared<QDate>();
+    Bind(std::make_unique<CCustomBinding>(
+        [date, shown_day](const CRecord& row) {
+            DateFields fields;
+            if (ReadDate(row.GetString(u"newsdate"), fields)) {
+                const QDate day(fields.year, fields.month, fields.day);
+                if (day.isValid()) {
+                    date->setDate(day);
+                }
+            }
+            *shown_day = date->date();
+        },
+        [date, shown_day] { return date->date() != *shown_day; },
+        [date](CRecord& row) {
+            const QDate day = date->date();
+            static_cast<CNewsRecord&>(row).SetNewsDate(
+                DateText({day.year(), day.month(), day.day()}));
+        }));
+    auto* keywords = FindControl<QComboBox>(this, kKeywordId);
+    auto shown_keyword = std::make_shared<QString>();
+    Bind(std::make_unique<CCustomBinding>(
+        [keywords, shown_keyword](const CRecord& row) {
+            keywords->setEditText(ToQString(row.GetString(u"newskey")));
+            *shown_keyword = keywords->currentText();
+        },
+        [keywords, shown_keyword] { return keywords->currentText() != *shown_keyword; },
+        [keywords](CRecord& row) { row.SetString(u"newskey", ToU16(keywords->currentText())); }));
+    BindText(FindControl<QPlainTextEdit>(this, kContentId), u"content");
+    BindCheck(FindControl<QCheckBox>(this, kImageId), u"image", u"Y", u"N");
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
-class CNewsRecord;
+#include "shell/record_editor.h"
 
 // Dialog 220 "新闻信息": one news item. A new item is stored under the logged-in operator, and
 // keeps that poster, name and e-mail whoever edits it later.
-class CNewsDlg : public QDialog {
+class CNewsDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kTitleId = 1089;
@@ -19,13 +17,9 @@ class CNewsDlg : public QDialog {
     explicit CNewsDlg(int news_id, QWidget* owner = nullptr);
 
     // The stored item's id after a successful save.
-    int NewsId() const { return news_id_; }
-
-    void accept() override;
+    int NewsId() const { return static_cast<int>(Key()); }
 
   private:
-    void FillControls(const CNewsRecord& record);
-    void CopyControls(CNewsRecord& record) const;
-
-    int news_id_;
+    void PrepareNew(CRecord& row) override;
+    void BindControls();
 };

@@ -338,7 +338,7 @@ TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
     EXPECT_EQ(Stored(id, u"title"), u"新标题");
 }
 
-TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsSavedAsToday) {
+TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsKeptUnlessADayIsPicked) {
     const int id = Add({.title = u"坏日期"});
     const struct {
         const char16_t* stored;
@@ -347,6 +347,7 @@ TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsSavedAsToday) {
         {u"unknown", QDate::currentDate()},
         {u"2008-13-45", QDate::currentDate()},
         {u" 2008-5-1", QDate(2008, 5, 1)},
+        {u"", QDate::currentDate()},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Db().Execute(u"update news set newsdate='" + std::u16string(c.stored) +
@@ -356,7 +357,12 @@ TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsSavedAsToday) {
             << ToUtf8(c.stored);
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(Stored(id, u"newsdate"), ToU16(c.shown.toString(QStringLiteral("yyyy-MM-dd"))));
+        EXPECT_EQ(Stored(id, u"newsdate"), c.stored);
+        // A day the operator picks is stored in the site's form.
+        CNewsDlg picked(id);
+        FindControl<QDateEdit>(&picked, CNewsDlg::kDateId)->setDate(QDate(2009, 2, 3));
+        picked.accept();
+        EXPECT_EQ(Stored(id, u"newsdate"), u"2009-02-03");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "editor_cases.h"
 
 #include "admins/admin_dlg.h"
+#include "articles/news_dlg.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
 #include "forum/announcement_dlg.h"
@@ -72,6 +73,24 @@ std::vector<EditorCase> AnnouncementCases() {
     return cases;
 }
 
+std::vector<EditorCase> NewsCases() {
+    std::vector<EditorCase> cases;
+    // An empty, an unreadable and a loosely written date; a posting time of 21:30:17.
+    for (const char16_t* date : {u"", u"2008-13-45", u" 2008-5-1"}) {
+        cases.push_back(EditorCase{
+            "news dated " + ToUtf8(date),
+            u"news",
+            u"id",
+            {u"insert into news(poster,name,email,title,image,imagefile,newsdate,newskey,posttime,"
+             u"fromip,viewnum,publish,content) values(3," +
+             Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u",'X'," +
+             Literal(kHardLine) + u"," + Literal(date) + u"," + Literal(kHardLine) +
+             u",'2006-05-04 21:30:17','10.0.0.1',12,'Q'," + Literal(kHardText) + u")"},
+            [](int key) { return std::make_unique<CNewsDlg>(key); }});
+    }
+    return cases;
+}
+
 std::vector<EditorCase> PollCases() {
     const std::u16string poll = u"insert into votes(name,starttime,flag,enable) values(" +
                                 Literal(kHardLine) + u",'2006-05-04 21:30:17',-7,2)";
@@ -92,7 +111,7 @@ std::vector<EditorCase> PollCases() {
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, PollCases}) {
+        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, NewsCases, PollCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }
