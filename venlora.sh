@@ -11,7 +11,7 @@ jobs=${VENLORA_JOBS:-2}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
 packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libcurl4-openssl-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
-          qt6-image-formats-plugins qt6-translations-l10n ca-certificates)
+          qt6-image-formats-plugins qt6-translations-l10n ca-certificates tzdata)
 
 install_missing() {
   local missing=() package
