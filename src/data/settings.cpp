@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kDeploymentNames = {
-    "DefaultServer",    "DatabaseName",        "DatabaseAccount",
-    "DatabasePassword", "PrivilegedOperators", "ForumHost"};
+constexpr std::array<std::string_view, 7> kDeploymentNames = {
+    "DefaultServer",       "DatabaseName", "DatabaseAccount", "DatabasePassword",
+    "PrivilegedOperators", "ForumHost",    "SiteWebAddress"};
 
 std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file,
                                            std::string_view name) {

@@ -23,6 +23,7 @@
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "site/site_web_address.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ void CPollDlg::FillControls(const CPollRecord& record) {
 }
 
 void CPollDlg::CopyAddress() {
-    const QString address = ToQString(SqlFormat(
-        CStringTable::Get(kPollAddress), {CDbSession::ServerName(), std::int64_t{poll_id_}}));
+    const QString address = ToQString(OnSiteWebServer(SqlFormat(
+        CStringTable::Get(kPollAddress), {CDbSession::ServerName(), std::int64_t{poll_id_}})));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->setText(address);
     }

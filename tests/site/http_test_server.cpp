@@ -173,9 +173,14 @@ void HttpTestServer::AcceptLoop() {
         ++connections_;
         const int on = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        const int open = ++open_now_;
+        int peak = peak_open_;
+        while (open > peak && !peak_open_.compare_exchange_weak(peak, open)) {
+        }
         workers_.emplace_back([this, client] {
             Serve(client);
             close(client);
+            --open_now_;
         });
     }
 }
@@ -241,6 +246,7 @@ void HttpTestServer::Serve(int socket) {
         answer = route != routes_.end() ? route->second : Answer::Complete(404, "no such page");
     }
 
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
     bool first_write = true;
     for (const std::string& piece : answer.writes) {
         if (!first_write) {
