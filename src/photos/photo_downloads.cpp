@@ -1,6 +1,7 @@
 #include "photos/photo_downloads.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -8,30 +9,37 @@
 #include "site/download_batch.h"
 
 CPhotoDownloads::CPhotoDownloads(std::vector<std::u16string> addresses, QObject* parent)
-    : QObject(parent), total_(static_cast<int>(addresses.size())) {
+    : QObject(parent),
+      total_(static_cast<int>(addresses.size())),
+      thumbnail_makers_(std::make_unique<QThreadPool>()) {
     if (total_ == 0) {
         return;
     }
-    // Runs on the batch's thread: the thumbnail is made there, and the result crosses to this
-    // object's thread as a queued call, which Qt drops if this object is gone by then.
+    // Runs on the batch's thread and hands the photo to a thumbnail maker; the thumbnail crosses
+    // to this object's thread as a queued call, which Qt drops if this object is gone by then.
     auto arrived = [this](const CDownloadBatch::Result& result) {
-        const bool downloaded = !result.path.empty();
-        QImage thumbnail = downloaded ? CThumbnailList::MakeThumbnail(result.path) : QImage();
         const int index = static_cast<int>(result.index);
-        QMetaObject::invokeMethod(
-            this,
-            [this, index, downloaded, thumbnail = std::move(thumbnail)] {
-                OnPhotoFinished(index, downloaded, thumbnail);
-            },
-            Qt::QueuedConnection);
+        thumbnail_makers_->start([this, index, path = result.path] {
+            const bool downloaded = !path.empty();
+            QImage thumbnail = downloaded ? CThumbnailList::MakeThumbnail(path) : QImage();
+            QMetaObject::invokeMethod(
+                this,
+                [this, index, downloaded, thumbnail = std::move(thumbnail)] {
+                    OnPhotoFinished(index, downloaded, thumbnail);
+                },
+                Qt::QueuedConnection);
+        });
     };
     batch_ = std::make_unique<CDownloadBatch>(std::move(addresses), std::move(arrived));
 }
 
 CPhotoDownloads::~CPhotoDownloads() {
-    // The batch's thread ends before this object does; calls it queued meanwhile are dropped
-    // with the object.
+    // The batch's thread ends first (no new thumbnail is asked for after it), then the thumbnails
+    // not started are dropped and those being made are waited for; calls queued meanwhile are
+    // dropped with this object.
     batch_.reset();
+    thumbnail_makers_->clear();
+    thumbnail_makers_->waitForDone();
 }
 
 bool CPhotoDownloads::IsRunning() const {
@@ -43,6 +51,7 @@ void CPhotoDownloads::Cancel() {
     if (batch_) {
         batch_->Cancel();
     }
+    thumbnail_makers_->clear();
 }
 
 void CPhotoDownloads::OnPhotoFinished(int index, bool downloaded, const QImage& thumbnail) {

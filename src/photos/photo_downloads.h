@@ -8,11 +8,13 @@
 #include <vector>
 
 class CDownloadBatch;
+class QThreadPool;
 
 // The photos of an album on their way from the site: fetched all at once on a thread of their own
-// (CDownloadBatch), each made into its thumbnail there too, and handed to the interface thread as
-// signals, one per photo, in the order they arrive. Nothing here waits on the interface thread
-// except the destructor, which stops what is still running and waits for the transfers to close.
+// (CDownloadBatch), each made into its thumbnail on a small pool of threads (decoding must not
+// hold up the transfers), and handed to the interface thread as signals, one per photo, in the
+// order they are ready. Nothing here waits on the interface thread except the destructor, which
+// stops what is still running and waits for the transfers to close and for thumbnails being made.
 class CPhotoDownloads : public QObject {
     Q_OBJECT
   public:
@@ -42,5 +44,6 @@ class CPhotoDownloads : public QObject {
     int total_ = 0;
     int finished_ = 0;
     bool cancelled_ = false;
+    std::unique_ptr<QThreadPool> thumbnail_makers_;
     std::unique_ptr<CDownloadBatch> batch_;
 };

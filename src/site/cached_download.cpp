@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "data/utf.h"
-#include "site/download_cache.h"
 #include "site/http_limits.h"
 #include "site/site_address.h"
 
@@ -129,7 +128,8 @@ class CCachedDownload::TemporaryFile {
     int descriptor_ = -1;
 };
 
-CCachedDownload::CCachedDownload(std::u16string_view address, const CHttpLimits& limits) {
+CCachedDownload::CCachedDownload(std::u16string_view address, const CHttpLimits& limits,
+                                 const std::filesystem::path& cache_folder) {
     const std::optional<CSiteAddress> parts = CSiteAddress::Split(address);
     if (!parts || !curl_) {
         return;
@@ -138,11 +138,11 @@ CCachedDownload::CCachedDownload(std::u16string_view address, const CHttpLimits&
     origin_ = ToUtf8(parts->Scheme()) + "://" + ToUtf8(parts->Host()) + ":" +
               std::to_string(parts->Port());
     std::error_code error;
-    std::filesystem::create_directories(DownloadCacheDirectory(), error);
+    std::filesystem::create_directories(cache_folder, error);
     if (error) {
         return;
     }
-    final_path_ = CacheFile(url_);
+    final_path_ = cache_folder / CacheFileName(url_);
     file_ = std::make_unique<TemporaryFile>(final_path_);
     if (!file_->IsOpen()) {
         return;
@@ -163,10 +163,6 @@ CCachedDownload::CCachedDownload(std::u16string_view address, const CHttpLimits&
 }
 
 CCachedDownload::~CCachedDownload() = default;
-
-std::filesystem::path CCachedDownload::CacheFile(const std::string& url) {
-    return DownloadCacheDirectory() / CacheFileName(url);
-}
 
 std::u16string CCachedDownload::Finish(CURLcode code) {
     if (!ready_ || code != CURLE_OK) {

@@ -21,7 +21,10 @@ struct CHttpLimits;
 // transfer.
 class CCachedDownload {
   public:
-    CCachedDownload(std::u16string_view address, const CHttpLimits& limits);
+    // The cache folder is DownloadCacheDirectory(), given by the caller (who reads the
+    // environment on its own thread).
+    CCachedDownload(std::u16string_view address, const CHttpLimits& limits,
+                    const std::filesystem::path& cache_folder);
     ~CCachedDownload();
     CCachedDownload(const CCachedDownload&) = delete;
     CCachedDownload& operator=(const CCachedDownload&) = delete;
@@ -40,9 +43,6 @@ class CCachedDownload {
     // True when a transfer that ended with code never reached the server: the name lookup failed,
     // the connection was refused, or the connect time-out passed.
     bool NeverConnected(CURLcode code) const;
-
-    // The cache file of an address (in the form the transfer library is given).
-    static std::filesystem::path CacheFile(const std::string& url);
 
   private:
     class TemporaryFile;

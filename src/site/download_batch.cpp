@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "site/cached_download.h"
+#include "site/download_cache.h"
 
 namespace {
 
@@ -27,18 +28,34 @@ struct Server {
 
 }  // namespace
 
+// A transfer that ended, with its result code, waiting to be moved into the cache.
+struct CDownloadBatch::Finishing {
+    std::size_t index;
+    std::unique_ptr<CCachedDownload> download;
+    CURLcode code;
+};
+
 CDownloadBatch::CDownloadBatch(std::vector<std::u16string> addresses, Listener listener,
                                const CHttpLimits& limits)
-    : addresses_(std::move(addresses)), listener_(std::move(listener)), limits_(limits) {
+    : addresses_(std::move(addresses)),
+      listener_(std::move(listener)),
+      limits_(limits),
+      cache_folder_(DownloadCacheDirectory()) {
     // A handle first makes sure the library is started before the multi handle is made.
     CCurlHandle starter;
     multi_ = curl_multi_init();
-    thread_ = std::thread([this] { Run(); });
+    for (int finisher = 0; finisher < kFinishers; ++finisher) {
+        finishers_.emplace_back([this] { RunFinisher(); });
+    }
+    transfers_ = std::thread([this] { RunTransfers(); });
 }
 
 CDownloadBatch::~CDownloadBatch() {
     Cancel();
-    thread_.join();
+    transfers_.join();
+    for (std::thread& finisher : finishers_) {
+        finisher.join();
+    }
     if (multi_ != nullptr) {
         curl_multi_cleanup(multi_);
     }
@@ -49,18 +66,67 @@ void CDownloadBatch::Cancel() {
     if (multi_ != nullptr) {
         curl_multi_wakeup(multi_);
     }
+    {
+        std::lock_guard lock(mutex_);
+        finishing_.clear();
+    }
+    finishing_changed_.notify_all();
 }
 
-void CDownloadBatch::Run() {
-    auto report = [this](std::size_t index, std::u16string path) {
-        if (!cancelled_) {
-            listener_(Result{index, std::move(path)});
+void CDownloadBatch::Report(std::size_t index, std::u16string path) {
+    if (!cancelled_) {
+        listener_(Result{index, std::move(path)});
+    }
+}
+
+void CDownloadBatch::Finish(std::unique_ptr<Finishing> finishing) {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) {
+            return;
         }
+        finishing_.push_back(std::move(finishing));
+    }
+    finishing_changed_.notify_one();
+}
+
+void CDownloadBatch::RunFinisher() {
+    for (;;) {
+        std::unique_ptr<Finishing> finishing;
+        {
+            std::unique_lock lock(mutex_);
+            finishing_changed_.wait(
+                lock, [this] { return !finishing_.empty() || transfers_ended_ || cancelled_; });
+            if (finishing_.empty() || cancelled_) {
+                return;
+            }
+            finishing = std::move(finishing_.front());
+            finishing_.pop_front();
+        }
+        Report(finishing->index, finishing->download->Finish(finishing->code));
+    }
+}
+
+void CDownloadBatch::RunTransfers() {
+    auto report = [this](std::size_t index, std::u16string path) {
+        Report(index, std::move(path));
     };
+    // Whatever happens, the finishers learn that no transfer will follow.
+    struct Ended {
+        CDownloadBatch* batch;
+        ~Ended() {
+            {
+                std::lock_guard lock(batch->mutex_);
+                batch->transfers_ended_ = true;
+            }
+            batch->finishing_changed_.notify_all();
+        }
+    } ended{this};
 
     std::map<std::string, Server> servers;
     for (std::size_t index = 0; index < addresses_.size() && !cancelled_; ++index) {
-        auto download = std::make_unique<CCachedDownload>(addresses_[index], limits_);
+        auto download =
+            std::make_unique<CCachedDownload>(addresses_[index], limits_, cache_folder_);
         if (!download->IsReady() || multi_ == nullptr) {
             report(index, {});
             continue;
@@ -134,7 +200,8 @@ void CDownloadBatch::Run() {
             Transfer transfer = std::move(server.running.at(handle));
             stop(server, handle);
             const bool never_connected = transfer.download->NeverConnected(code);
-            report(transfer.index, transfer.download->Finish(code));
+            Finish(std::make_unique<Finishing>(
+                Finishing{transfer.index, std::move(transfer.download), code}));
             if (never_connected && !server.unreachable) {
                 give_up(server);
             }

@@ -14,7 +14,7 @@ std::filesystem::path DownloadCacheDirectory() {
 }
 
 std::u16string DownloadToCache(std::u16string_view address) {
-    CCachedDownload download(address, CHttpLimits::Current());
+    CCachedDownload download(address, CHttpLimits::Current(), DownloadCacheDirectory());
     if (!download.IsReady()) {
         return {};
     }

@@ -317,8 +317,8 @@ TEST_F(PhotoAlbumDlgTest, ManyPhotosArriveTogetherInAnyOrderAndTheListKeepsItsOr
     }
     // The first to arrive got the first thumbnail: the list's order is not the arrival order.
     EXPECT_NE(photos.ImageIndex(0), 0);
-    EXPECT_GT(server_.PeakOpen(), 1);
-    EXPECT_LE(server_.PeakOpen(), CDownloadBatch::kPerServer);
+    EXPECT_GT(server_.PeakWaiting(), 1);
+    EXPECT_LE(server_.PeakWaiting(), CDownloadBatch::kPerServer);
 
     Click(dialog.get(), 1);
     EXPECT_EQ(StoredNode(album_).GetString(u"filename"), stored);

@@ -125,8 +125,8 @@ TEST_F(DownloadBatchTest, PicturesComeConcurrentlyInAnyOrderEachReportedOnceByIt
     EXPECT_EQ(times_reported, std::vector<int>(addresses.size(), 1));
     EXPECT_FALSE(std::is_sorted(arrival_order.begin(), arrival_order.end()));
     // Several at once, but no more than the limit per server.
-    EXPECT_GT(server_.PeakOpen(), 1);
-    EXPECT_LE(server_.PeakOpen(), CDownloadBatch::kPerServer);
+    EXPECT_GT(server_.PeakWaiting(), 1);
+    EXPECT_LE(server_.PeakWaiting(), CDownloadBatch::kPerServer);
     EXPECT_EQ(server_.Connections(), kPictures + 1);
 }
 

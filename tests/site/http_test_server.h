@@ -11,8 +11,8 @@
 
 // A small HTTP server on a free loopback port, run on threads of its own for the length of a
 // test (one per connection). Each request target gets a scripted answer; targets without one get
-// a 404. It records every request, counts the connections it accepted, and follows how many it
-// is serving at once.
+// a 404. It records every request, counts the connections it accepted, and follows how many
+// connections and waiting requests it has at once.
 class HttpTestServer {
   public:
     struct Answer {
@@ -55,10 +55,11 @@ class HttpTestServer {
     void Route(const std::string& target, Answer answer);
     std::vector<Received> Requests() const;
     int Connections() const { return connections_; }
-    // Connections being served now (until the answer is sent, or the client leaves a held one),
-    // and the most served at once so far.
+    // Connections being served now (until the answer is sent, or the client leaves a held one).
     int OpenNow() const { return open_now_; }
-    int PeakOpen() const { return peak_open_; }
+    // The most requests that waited for their answer at the same time so far (a request waits
+    // from its arrival until its answer begins, or its connection ends without one).
+    int PeakWaiting() const { return peak_waiting_; }
 
   private:
     void AcceptLoop();
@@ -70,7 +71,8 @@ class HttpTestServer {
     int port_ = 0;
     std::atomic<int> connections_{0};
     std::atomic<int> open_now_{0};
-    std::atomic<int> peak_open_{0};
+    std::atomic<int> waiting_{0};
+    std::atomic<int> peak_waiting_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Answer> routes_;
     std::vector<Received> requests_;
