@@ -3,7 +3,7 @@
 #   ./venlora.sh demo        install, build, start the demo database and launch the console
 #   ./venlora.sh test [...]  install, build the test build and run every test (ctest arguments pass on)
 #   ./venlora.sh bench       build and run the benchmarks against a private server
-#   ./venlora.sh demo-stop   stop the demo database server
+#   ./venlora.sh demo-stop   stop the demo database server and the demo site's web server
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +11,7 @@ jobs=${VENLORA_JOBS:-2}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
 packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libcurl4-openssl-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
-          qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl)
+          qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3)
 
 install_missing() {
   local missing=() package
@@ -50,6 +50,47 @@ setting() { # setting <file> <name> <kind> <value>: replace one value of a setti
 
 field() { sed -n "s/^$1=//p" "$2"; }
 
+# The demo site's web server (scripts/demo-site.py): the demo's photos and plain success pages for
+# the site's scripts, on a free loopback port. Reused while it runs; prints its port.
+demo_web_start() {
+  local site="$state/demo-site" pidfile="$state/demo-web.pid" portfile="$state/demo-web.port"
+  if demo_web_running && [ -s "$portfile" ]; then
+    cat "$portfile"
+    return 0
+  fi
+  rm -f "$portfile" "$pidfile"
+  python3 "$root/scripts/demo-site.py" build "$site" "$root/resources/demo.sql"
+  setsid python3 "$root/scripts/demo-site.py" serve "$site" "$portfile" "$pidfile" \
+    </dev/null >/dev/null 2>&1 &
+  local tries=0
+  until [ -s "$portfile" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 50 ]; then
+      echo "venlora: the demo site's web server did not start" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  cat "$portfile"
+}
+
+# True when the recorded process is still the demo site's web server.
+demo_web_running() {
+  local pidfile="$state/demo-web.pid" pid
+  [ -f "$pidfile" ] || return 1
+  pid=$(cat "$pidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'demo-site.py serve'
+}
+
+demo_stop() {
+  "$root/scripts/private-mariadb.sh" stop "$state/demo-mariadb"
+  if demo_web_running; then
+    kill "$(cat "$state/demo-web.pid")"
+  fi
+  rm -f "$state/demo-web.pid" "$state/demo-web.port"
+}
+
 demo() {
   install_missing
   build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENLORA_TESTS=OFF
@@ -79,9 +120,13 @@ demo() {
   setting "$config/deployment" DatabasePassword text "$(field password "$connection")"
   setting "$config/deployment" PrivilegedOperators text "zavu"
   setting "$config/deployment" ForumHost text "127.0.0.1"
+  local web_port
+  web_port=$(demo_web_start)
+  setting "$config/deployment" SiteWebAddress text "http://127.0.0.1:$web_port"
   setting "$config/settings" Port number "$(field port "$connection")"
   setting "$config/settings" LoginServer text "$(field host "$connection")"
-  echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), settings in $config" >&2
+  echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), demo site on" \
+    "http://127.0.0.1:$web_port, settings in $config" >&2
   VENLORA_CONFIG_DIR="$config" exec "$root/build/src/shell/venlora" "$@"
 }
 
@@ -107,12 +152,15 @@ bench() {
     VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
       "$root/build/bench/$program" "$@"
   done
+  echo "== photo_album_bench"
+  VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+    "$root/build/bench/photo_album_bench"
 }
 
 case "${1:-}" in
   demo) shift; demo "$@" ;;
   test) shift; run_tests "$@" ;;
   bench) shift; bench "$@" ;;
-  demo-stop) "$root/scripts/private-mariadb.sh" stop "$state/demo-mariadb" ;;
+  demo-stop) demo_stop ;;
   *) echo "usage: $0 demo | test [ctest arguments] | bench [rows] | demo-stop" >&2; exit 2 ;;
 esac

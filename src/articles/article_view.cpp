@@ -20,6 +20,7 @@
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "site/site_client.h"
+#include "site/site_web_address.h"
 
 namespace {
 
@@ -207,8 +208,8 @@ void CArticleView::TickAll(bool ticked) {
 
 void CArticleView::RebuildCache() {
     const std::u16string address =
-        SqlFormat(CStringTable::Get(kCacheAddress),
-                  {CDbSession::ServerName(), std::u16string(kQuotationCache)});
+        OnSiteWebServer(SqlFormat(CStringTable::Get(kCacheAddress),
+                                  {CDbSession::ServerName(), std::u16string(kQuotationCache)}));
     std::u16string body;
     CSiteClient::Request(address, body);
 }

@@ -11,9 +11,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kDeploymentNames = {
+constexpr std::array<std::string_view, 9> kDeploymentNames = {
     "DefaultServer",       "DatabaseName", "DatabaseAccount", "DatabasePassword",
-    "PrivilegedOperators", "ForumHost",    "DatabaseTls",     "DatabaseTlsCa"};
+    "PrivilegedOperators", "ForumHost",    "DatabaseTls",     "DatabaseTlsCa",
+    "SiteWebAddress"};
 
 std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file,
                                            std::string_view name) {

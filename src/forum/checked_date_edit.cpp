@@ -1,21 +1,12 @@
 #include "forum/checked_date_edit.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 
-#include <cstdint>
-#include <limits>
+#include "forum/unix_date_edit.h"
 
 CCheckedDateEdit::CCheckedDateEdit(QWidget* parent)
-    : QWidget(parent), tick_(new QCheckBox(this)), picker_(new QDateTimeEdit(this)) {
-    picker_->setTimeSpec(Qt::UTC);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker_->setCalendarPopup(true);
-    picker_->setMinimumDateTime(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
-    picker_->setMaximumDateTime(
-        QDateTime::fromSecsSinceEpoch(std::numeric_limits<std::int32_t>::max(), Qt::UTC));
-    picker_->setDateTime(QDateTime::currentDateTimeUtc());
+    : QWidget(parent), tick_(new QCheckBox(this)), picker_(new CUnixDateEdit(this)) {
     tick_->setChecked(true);
     connect(tick_, &QCheckBox::toggled, picker_, &QWidget::setEnabled);
 
@@ -42,14 +33,14 @@ void CCheckedDateEdit::SetValue(const std::optional<QDateTime>& value) {
 }
 
 qint64 CCheckedDateEdit::UnixTime() const {
-    const std::optional<QDateTime> value = Value();
-    return value ? value->toSecsSinceEpoch() : 0;
+    return tick_->isChecked() ? picker_->UnixTime() : 0;
 }
 
 void CCheckedDateEdit::SetUnixTime(qint64 seconds) {
     if (seconds == 0) {
-        SetValue(std::nullopt);
+        tick_->setChecked(false);
     } else {
-        SetValue(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+        picker_->SetUnixTime(seconds);
+        tick_->setChecked(true);
     }
 }

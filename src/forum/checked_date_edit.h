@@ -5,13 +5,11 @@
 
 #include <optional>
 
+class CUnixDateEdit;
 class QCheckBox;
-class QDateTimeEdit;
 
-// A date picker with a tick box in front of it: unticked, it holds no date. The picker shows the
-// date only, with a calendar to drop down; the time of day it was given stays in it and is part of
-// its value. Its fields are UTC fields, and it offers only the moments a signed 32-bit unix time
-// can hold (1970-01-01 00:00:00 to 2038-01-19 03:14:07).
+// A unix-time date picker (UTC fields, date shown, time of day kept) with a tick box in front of
+// it: unticked, it holds no date.
 class CCheckedDateEdit : public QWidget {
     Q_OBJECT
   public:
@@ -28,9 +26,9 @@ class CCheckedDateEdit : public QWidget {
     void SetUnixTime(qint64 seconds);
 
     QCheckBox* Tick() const { return tick_; }
-    QDateTimeEdit* Picker() const { return picker_; }
+    CUnixDateEdit* Picker() const { return picker_; }
 
   private:
     QCheckBox* tick_;
-    QDateTimeEdit* picker_;
+    CUnixDateEdit* picker_;
 };

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,4 +86,14 @@ void CMemberSearchDlg::accept() {
     member_id_ = static_cast<int>(members_->Lines().ItemData(row));
     member_name_ = members_->Lines().Cell(row, 0);
     QDialog::accept();
+}
+
+void CMemberSearchDlg::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (focusWidget() == name_ || focusWidget() == email_)) {
+        event->accept();
+        Search();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

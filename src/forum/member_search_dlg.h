@@ -29,6 +29,10 @@ class CMemberSearchDlg : public QDialog {
     // Takes the selected line as the result; without one asks for a choice and stays open.
     void accept() override;
 
+  protected:
+    // Enter in the name or e-mail box runs the search instead of pressing OK.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     QLineEdit* name_;
     QLineEdit* email_;

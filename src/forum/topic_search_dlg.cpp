@@ -1,16 +1,14 @@
 #include "forum/topic_search_dlg.h"
 
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 #include "data/column_spec.h"
 #include "data/string_table.h"
 #include "forum/forum_records.h"
+#include "forum/unix_date_edit.h"
 #include "forum/unix_time.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
@@ -23,30 +21,13 @@ constexpr int kColumns = 195;
 constexpr int kChooseTopic = 196;
 constexpr qint64 kWeek = 604800;
 
-QDateTimeEdit* NewPicker(QWidget* owner) {
-    auto* picker = new QDateTimeEdit(owner);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
-// The pickers hold local date and time fields; a search reads them as local time.
-int LocalUnixTime(const QDateTimeEdit* picker) {
-    const QDateTime value = picker->dateTime();
-    const qint64 seconds = QDateTime(value.date(), value.time(), Qt::LocalTime).toSecsSinceEpoch();
-    if (seconds < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    if (seconds > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(seconds);
-}
-
 }  // namespace
 
 CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
-    : QDialog(owner), from_(NewPicker(this)), to_(NewPicker(this)), topics_(new CReportList(this)) {
+    : QDialog(owner),
+      from_(new CUnixDateEdit(this)),
+      to_(new CUnixDateEdit(this)),
+      topics_(new CReportList(this)) {
     setWindowTitle(QStringLiteral("论坛贴查询"));
     SetControlId(from_, kFromId);
     SetControlId(to_, kToId);
@@ -56,12 +37,10 @@ CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
     topics_->setMinimumSize(540, 220);
     connect(topics_, &CReportList::RowActivated, this, &CTopicSearchDlg::accept);
 
-    // The first day starts on the UTC date and time of a week ago, the last day on the local
-    // date and time of now; both are read back as local time.
-    const QDateTime week_ago =
-        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - kWeek, Qt::UTC);
-    from_->setDateTime(QDateTime(week_ago.date(), week_ago.time(), Qt::LocalTime));
-    to_->setDateTime(QDateTime::currentDateTime());
+    // The range starts on the day of a week ago and ends with today.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    from_->SetUnixTime(now - kWeek);
+    to_->SetUnixTime(now);
 
     auto* search = new QPushButton(QStringLiteral("查询"), this);
     SetControlId(search, kSearchId);
@@ -93,7 +72,9 @@ CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
 }
 
 void CTopicSearchDlg::Search() {
-    const CTopicDateSearchRecord query(LocalUnixTime(from_), LocalUnixTime(to_));
+    // The pickers offer only days within the 32-bit unix times the search record holds.
+    const CTopicDateSearchRecord query(static_cast<int>(from_->FirstSecondOfDay()),
+                                       static_cast<int>(to_->LastSecondOfDay()));
     topics_->Lines().Clear();
     CRecordList<CForumTopicRecord> found;
     SearchTopicsByDate(found, query);

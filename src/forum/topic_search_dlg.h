@@ -4,10 +4,12 @@
 #include <QString>
 
 class CReportList;
-class QDateTimeEdit;
+class CUnixDateEdit;
 
 // Dialog 241 "论坛贴查询": lists the topics of the bulletin board opened within a range of days and
-// returns the one chosen. It changes nothing in the database.
+// returns the one chosen. It changes nothing in the database. The days are UTC calendar days, as
+// every forum screen shows its dates: the range runs from the first second of the first day to the
+// last second of the last day.
 class CTopicSearchDlg : public QDialog {
     Q_OBJECT
   public:
@@ -23,17 +25,18 @@ class CTopicSearchDlg : public QDialog {
     int Tid() const { return tid_; }
     QString TopicTitle() const { return title_; }
     CReportList* Topics() const { return topics_; }
-    QDateTimeEdit* From() const { return from_; }
-    QDateTimeEdit* To() const { return to_; }
+    CUnixDateEdit* From() const { return from_; }
+    CUnixDateEdit* To() const { return to_; }
 
-    // Refills the list with the topics opened between the two pickers' moments, both included.
+    // Refills the list with the topics opened on the days from the first picker's to the last
+    // picker's, both included.
     void Search();
     // Takes the selected line as the result; without one asks for a choice and stays open.
     void accept() override;
 
   private:
-    QDateTimeEdit* from_;
-    QDateTimeEdit* to_;
+    CUnixDateEdit* from_;
+    CUnixDateEdit* to_;
     CReportList* topics_;
     int tid_ = 0;
     QString title_;

@@ -16,6 +16,7 @@
 #include "data/string_table.h"
 #include "data/utf.h"
 #include "photos/parent_category.h"
+#include "photos/photo_downloads.h"
 #include "photos/photo_list_box.h"
 #include "photos/photo_names.h"
 #include "photos/photo_record.h"
@@ -25,7 +26,7 @@
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
-#include "site/download_cache.h"
+#include "site/site_web_address.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr int kSaveFailed = 139;
 constexpr int kPictureFilter = 192;
 constexpr int kDownloadFailed = 193;
 constexpr int kUnstorableNames = 250;
+constexpr int kDownloadProgress = 260;
+constexpr int kDownloading = 261;
+constexpr int kDownloadStopped = 262;
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -53,7 +57,9 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
       album_id_(album_id),
       parent_id_(parent_id),
       photos_(new CPhotoListBox(this)),
-      file_dialog_(RunStandardFileDialog) {
+      file_dialog_(RunStandardFileDialog),
+      progress_(new QLabel(this)),
+      stop_(new QPushButton(QStringLiteral("停止下载"), this)) {
     setWindowTitle(QStringLiteral("照片专辑信息"));
     auto* parent = new QLineEdit(this);
     parent->setReadOnly(true);
@@ -95,6 +101,17 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     }
     photo_buttons->addStretch();
     fields->addLayout(photo_buttons, 5, 0, 1, 4);
+    SetControlId(progress_, kProgressId);
+    SetControlId(stop_, kStopId);
+    progress_->hide();
+    stop_->hide();
+    stop_->setAutoDefault(false);
+    connect(stop_, &QPushButton::clicked, this, &CPhotoAlbumDlg::StopLoadingPhotos);
+    auto* progress_line = new QHBoxLayout;
+    progress_line->addWidget(progress_);
+    progress_line->addWidget(stop_);
+    progress_line->addStretch();
+    fields->addLayout(progress_line, 6, 0, 1, 4);
     connect(FindControl<QPushButton>(this, kAddId), &QPushButton::clicked, this,
             &CPhotoAlbumDlg::AddLocalPhotos);
     connect(FindControl<QPushButton>(this, kRemoveId), &QPushButton::clicked, this,
@@ -136,6 +153,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     LoadAlbumPhotos(album, category.filepath);
 }
 
+CPhotoAlbumDlg::~CPhotoAlbumDlg() = default;
+
 void CPhotoAlbumDlg::SetFileDialog(FileDialog dialog) {
     file_dialog_ = dialog ? std::move(dialog) : FileDialog(RunStandardFileDialog);
 }
@@ -147,12 +166,69 @@ void CPhotoAlbumDlg::AddPhoto(const QString& name, const QString& note,
 }
 
 void CPhotoAlbumDlg::LoadAlbumPhotos(const CPhotoRecord& album, std::u16string_view category_path) {
+    StopLoadingPhotos();
+    const std::u16string& server = CDbSession::ServerName();
+    const CSiteWebAddress web_server = CSiteWebAddress::FromDeployment();
     const std::u16string album_path = album.FilePath();
+    std::vector<std::u16string> addresses;
+    arriving_.clear();
     for (const std::u16string& name : SplitPhotoNames(album.FileName())) {
-        const std::u16string file = DownloadToCache(
-            PhotoAddress(CDbSession::ServerName(), category_path, album_path, name));
-        AddPhoto(ToQString(name), file.empty() ? ResourceText(kDownloadFailed) : QString(), file);
+        addresses.push_back(
+            web_server.Rebase(PhotoAddress(server, category_path, album_path, name), server));
+        photos_->AppendEntry(ToQString(name), ResourceText(kDownloading), -1);
+        arriving_.emplace_back(photos_->model()->index(photos_->count() - 1, 0));
     }
+    awaited_.assign(arriving_.size(), true);
+    downloads_ = std::make_unique<CPhotoDownloads>(std::move(addresses));
+    connect(downloads_.get(), &CPhotoDownloads::PhotoFinished, this,
+            &CPhotoAlbumDlg::OnPhotoArrived);
+    connect(downloads_.get(), &CPhotoDownloads::AllFinished, this, &CPhotoAlbumDlg::ShowProgress);
+    ShowProgress();
+}
+
+bool CPhotoAlbumDlg::IsLoadingPhotos() const {
+    return downloads_ != nullptr && downloads_->IsRunning();
+}
+
+void CPhotoAlbumDlg::StopLoadingPhotos() {
+    if (!IsLoadingPhotos()) {
+        return;
+    }
+    downloads_->Cancel();
+    for (std::size_t index = 0; index < arriving_.size(); ++index) {
+        if (awaited_[index] && arriving_[index].isValid()) {
+            photos_->SetEntry(arriving_[index].row(), ResourceText(kDownloadStopped), -1);
+        }
+        awaited_[index] = false;
+    }
+    ShowProgress();
+}
+
+void CPhotoAlbumDlg::OnPhotoArrived(int index, bool downloaded, const QImage& thumbnail) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at < arriving_.size() && awaited_[at]) {
+        awaited_[at] = false;
+        if (arriving_[at].isValid()) {
+            const int row = arriving_[at].row();
+            if (downloaded) {
+                photos_->SetEntry(row, QString(), photos_->Thumbnails().Add(thumbnail));
+            } else {
+                photos_->SetEntry(row, ResourceText(kDownloadFailed), -1);
+            }
+        }
+    }
+    ShowProgress();
+}
+
+void CPhotoAlbumDlg::ShowProgress() {
+    const bool loading = IsLoadingPhotos();
+    if (loading) {
+        progress_->setText(ToQString(
+            SqlFormat(CStringTable::Get(kDownloadProgress),
+                      {std::int64_t{downloads_->Finished()}, std::int64_t{downloads_->Total()}})));
+    }
+    progress_->setVisible(loading);
+    stop_->setVisible(loading);
 }
 
 void CPhotoAlbumDlg::AddLocalPhotos() {
@@ -203,6 +279,13 @@ std::u16string CPhotoAlbumDlg::JoinPhotoNames() const {
 
 void CPhotoAlbumDlg::UpdatePhotoCount() {
     FindControl<QLineEdit>(this, kCountId)->setText(QString::number(photos_->count()));
+}
+
+void CPhotoAlbumDlg::done(int result) {
+    if (downloads_) {
+        downloads_->Cancel();
+    }
+    QDialog::done(result);
 }
 
 void CPhotoAlbumDlg::accept() {

@@ -16,6 +16,13 @@ void CPhotoListBox::AppendEntry(const QString& name, const QString& note, int im
     addItem(item);
 }
 
+void CPhotoListBox::SetEntry(int row, const QString& note, int image) {
+    if (QListWidgetItem* line = item(row)) {
+        line->setData(kNoteRole, note);
+        line->setData(kImageRole, image);
+    }
+}
+
 QString CPhotoListBox::Name(int row) const {
     const QListWidgetItem* line = item(row);
     return line != nullptr ? line->text() : QString();

@@ -25,6 +25,8 @@ class CPhotoListBox : public QListWidget {
 
     // Appends a line; image -1 stands for no thumbnail.
     void AppendEntry(const QString& name, const QString& note, int image);
+    // Gives the line a new note and thumbnail (-1 for none); the name stays.
+    void SetEntry(int row, const QString& note, int image);
     QString Name(int row) const;
     QString Note(int row) const;
     int ImageIndex(int row) const;

@@ -20,10 +20,14 @@ QImage CThumbnailList::MakeThumbnail(std::u16string_view path) {
 }
 
 int CThumbnailList::AddFromFile(std::u16string_view path) {
+    return Add(MakeThumbnail(path));
+}
+
+int CThumbnailList::Add(const QImage& thumbnail) {
     if (images_.size() == images_.capacity()) {
         images_.reserve(images_.size() + kGrowth);
     }
-    images_.push_back(MakeThumbnail(path));
+    images_.push_back(thumbnail);
     return Count() - 1;
 }
 

@@ -23,6 +23,8 @@ class CThumbnailList {
 
     // Makes the thumbnail of the file, adds it and returns its index.
     int AddFromFile(std::u16string_view path);
+    // Adds a thumbnail made by MakeThumbnail and returns its index.
+    int Add(const QImage& thumbnail);
     int Count() const { return static_cast<int>(images_.size()); }
     // The thumbnail with the index; a null image for an index that is not in the list.
     const QImage& At(int index) const;

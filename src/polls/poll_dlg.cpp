@@ -26,6 +26,7 @@
 #include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "site/site_web_address.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
 }
 
 void CPollDlg::CopyAddress() {
-    const QString address =
-        ToQString(SqlFormat(CStringTable::Get(kPollAddress), {CDbSession::ServerName(), Key()}));
+    const QString address = ToQString(OnSiteWebServer(
+        SqlFormat(CStringTable::Get(kPollAddress), {CDbSession::ServerName(), Key()})));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->setText(address);
     }

@@ -26,6 +26,7 @@
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
 #include "site/site_client.h"
+#include "site/site_web_address.h"
 #include "stars/profile_merge.h"
 #include "stars/star_record.h"
 
@@ -349,7 +350,7 @@ void CStarDlg::GenerateIntegratedInfo() {
         return;
     }
     const std::u16string address =
-        SqlFormat(CStringTable::Get(kTemplateAddress), {CDbSession::ServerName()});
+        OnSiteWebServer(SqlFormat(CStringTable::Get(kTemplateAddress), {CDbSession::ServerName()}));
     std::u16string body;
     if (!CSiteClient::Request(address, body)) {
         ShowMessage(this, kTemplateFailed, MessageButtons::kOk, MessageIcon::kNone);

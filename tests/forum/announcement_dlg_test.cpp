@@ -8,6 +8,7 @@
 #include "forum/announcement_dlg.h"
 #include "forum/checked_date_edit.h"
 #include "forum/topic_search_dlg.h"
+#include "forum/unix_date_edit.h"
 #include "forum_view_test.h"
 #include "shell/qt_text.h"
 
@@ -55,6 +56,8 @@ TEST_F(AnnouncementDlgTest, NewAnnouncementIsPostedByTheForumAccountElseByTheOpe
     EXPECT_NEAR(static_cast<double>(Date(&first, CAnnouncementDlg::kStartId)->UnixTime()),
                 static_cast<double>(now), 5.0);
     EXPECT_EQ(Date(&first, CAnnouncementDlg::kEndId)->UnixTime(), 0);
+    EXPECT_EQ(Date(&first, CAnnouncementDlg::kStartId)->Picker()->date(),
+              QDateTime::fromSecsSinceEpoch(now, Qt::UTC).date());
 
     SetText(&first, CAnnouncementDlg::kTitleId, QStringLiteral("维护通知"));
     Post(&first)->setPlainText(QStringLiteral("第一行\n第二行"));
@@ -84,8 +87,9 @@ TEST_F(AnnouncementDlgTest, NewAnnouncementIsPostedByTheForumAccountElseByTheOpe
 }
 
 TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
-    const int start = kJan2008 + 3661;  // 01:01:01 UTC
-    const int end = kJan2008 + 40 * 86400 + 86399;
+    // Early in a UTC day and late in one: west and east of UTC the local dates differ.
+    const int start = kJan2008 + 3661;              // 2008-01-01 01:01:01 UTC
+    const int end = kJan2008 + 40 * 86400 + 79200;  // 2008-02-10 22:00:00 UTC
     const int id = AddAnnouncement(
         {.title = u"it's \\ fine", .start = start, .end = end, .views = 77, .member = 3});
     Exec(
@@ -100,7 +104,9 @@ TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->date(), QDate(2008, 1, 1));
     EXPECT_EQ(shown->time(), QTime(1, 1, 1));
+    EXPECT_EQ(Date(&dialog, CAnnouncementDlg::kStartId)->Picker()->date(), QDate(2008, 1, 1));
     EXPECT_EQ(Date(&dialog, CAnnouncementDlg::kEndId)->UnixTime(), end);
+    EXPECT_EQ(Date(&dialog, CAnnouncementDlg::kEndId)->Picker()->date(), QDate(2008, 2, 10));
     EXPECT_FALSE(Ticked(&dialog, CAnnouncementDlg::kHtmlId));
     EXPECT_TRUE(Ticked(&dialog, CAnnouncementDlg::kActiveId));
     EXPECT_TRUE(Forums(&dialog)->item(0)->isSelected());
@@ -116,15 +122,21 @@ TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
     // The body the board wrote with bare line feeds comes back byte for byte.
     EXPECT_EQ(Saved(id, u"announce_post"), u"line1\nline2<br>");
 
-    // A new day keeps the time of day; a cleared box stores no date; unticking unpublishes.
+    // A new day keeps the UTC time of day; a cleared box stores no date; unticking unpublishes.
     CAnnouncementDlg edited(id);
     Date(&edited, CAnnouncementDlg::kStartId)->Picker()->setDate(QDate(2009, 2, 3));
-    Date(&edited, CAnnouncementDlg::kEndId)->Tick()->setChecked(false);
+    Date(&edited, CAnnouncementDlg::kEndId)->Picker()->setDate(QDate(2009, 3, 1));
     FindControl<QCheckBox>(&edited, CAnnouncementDlg::kActiveId)->setChecked(false);
     edited.accept();
     EXPECT_EQ(Saved(id, u"announce_start"), u"1233622861");  // 2009-02-03 01:01:01 UTC
-    EXPECT_EQ(Saved(id, u"announce_end"), u"0");
+    EXPECT_EQ(Saved(id, u"announce_end"), u"1235944800");    // 2009-03-01 22:00:00 UTC
     EXPECT_EQ(Saved(id, u"announce_active"), u"0");
+
+    CAnnouncementDlg cleared(id);
+    Date(&cleared, CAnnouncementDlg::kEndId)->Tick()->setChecked(false);
+    cleared.accept();
+    EXPECT_EQ(Saved(id, u"announce_start"), u"1233622861");
+    EXPECT_EQ(Saved(id, u"announce_end"), u"0");
 }
 
 TEST_F(AnnouncementDlgTest, ForumsThatAreNotListedAreShownAndKept) {

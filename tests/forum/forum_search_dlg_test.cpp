@@ -1,7 +1,7 @@
-#include <QDateTimeEdit>
 
 #include "forum/member_search_dlg.h"
 #include "forum/topic_search_dlg.h"
+#include "forum/unix_date_edit.h"
 #include "forum_view_test.h"
 
 namespace {
@@ -77,10 +77,35 @@ TEST_F(MemberSearchDlgTest, OkNeedsAChosenLineAndDoubleClickChoosesOne) {
     EXPECT_EQ(dialog.MemberName(), QStringLiteral("cab"));
 }
 
+TEST_F(MemberSearchDlgTest, EnterInEitherFieldSearchesInsteadOfPressingOk) {
+    for (const int field : {CMemberSearchDlg::kNameId, CMemberSearchDlg::kEmailId}) {
+        CMessageScript::Shown().clear();
+        CMemberSearchDlg dialog;
+        dialog.show();
+        auto* box = FindControl<QLineEdit>(&dialog, field);
+        box->setFocus();
+        QTest::keyClicks(box, field == CMemberSearchDlg::kNameId ? "ab" : "web");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << field;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << field;
+        EXPECT_TRUE(Messages().isEmpty()) << field;
+        EXPECT_EQ(Column(dialog.Members(), 0), field == CMemberSearchDlg::kNameId
+                                                   ? (QStringList{"ab", "xaby", "cab"})
+                                                   : QStringList{"zed"});
+        // The keypad's Enter does the same.
+        box->clear();
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(dialog.Members()->Lines().rowCount(), 5) << field;
+        EXPECT_TRUE(dialog.isVisible()) << field;
+    }
+}
+
 class TopicSearchDlgTest : public ForumViewTest {
   protected:
-    static constexpr qint64 kStart = 1600000000;  // 2020-09-13 12:26:40 UTC
-    static constexpr qint64 kEnd = kStart + 3 * 86400;
+    // 2020-09-13 00:00:00 UTC: 08:00 of that day in Shanghai, 17:00 of the day before in
+    // California.
+    static constexpr qint64 kDay = 1599955200;
+    static constexpr qint64 kDaySeconds = 86400;
 
     static void AddTopic(qint64 tid, const std::u16string& title, qint64 start_date) {
         Exec(
@@ -89,68 +114,89 @@ class TopicSearchDlgTest : public ForumViewTest {
                       {tid, SqlEscape(title), tid, start_date}));
     }
 
-    // Sets a picker to the local date and time of a unix time, as the operator would pick it.
-    static void Pick(QDateTimeEdit* picker, qint64 seconds) {
-        picker->setDateTime(QDateTime::fromSecsSinceEpoch(seconds));
+    // Chooses a day in a picker, as the operator does in its calendar.
+    static void Pick(CUnixDateEdit* picker, const QDate& day) { picker->setDate(day); }
+
+    static QStringList Search(CTopicSearchDlg& dialog, const QDate& from, const QDate& to) {
+        Pick(dialog.From(), from);
+        Pick(dialog.To(), to);
+        Click(&dialog, CTopicSearchDlg::kSearchId);
+        return Column(dialog.Topics(), 0);
     }
 };
 
-TEST_F(TopicSearchDlgTest, TheRangeIncludesBothEndSeconds) {
-    AddTopic(11, u"too early", kStart - 1);
-    AddTopic(12, u"first second", kStart);
-    AddTopic(13, u"between", kStart + 100);
-    AddTopic(14, u"last second", kEnd);
-    AddTopic(15, u"too late", kEnd + 1);
+TEST_F(TopicSearchDlgTest, DaysAreUtcDaysFromTheirFirstToTheirLastSecond) {
+    AddTopic(11, u"day before, last second", kDay - 1);
+    AddTopic(12, u"first second", kDay);
+    AddTopic(13, u"morning", kDay + 3600);
+    AddTopic(14, u"evening", kDay + 22 * 3600);
+    AddTopic(15, u"last second", kDay + kDaySeconds - 1);
+    AddTopic(16, u"day after, first second", kDay + kDaySeconds);
     // Only the low 32 bits of a 64-bit key identify the topic.
-    AddTopic((qint64{1} << 32) + 1234, u"wide key", kStart + 200);
+    AddTopic((qint64{1} << 32) + 1234, u"wide key", kDay + 3 * kDaySeconds);
 
     CTopicSearchDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("论坛贴查询"));
     EXPECT_EQ(Titles(dialog.Topics()), (QStringList{"标题", "发帖人", "发帖时间"}));
     EXPECT_EQ(dialog.Topics()->Lines().rowCount(), 0);
-    Pick(dialog.From(), kStart);
-    Pick(dialog.To(), kEnd);
-    Click(&dialog, CTopicSearchDlg::kSearchId);
-    EXPECT_EQ(Column(dialog.Topics(), 0),
-              (QStringList{"first second", "between", "last second", "wide key"}));
-    EXPECT_EQ(Line(dialog.Topics(), 0),
-              (QStringList{"first second", "starter 12", "2020-09-13 12:26:40"}));
-    EXPECT_EQ(dialog.Topics()->Lines().ItemData(3), 1234);
 
-    dialog.Topics()->SelectRow(3);
+    const QDate day(2020, 9, 13);
+    struct Case {
+        QDate from;
+        QDate to;
+        QStringList found;
+    };
+    const Case cases[] = {
+        // The same day in both pickers finds that whole day, whatever the machine's zone.
+        {day, day, {"first second", "morning", "evening", "last second"}},
+        {day.addDays(-1), day.addDays(-1), {"day before, last second"}},
+        {day.addDays(1), day.addDays(3), {"day after, first second", "wide key"}},
+        {day.addDays(-1),
+         day.addDays(1),
+         {"day before, last second", "first second", "morning", "evening", "last second",
+          "day after, first second"}},
+        // A first day after the last one finds nothing.
+        {day.addDays(1), day, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Search(dialog, c.from, c.to), c.found)
+            << c.from.toString(Qt::ISODate).toStdString() << " - "
+            << c.to.toString(Qt::ISODate).toStdString();
+    }
+
+    Search(dialog, day, day);
+    EXPECT_EQ(Line(dialog.Topics(), 0),
+              (QStringList{"first second", "starter 12", "2020-09-13 00:00:00"}));
+    EXPECT_EQ(Line(dialog.Topics(), 3),
+              (QStringList{"last second", "starter 15", "2020-09-13 23:59:59"}));
+    Search(dialog, day.addDays(3), day.addDays(3));
+    EXPECT_EQ(dialog.Topics()->Lines().ItemData(0), 1234);
+    dialog.Topics()->SelectRow(0);
     Click(&dialog, 1);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Tid(), 1234);
     EXPECT_EQ(dialog.TopicTitle(), QStringLiteral("wide key"));
-
-    // A first day after the last one finds nothing.
-    Pick(dialog.From(), kEnd);
-    Pick(dialog.To(), kStart);
-    Click(&dialog, CTopicSearchDlg::kSearchId);
-    EXPECT_EQ(dialog.Topics()->Lines().rowCount(), 0);
 }
 
-TEST_F(TopicSearchDlgTest, PickersStartOnTheLastWeekAndOkNeedsAChoice) {
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
+TEST_F(TopicSearchDlgTest, PickersStartOnTheLastWeekToTheEndOfTodayAndOkNeedsAChoice) {
     CTopicSearchDlg dialog;
-    const qint64 after = QDateTime::currentSecsSinceEpoch();
-    // The first day holds the UTC fields of a week ago, the last day the local fields of now.
-    const QDateTime from = dialog.From()->dateTime();
-    const qint64 from_fields = QDateTime(from.date(), from.time(), Qt::UTC).toSecsSinceEpoch();
-    EXPECT_GE(from_fields, before - 604800);
-    EXPECT_LE(from_fields, after - 604800);
-    const QDateTime to = dialog.To()->dateTime();
-    const qint64 to_local = QDateTime(to.date(), to.time(), Qt::LocalTime).toSecsSinceEpoch();
-    EXPECT_GE(to_local, before);
-    EXPECT_LE(to_local, after);
+    // Both pickers show UTC days: the last one today, the first one the day of a week ago.
+    const QDate today = dialog.To()->date();
+    const QDate utc_now = QDateTime::currentDateTimeUtc().date();
+    ASSERT_TRUE(today == utc_now || today == utc_now.addDays(-1));
+    EXPECT_EQ(dialog.From()->date(), today.addDays(-7));
 
-    AddTopic(21, u"yesterday", before - 86400);
+    const qint64 midnight = QDateTime(today, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    AddTopic(20, u"eight days ago", midnight - 7 * kDaySeconds - 1);
+    AddTopic(21, u"a week ago, first second", midnight - 7 * kDaySeconds);
+    AddTopic(22, u"later today", midnight + kDaySeconds - 1);
+    AddTopic(23, u"tomorrow", midnight + kDaySeconds);
     dialog.show();
     Click(&dialog, 1);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Messages(), QStringList{"请选择论坛贴！"});
     Click(&dialog, CTopicSearchDlg::kSearchId);
-    EXPECT_EQ(Column(dialog.Topics(), 0), QStringList{"yesterday"});
+    EXPECT_EQ(Column(dialog.Topics(), 0), (QStringList{"a week ago, first second", "later today"}));
     Click(&dialog, 2);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialog.Tid(), 0);

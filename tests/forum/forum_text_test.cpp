@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forum/announcement_forums.h"
@@ -17,6 +20,20 @@ TEST(UnixTimeTest, DatesAreUtcCalendarDatesAndZeroIsNoDate) {
     EXPECT_EQ(FormatUnixDate(2147483647), u"2038-01-19");
     EXPECT_EQ(FormatUnixDateTime(1199145599), u"2007-12-31 23:59:59");
     EXPECT_EQ(FormatUnixDateTime(0), u"1970-01-01 00:00:00");
+}
+
+// The test run sets TZ to zones east and west of UTC; without their zone data the C library would
+// quietly use UTC and the date tests would prove nothing.
+TEST(UnixTimeTest, TheTestZoneIsInEffect) {
+    const char* zone = std::getenv("TZ");
+    if (zone == nullptr || std::string_view(zone).empty() || std::string_view(zone) == "UTC") {
+        GTEST_SKIP() << "run without a zone";
+    }
+    tzset();
+    const std::time_t new_year = 1199145600;
+    std::tm local{};
+    ASSERT_NE(localtime_r(&new_year, &local), nullptr);
+    EXPECT_NE(local.tm_gmtoff, 0) << zone;
 }
 
 TEST(AnnouncementForumsTest, StoredTextAndSelectedValuesConvertBothWays) {

@@ -1,14 +1,25 @@
+#include <QBuffer>
 #include <QFile>
 #include <QPixmap>
 #include <QUrl>
 
 #include <filesystem>
 
+#include <QLabel>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "data/settings.h"
 #include "photos/photo_album_dlg.h"
 #include "photos/photo_list_box.h"
 #include "photos/thumbnail_list.h"
 #include "photos_gui_test.h"
 #include "shell/qt_text.h"
+#include "site/download_batch.h"
+#include "site/unaccepting_listener.h"
 
 namespace {
 
@@ -31,10 +42,16 @@ class PhotoAlbumDlgTest : public PhotosGuiTest {
         server_.Route("/photo/images/live/2005/b.jpg", Answer::Complete(200, "not a picture"));
     }
 
+    // The editor, shown, with its photos arrived (or failed).
     static std::unique_ptr<CPhotoAlbumDlg> OpenEditor(int id, int parent_id = 0) {
         auto dialog = std::make_unique<CPhotoAlbumDlg>(id, parent_id);
         dialog->show();
+        EXPECT_TRUE(WaitForPhotos(*dialog));
         return dialog;
+    }
+
+    static bool WaitForPhotos(const CPhotoAlbumDlg& dialog, int limit_ms = 10000) {
+        return QTest::qWaitFor([&] { return !dialog.IsLoadingPhotos(); }, limit_ms);
     }
 
     static QStringList Names(const CPhotoListBox& photos) {
@@ -55,6 +72,41 @@ class PhotoAlbumDlgTest : public PhotosGuiTest {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
+    }
+
+    // A 16 × 16 PNG of one colour.
+    static std::string SolidPicture(const QColor& colour) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toStdString();
+    }
+    static QColor ColourOf(int photo) { return QColor(photo * 8, 255 - photo * 8, 100); }
+    static QString NameOf(int photo) { return QString("p%1.png").arg(photo, 2, 10, QChar('0')); }
+
+    // Makes the album hold photos p00.png, p01.png, ... and returns the stored names.
+    std::u16string StoreNames(int photos) {
+        QStringList names;
+        for (int photo = 0; photo < photos; ++photo) {
+            names.append(NameOf(photo));
+        }
+        const std::u16string stored = ToU16(names.join('|'));
+        EXPECT_TRUE(Db().Execute(SqlFormat(u"update photo set filename='%s' where id=%d",
+                                           {SqlEscape(stored), std::int64_t{album_}})));
+        return stored;
+    }
+    static std::string Target(int photo) {
+        return "/photo/images/live/2005/" + NameOf(photo).toStdString();
+    }
+    static QString Progress(const QWidget* dialog) {
+        return FindControl<QLabel>(dialog, CPhotoAlbumDlg::kProgressId)->text();
+    }
+    static bool ProgressShown(const QWidget* dialog) {
+        return FindControl<QLabel>(dialog, CPhotoAlbumDlg::kProgressId)->isVisible() ||
+               FindControl<QPushButton>(dialog, CPhotoAlbumDlg::kStopId)->isVisible();
     }
 
     int live_ = 0;
@@ -88,6 +140,7 @@ TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
     for (const HttpTestServer::Received& request : server_.Requests()) {
         targets.append(QString::fromStdString(request.request_line));
     }
+    targets.sort();  // fetched all at once: in any order
     EXPECT_EQ(targets, (QStringList{"GET /photo/images/live/2005/a.jpg HTTP/1.1",
                                     "GET /photo/images/live/2005/b.jpg HTTP/1.1",
                                     "GET /photo/images/live/2005/missing.jpg HTTP/1.1"}));
@@ -110,7 +163,12 @@ TEST_F(PhotoAlbumDlgTest, AnEmptyCategoryFolderLeavesAnEmptySegment) {
     const CPhotoListBox& photos = *dialog->Photos();
     ASSERT_EQ(photos.count(), 3);
     EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 0)));
-    EXPECT_EQ(server_.Requests().front().request_line, "GET /photo/images//2005/a.jpg HTTP/1.1");
+    std::vector<std::string> lines;
+    for (const HttpTestServer::Received& request : server_.Requests()) {
+        lines.push_back(request.request_line);
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /photo/images//2005/a.jpg HTTP/1.1"),
+              lines.end());
 }
 
 TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
@@ -293,6 +351,150 @@ TEST_F(PhotoAlbumDlgTest, LinesShowTheThumbnailAtTheRightAndTheNoteBelowTheName)
         << selected.name().toStdString();
     EXPECT_EQ(shot.pixelColor(right - 32, 50 - 2), photos.palette().color(QPalette::Base))
         << "an unselected line has the window background";
+}
+
+TEST_F(PhotoAlbumDlgTest, ManyPhotosArriveTogetherInAnyOrderAndTheListKeepsItsOrder) {
+    constexpr int kPhotos = 30;
+    const std::u16string stored = StoreNames(kPhotos);
+    for (int photo = 0; photo < kPhotos; ++photo) {
+        // The later a photo stands in the list, the sooner it arrives.
+        Answer answer = Answer::Complete(200, SolidPicture(ColourOf(photo)));
+        answer.delay_ms = (kPhotos - photo) * 10;
+        server_.Route(Target(photo), answer);
+    }
+
+    // The editor shows its list at once, every photo still on its way.
+    auto dialog = std::make_unique<CPhotoAlbumDlg>(album_, 0);
+    dialog->show();
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(photos.count(), kPhotos);
+    EXPECT_TRUE(dialog->IsLoadingPhotos());
+    EXPECT_EQ(Progress(dialog.get()), QString("正在下载照片：0 / %1").arg(kPhotos));
+    EXPECT_TRUE(FindControl<QPushButton>(dialog.get(), CPhotoAlbumDlg::kStopId)->isVisible());
+    EXPECT_EQ(photos.Note(kPhotos - 1), QStringLiteral("正在下载…"));
+    EXPECT_EQ(photos.ImageIndex(kPhotos - 1), -1);
+
+    // Midway the line counts what has arrived.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photos.ImageIndex(kPhotos - 1) >= 0; }, 10000));
+    EXPECT_TRUE(Progress(dialog.get()).startsWith(QStringLiteral("正在下载照片：")));
+    EXPECT_TRUE(Progress(dialog.get()).endsWith(QString(" / %1").arg(kPhotos)));
+
+    ASSERT_TRUE(WaitForPhotos(*dialog));
+    EXPECT_FALSE(ProgressShown(dialog.get()));
+    for (int photo = 0; photo < kPhotos; ++photo) {
+        EXPECT_EQ(photos.Name(photo), NameOf(photo));
+        EXPECT_EQ(photos.Note(photo), QString()) << photo;
+        EXPECT_EQ(Thumbnail(photos, photo).pixelColor(32, 24), ColourOf(photo)) << photo;
+    }
+    // The first to arrive got the first thumbnail: the list's order is not the arrival order.
+    EXPECT_NE(photos.ImageIndex(0), 0);
+    EXPECT_GT(server_.PeakWaiting(), 1);
+    EXPECT_LE(server_.PeakWaiting(), CDownloadBatch::kPerServer);
+
+    Click(dialog.get(), 1);
+    EXPECT_EQ(StoredNode(album_).GetString(u"filename"), stored);
+}
+
+TEST_F(PhotoAlbumDlgTest, StopEndsTheRestAndMarksThemNotDownloaded) {
+    const std::u16string stored = StoreNames(12);
+    for (int photo = 0; photo < 12; ++photo) {
+        server_.Route(Target(photo), photo < 2
+                                         ? Answer::Complete(200, SolidPicture(ColourOf(photo)))
+                                         : Answer::Silent());
+    }
+    auto dialog = std::make_unique<CPhotoAlbumDlg>(album_, 0);
+    dialog->show();
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return photos.ImageIndex(0) >= 0 && photos.ImageIndex(1) >= 0; }, 5000));
+    ASSERT_TRUE(dialog->IsLoadingPhotos());
+    EXPECT_EQ(Progress(dialog.get()), QStringLiteral("正在下载照片：2 / 12"));
+
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kStopId);
+    EXPECT_FALSE(dialog->IsLoadingPhotos());
+    EXPECT_FALSE(ProgressShown(dialog.get()));
+    EXPECT_TRUE(photos.Note(1).isEmpty());
+    for (int photo = 2; photo < 12; ++photo) {
+        EXPECT_EQ(photos.Note(photo), QStringLiteral("未下载（下载已停止）")) << photo;
+        EXPECT_EQ(photos.ImageIndex(photo), -1) << photo;
+    }
+    // Sooner than the silent server's stall limit (1 s here) would end them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.OpenNow() == 0; }, 700));
+    const int connections = server_.Connections();
+    QTest::qWait(1200);
+    EXPECT_EQ(server_.Connections(), connections) << "no transfer starts after Stop";
+
+    Click(dialog.get(), 1);
+    EXPECT_EQ(StoredNode(album_).GetString(u"filename"), stored);
+}
+
+TEST_F(PhotoAlbumDlgTest, AHostThatNeverAcceptsFailsEveryPhotoWithinOneConnectTimeout) {
+    StoreNames(20);
+    UnacceptingListener silent_host;
+    CDbSession::SetServer(FromNarrow(silent_host.Origin()), TestServer::Get().port);
+    const auto start = std::chrono::steady_clock::now();
+    auto dialog = std::make_unique<CPhotoAlbumDlg>(album_, 0);
+    dialog->show();
+    // Usable at once: the list is there and the name can be edited while the photos wait.
+    ASSERT_TRUE(dialog->IsLoadingPhotos());
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(photos.count(), 20);
+    SetEditText(dialog.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("改名"));
+
+    ASSERT_TRUE(WaitForPhotos(*dialog, 30000));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    for (int photo = 0; photo < 20; ++photo) {
+        EXPECT_EQ(photos.Note(photo), QStringLiteral("照片下载失败，请上传！")) << photo;
+        EXPECT_EQ(photos.ImageIndex(photo), -1) << photo;
+    }
+    // One connect time-out (2 s here) and some slack, not one per photo or per group of them.
+    const auto connect_timeout =
+        std::chrono::milliseconds(CHttpLimits::Current().connect_timeout_ms);
+    EXPECT_LT(elapsed, connect_timeout * 3 / 2);
+    Click(dialog.get(), 1);
+    EXPECT_EQ(StoredNode(album_).GetString(u"name"), u"改名");
+}
+
+TEST_F(PhotoAlbumDlgTest, ClosingDuringDownloadsEndsThemCleanly) {
+    StoreNames(12);
+    for (int photo = 0; photo < 12; ++photo) {
+        Answer answer = photo % 2 == 0 ? Answer::Complete(200, SolidPicture(ColourOf(photo)))
+                                       : Answer::Silent();
+        answer.delay_ms = 50;
+        server_.Route(Target(photo), answer);
+    }
+    // Cancel closes the editor and ends its transfers.
+    auto cancelled = std::make_unique<CPhotoAlbumDlg>(album_, 0);
+    cancelled->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.OpenNow() > 0; }, 5000));
+    Click(cancelled.get(), 2);
+    EXPECT_FALSE(cancelled->isVisible());
+    EXPECT_FALSE(cancelled->IsLoadingPhotos());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.OpenNow() == 0; }, 700));
+    cancelled.reset();
+
+    // Destroyed while photos arrive: what arrives after is dropped with it (the sanitizers watch
+    // for any late call into the gone dialog).
+    auto destroyed = std::make_unique<CPhotoAlbumDlg>(album_, 0);
+    destroyed->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.OpenNow() > 0; }, 5000));
+    destroyed.reset();
+    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.OpenNow() == 0; }, 700));
+}
+
+TEST_F(PhotoAlbumDlgTest, PhotosComeFromTheDeploymentsWebAddressWhenOneIsSet) {
+    // The login host is the database's tunnel end; nothing serves the site there.
+    CDbSession::SetServer(u"127.0.0.1:1", TestServer::Get().port);
+    ASSERT_TRUE(
+        CSettings().WriteText("SiteWebAddress", FromNarrow("http://" + server_.Origin() + "/")));
+    auto dialog = OpenEditor(album_);
+    ASSERT_TRUE(CSettings().WriteText("SiteWebAddress", u""));
+    const CPhotoListBox& photos = *dialog->Photos();
+    ASSERT_EQ(photos.count(), 3);
+    EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, 0)));
+    EXPECT_EQ(photos.Note(2), QStringLiteral("照片下载失败，请上传！"));
+    EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
 }  // namespace

@@ -173,9 +173,11 @@ void HttpTestServer::AcceptLoop() {
         ++connections_;
         const int on = 1;
         setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        ++open_now_;
         workers_.emplace_back([this, client] {
             Serve(client);
             close(client);
+            --open_now_;
         });
     }
 }
@@ -241,6 +243,26 @@ void HttpTestServer::Serve(int socket) {
         answer = route != routes_.end() ? route->second : Answer::Complete(404, "no such page");
     }
 
+    // The request waits for its answer from here until the first write (or the end).
+    struct Waiting {
+        std::atomic<int>& count;
+        bool over = false;
+        void End() {
+            if (!over) {
+                --count;
+                over = true;
+            }
+        }
+        ~Waiting() { End(); }
+    } waiting{waiting_};
+    const int now_waiting = ++waiting_;
+    int peak = peak_waiting_;
+    while (now_waiting > peak && !peak_waiting_.compare_exchange_weak(peak, now_waiting)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
+    if (!answer.writes.empty()) {
+        waiting.End();
+    }
     bool first_write = true;
     for (const std::string& piece : answer.writes) {
         if (!first_write) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 // A small HTTP server on a free loopback port, run on threads of its own for the length of a
-// test. Each request target gets a scripted answer; targets without one get a 404. It records
-// every request and counts the connections it accepted.
+// test (one per connection). Each request target gets a scripted answer; targets without one get
+// a 404. It records every request, counts the connections it accepted, and follows how many
+// connections and waiting requests it has at once.
 class HttpTestServer {
   public:
     struct Answer {
@@ -20,6 +21,8 @@ class HttpTestServer {
         std::vector<std::string> writes;
         // After the writes, keep the connection open (saying nothing) until the client leaves.
         bool hold_open = false;
+        // A pause before the first write, as of a server that takes time to answer.
+        int delay_ms = 0;
 
         // A complete answer: status line, the given header lines ("Name: value\r\n" each), a
         // Content-Length, and the body in pieces of piece_size bytes (one piece when 0).
@@ -52,6 +55,11 @@ class HttpTestServer {
     void Route(const std::string& target, Answer answer);
     std::vector<Received> Requests() const;
     int Connections() const { return connections_; }
+    // Connections being served now (until the answer is sent, or the client leaves a held one).
+    int OpenNow() const { return open_now_; }
+    // The most requests that waited for their answer at the same time so far (a request waits
+    // from its arrival until its answer begins, or its connection ends without one).
+    int PeakWaiting() const { return peak_waiting_; }
 
   private:
     void AcceptLoop();
@@ -62,6 +70,9 @@ class HttpTestServer {
     int stop_pipe_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<int> connections_{0};
+    std::atomic<int> open_now_{0};
+    std::atomic<int> waiting_{0};
+    std::atomic<int> peak_waiting_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Answer> routes_;
     std::vector<Received> requests_;
