@@ -12,19 +12,17 @@
 #include <vector>
 
 #include "data/column_spec.h"
-#include "data/db_connection.h"
-#include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/string_table.h"
 #include "music/album_note_dlg.h"
 #include "music/album_notes.h"
+#include "music/code_choice_binding.h"
 #include "music/date_pick_dlg.h"
 #include "music/disk_record.h"
 #include "music/music_codes.h"
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
+#include "shell/custom_binding.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "shell/report_list.h"
@@ -37,7 +35,10 @@ constexpr int kSaveFailed = 144;
 }  // namespace
 
 CAlbumDlg::CAlbumDlg(int album_id, QWidget* owner)
-    : QDialog(owner), album_id_(album_id), notes_(new CReportList(this)) {
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CDiskRecord>(static_cast<int>(key)); },
+          album_id, kSaveFailed, owner),
+      notes_(new CReportList(this)) {
     setWindowTitle(QStringLiteral("专辑信息"));
     auto* name = new QLineEdit(this);
     auto* sn = new QLineEdit(this);
@@ -120,29 +121,39 @@ CAlbumDlg::CAlbumDlg(int album_id, QWidget* owner)
 
     LimitToColumns(this, u"disks",
                    {{kNameId, u"name"}, {kSnId, u"sn"}, {kPublishTimeId, u"publishtime"}});
-    if (album_id_ != 0) {
-        Load();
-    }
+    BindLine(name, u"name");
+    BindLine(sn, u"sn");
+    Bind(std::make_unique<CCodeChoiceBinding>(language, u"language", 0xFF, LanguageLabel));
+    BindLine(published, u"publishtime");
+    BindLine(cover, u"coverurl");
+    BindText(writing, u"writing");
+    BindNotes();
+    Open();
 }
 
-void CAlbumDlg::Load() {
-    CDiskRecord album(album_id_);
-    if (!CDbSession::Current().LoadRecord(album)) {
-        return;
+void CAlbumDlg::BindNotes() {
+    Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            const std::u16string description = row.GetString(u"description");
+            if (!description.empty()) {
+                notes_->Lines().Clear();
+                for (const AlbumNote& note : UnpackAlbumNotes(description)) {
+                    notes_->Lines().AppendRow({ToQString(note.label), ToQString(note.content)}, 0);
+                }
+            }
+            // What the lines pack to as read: notes edited back to it count as unchanged.
+            shown_notes_ = PackedNotes();
+        },
+        [this] { return PackedNotes() != shown_notes_; },
+        [this](CRecord& row) { row.SetString(u"description", PackedNotes()); }));
+}
+
+std::u16string CAlbumDlg::PackedNotes() const {
+    std::vector<AlbumNote> notes;
+    for (int row = 0; row < notes_->Lines().rowCount(); ++row) {
+        notes.push_back({ToU16(notes_->Lines().Cell(row, 0)), ToU16(notes_->Lines().Cell(row, 1))});
     }
-    FindControl<QLineEdit>(this, kNameId)->setText(ToQString(album.Name()));
-    FindControl<QLineEdit>(this, kSnId)->setText(ToQString(album.Sn()));
-    FindControl<QLineEdit>(this, kPublishTimeId)->setText(ToQString(album.PublishTime()));
-    FindControl<QLineEdit>(this, kCoverId)->setText(ToQString(album.CoverUrl()));
-    FindControl<QPlainTextEdit>(this, kWritingId)->setPlainText(FromCrLf(album.Writing()));
-    SelectChoice(FindControl<QComboBox>(this, kLanguageId), album.GetInt(u"language") & 0xFF);
-    const std::u16string description = album.Description();
-    if (!description.empty()) {
-        notes_->Lines().Clear();
-        for (const AlbumNote& note : UnpackAlbumNotes(description)) {
-            notes_->Lines().AppendRow({ToQString(note.label), ToQString(note.content)}, 0);
-        }
-    }
+    return PackAlbumNotes(notes);
 }
 
 void CAlbumDlg::AddNote() {
@@ -170,28 +181,4 @@ void CAlbumDlg::DeleteNote() {
     if (row >= 0) {
         notes_->Lines().RemoveRow(row);
     }
-}
-
-void CAlbumDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CDiskRecord album(album_id_);
-    if (album_id_ != 0) {
-        db.LoadRecord(album);
-    }
-    album.SetName(ToU16(FindControl<QLineEdit>(this, kNameId)->text()));
-    album.SetSn(ToU16(FindControl<QLineEdit>(this, kSnId)->text()));
-    album.SetInt(u"language", SelectedChoice(FindControl<QComboBox>(this, kLanguageId)) & 0xFF);
-    album.SetPublishTime(ToU16(FindControl<QLineEdit>(this, kPublishTimeId)->text()));
-    album.SetCoverUrl(ToU16(FindControl<QLineEdit>(this, kCoverId)->text()));
-    album.SetWriting(ToCrLf(FindControl<QPlainTextEdit>(this, kWritingId)->toPlainText()));
-    std::vector<AlbumNote> notes;
-    for (int row = 0; row < notes_->Lines().rowCount(); ++row) {
-        notes.push_back({ToU16(notes_->Lines().Cell(row, 0)), ToU16(notes_->Lines().Cell(row, 1))});
-    }
-    album.SetDescription(PackAlbumNotes(notes));
-    if (!SaveRecord(db, album, album_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include <string>
+
+#include "shell/record_editor.h"
 
 class CReportList;
 
 // Dialog 209 "专辑信息": one album. Its notes ("其他说明") are lines of the note list, edited one
-// by one in CAlbumNoteDlg and stored packed in the album's description when the album is saved.
-class CAlbumDlg : public QDialog {
+// by one in CAlbumNoteDlg and stored packed in the album's description when the album is saved;
+// notes left as they were read keep the stored description as it is.
+class CAlbumDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kNameId = 1002;
@@ -21,17 +24,17 @@ class CAlbumDlg : public QDialog {
     explicit CAlbumDlg(int album_id, QWidget* owner = nullptr);
 
     // The stored album's id after a successful save.
-    int AlbumId() const { return album_id_; }
+    int AlbumId() const { return static_cast<int>(Key()); }
     CReportList* Notes() const { return notes_; }
 
-    void accept() override;
-
   private:
-    void Load();
+    void BindNotes();
+    // The note lines packed as the description stores them.
+    std::u16string PackedNotes() const;
     void AddNote();
     void EditNote();
     void DeleteNote();
 
-    int album_id_;
     CReportList* notes_;
+    std::u16string shown_notes_;
 };

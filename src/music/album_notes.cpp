@@ -22,7 +22,12 @@ AlbumNoteFault FindAlbumNoteFault(const AlbumNote& note) {
 std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes) {
     std::u16string text;
     for (const AlbumNote& note : notes) {
-        text += note.label + kAlbumNoteSeparator + note.content + std::u16string(kLineBreak);
+        const bool bare = note.label.empty() && !note.content.empty() &&
+                          note.content.find(kAlbumNoteSeparator) == std::u16string::npos;
+        if (!bare) {
+            text += note.label + kAlbumNoteSeparator;
+        }
+        text += note.content + std::u16string(kLineBreak);
     }
     if (!text.empty()) {
         text.resize(text.size() - 2);

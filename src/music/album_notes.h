@@ -22,7 +22,8 @@ enum class AlbumNoteFault { kNone, kSeparatorInLabel, kLineBreak };
 AlbumNoteFault FindAlbumNoteFault(const AlbumNote& note);
 
 // Each note as label + "|" + content, joined by CR LF with no CR LF at the end; no notes give
-// the empty text.
+// the empty text. A note without a label whose content holds no "|" is written as its content
+// alone, as the site writes such a line, so that it reads back the same without a "|" added.
 std::u16string PackAlbumNotes(const std::vector<AlbumNote>& notes);
 // Splits at every CR LF (empty pieces are dropped); a piece's label is the text before its first
 // "|" and its content the rest; a piece without "|" is all content with an empty label.

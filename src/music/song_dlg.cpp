@@ -12,16 +12,16 @@
 
 #include <vector>
 
-#include "data/db_connection.h"
-#include "data/db_session.h"
-#include "data/save_record.h"
+#include "data/record.h"
+#include "data/utf.h"
+#include "music/code_choice_binding.h"
 #include "music/date_pick_dlg.h"
 #include "music/music_codes.h"
 #include "music/song_record.h"
+#include "shell/check_binding.h"
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -39,7 +39,7 @@ enum class Value {
     kText,      // the text as it is
     kChoice,    // item data of the selected item, 0 when none
     kLanguage,  // item data of the selected item AND 0xFF, 0 when none
-    kCheck,     // 1 ticked, 0 not
+    kCheck,     // 1 ticked, 0 not; ticked when the stored byte is not 0
 };
 
 struct ColumnControl {
@@ -148,7 +148,10 @@ const Template& FindTemplate(int id) {
 }  // namespace
 
 CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
-    : QDialog(owner), song_id_(song_id), disk_id_(disk_id) {
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CSongRecord>(static_cast<int>(key)); },
+          song_id, kSaveFailed, owner),
+      disk_id_(disk_id) {
     BuildTemplate(template_id);
     std::vector<std::pair<int, std::u16string>> text_fields;
     for (const ColumnControl& control : kColumnControls) {
@@ -157,12 +160,10 @@ CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
         }
     }
     LimitToColumns(this, u"songs", text_fields);
-    if (song_id_ != 0) {
-        CSongRecord record(song_id_);
-        if (CDbSession::Current().LoadRecord(record)) {
-            disk_id_ = record.GetInt(u"diskid");
-            FillControls(record);
-        }
+    BindControls();
+    Open();
+    if (song_id != 0 && Readable()) {
+        disk_id_ = Loaded().GetInt(u"diskid");
     }
 }
 
@@ -251,35 +252,7 @@ void CSongDlg::BuildTemplate(int template_id) {
     layout->addLayout(buttons);
 }
 
-void CSongDlg::FillControls(const CSongRecord& record) {
-    for (const ColumnControl& entry : kColumnControls) {
-        QWidget* control = FindControl(this, entry.id);
-        if (control == nullptr) {
-            continue;
-        }
-        const int number = record.GetInt(entry.column);
-        switch (entry.value) {
-            case Value::kText:
-                if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-                    edit->setText(ToQString(record.GetString(entry.column)));
-                } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
-                    text->setPlainText(FromCrLf(record.GetString(entry.column)));
-                }
-                break;
-            case Value::kChoice:
-                SelectChoice(qobject_cast<QComboBox*>(control), number);
-                break;
-            case Value::kLanguage:
-                SelectChoice(qobject_cast<QComboBox*>(control), number & 0xFF);
-                break;
-            case Value::kCheck:
-                qobject_cast<QCheckBox*>(control)->setChecked((number & 0xFF) != 0);
-                break;
-        }
-    }
-}
-
-void CSongDlg::CopyControls(CSongRecord& record) const {
+void CSongDlg::BindControls() {
     for (const ColumnControl& entry : kColumnControls) {
         QWidget* control = FindControl(this, entry.id);
         if (control == nullptr) {
@@ -288,39 +261,50 @@ void CSongDlg::CopyControls(CSongRecord& record) const {
         switch (entry.value) {
             case Value::kText:
                 if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-                    record.SetString(entry.column, ToU16(edit->text()));
+                    BindLine(edit, entry.column);
                 } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
-                    record.SetString(entry.column, ToCrLf(text->toPlainText()));
+                    BindText(text, entry.column);
                 }
                 break;
             case Value::kChoice:
-                record.SetInt(entry.column, SelectedChoice(qobject_cast<QComboBox*>(control)));
+                Bind(std::make_unique<CCodeChoiceBinding>(qobject_cast<QComboBox*>(control),
+                                                          entry.column));
                 break;
             case Value::kLanguage:
-                record.SetInt(entry.column,
-                              SelectedChoice(qobject_cast<QComboBox*>(control)) & 0xFF);
+                Bind(std::make_unique<CCodeChoiceBinding>(qobject_cast<QComboBox*>(control),
+                                                          entry.column, 0xFF, LanguageLabel));
                 break;
             case Value::kCheck:
-                record.SetInt(entry.column, qobject_cast<QCheckBox*>(control)->isChecked() ? 1 : 0);
+                Bind(std::make_unique<CCheckBinding>(
+                    qobject_cast<QCheckBox*>(control), entry.column, u"1", u"0",
+                    [](const std::u16string& stored) {
+                        return (ParseLeadingInt(stored) & 0xFF) != 0;
+                    }));
                 break;
         }
     }
 }
 
-void CSongDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CSongRecord record(song_id_);
-    if (song_id_ != 0) {
-        db.LoadRecord(record);
+void CSongDlg::PrepareNew(CRecord& row) {
+    int disk_id = disk_id_;
+    if (FindControl(this, kMediaKindId) != nullptr) {
+        // A media file is reachable only under a media kind: start with one chosen.
+        const std::vector<MusicCode> kinds = MediaKinds();
+        bool is_kind = false;
+        for (const MusicCode& kind : kinds) {
+            is_kind = is_kind || kind.value == disk_id;
+        }
+        if (!is_kind) {
+            disk_id = kinds.front().value;
+        }
     }
-    CopyControls(record);
-    record.SetInt(u"id", song_id_);
-    if (FindControl(this, kMediaKindId) == nullptr) {
-        record.SetInt(u"diskid", disk_id_);
+    row.SetInt(u"diskid", disk_id);
+    if (FindControl(this, kFlagId) != nullptr) {
+        // The flag box of a new song starts unticked.
+        row.SetInt(u"enable", 0);
     }
-    if (!SaveRecord(db, record, song_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
+}
+
+void CSongDlg::Complete(CRecord& row, bool) {
+    disk_id_ = row.GetInt(u"diskid");
 }

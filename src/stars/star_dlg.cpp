@@ -17,14 +17,17 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
+#include "shell/choice_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
+#include "shell/line_binding.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
+#include "shell/text_binding.h"
 #include "site/site_client.h"
 #include "site/site_web_address.h"
 #include "stars/profile_merge.h"
@@ -44,9 +47,12 @@ constexpr int kTemplateFailed = 177;
 constexpr int kBasicTab = 180;
 constexpr int kIntegratedTab = 181;
 
-// The sex list: item data 0 stands for "M", anything else for "F".
+// The sex list: item data 0 stands for "M", 1 for "F". A stored sex that is neither is shown as an
+// extra item carrying its own text.
 constexpr int kMale = 0;
 constexpr int kFemale = 1;
+constexpr std::u16string_view kMaleCode = u"M";
+constexpr std::u16string_view kFemaleCode = u"F";
 
 // A text column shown in an edit of its own.
 struct TextField {
@@ -85,6 +91,13 @@ bool IsMultiLine(int id) {
     return false;
 }
 
+// A new star saved without a chosen sex is male; a stored star keeps what it has.
+void CompleteSex(CRecord& row, bool is_new) {
+    if (is_new && row.GetString(u"sex").empty()) {
+        row.SetString(u"sex", kMaleCode);
+    }
+}
+
 QString ControlText(const QWidget* dialog, int id) {
     if (const auto* edit = FindControl<QLineEdit>(dialog, id)) {
         return edit->text();
@@ -97,7 +110,10 @@ QString ControlText(const QWidget* dialog, int id) {
 
 }  // namespace
 
-CStarDlg::CStarDlg(int star_id, QWidget* owner) : QDialog(owner), star_id_(star_id) {
+CStarDlg::CStarDlg(int star_id, QWidget* owner)
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CStarRecord>(static_cast<int>(key)); },
+          star_id, kSaveFailed, owner) {
     setWindowTitle(QStringLiteral("Zavu迷之星信息"));
     BuildControls();
     std::vector<std::pair<int, std::u16string>> text_fields;
@@ -109,9 +125,8 @@ CStarDlg::CStarDlg(int star_id, QWidget* owner) : QDialog(owner), star_id_(star_
     LimitToColumns(this, u"star", text_fields);
     SetPublishedLook(false);
     ShowTab(0);
-    if (star_id_ != 0) {
-        Load();
-    }
+    BindControls();
+    Open();
 }
 
 void CStarDlg::BuildControls() {
@@ -250,38 +265,79 @@ void CStarDlg::BuildControls() {
     layout->addLayout(buttons);
 }
 
-void CStarDlg::Load() {
-    CStarRecord star(star_id_);
-    // A row that is gone leaves the controls empty.
-    CDbSession::Current().LoadRecord(star);
+void CStarDlg::BindControls() {
     for (const TextField& field : kTextFields) {
-        const std::u16string value = star.GetString(field.column);
         if (field.multi_line) {
-            FindControl<QPlainTextEdit>(this, field.id)->setPlainText(FromCrLf(value));
+            bound_.push_back(Bind(std::make_unique<CTextBinding>(
+                FindControl<QPlainTextEdit>(this, field.id), field.column)));
         } else {
-            FindControl<QLineEdit>(this, field.id)->setText(ToQString(value));
+            bound_.push_back(Bind(std::make_unique<CLineBinding>(
+                FindControl<QLineEdit>(this, field.id), field.column)));
         }
     }
-    number_->setText(ToQString(star.StarNo()));
+    BindSex();
+    bound_.push_back(
+        Bind(std::make_unique<CChoiceBinding>(FindControl<QComboBox>(this, kYearId), u"hyear")));
+    number_->setTextFormat(Qt::PlainText);
+    bound_.push_back(Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            number_->setText(ToQString(row.GetString(u"starno")));
+            shown_number_ = number_->text();
+        },
+        [this] { return number_->text() != shown_number_; },
+        [this](CRecord& row) { row.SetString(u"starno", ToU16(number_->text())); })));
+    bound_.push_back(Bind(std::make_unique<CCustomBinding>(
+        [this](const CRecord& row) {
+            publish_ = ToQString(row.GetString(u"publish"));
+            shown_publish_ = publish_;
+            SetPublishedLook(publish_ == QStringLiteral("Y"));
+        },
+        [this] { return publish_ != shown_publish_; },
+        [this](CRecord& row) { row.SetString(u"publish", ToU16(publish_)); })));
+}
+
+void CStarDlg::BindSex() {
     auto* sex = FindControl<QComboBox>(this, kSexId);
-    sex->setCurrentIndex(sex->findData(star.Sex() == u"M" ? kMale : kFemale));
-    auto* years = FindControl<QComboBox>(this, kYearId);
-    years->setCurrentIndex(years->findData(star.GetInt(u"hyear")));
-    publish_ = ToQString(star.Publish());
-    SetPublishedLook(publish_ == QStringLiteral("Y"));
+    bound_.push_back(Bind(std::make_unique<CCustomBinding>(
+        [this, sex](const CRecord& row) {
+            const std::u16string stored = row.GetString(u"sex");
+            int index = -1;
+            if (stored == kMaleCode) {
+                index = sex->findData(kMale);
+            } else if (stored == kFemaleCode) {
+                index = sex->findData(kFemale);
+            } else if (!stored.empty()) {
+                sex->addItem(ToQString(stored), ToQString(stored));
+                index = sex->count() - 1;
+            }
+            sex->setCurrentIndex(index);
+            sex_shown_index_ = sex->currentIndex();
+        },
+        [this, sex] { return sex->currentIndex() != sex_shown_index_; },
+        [sex](CRecord& row) {
+            const QVariant data = sex->currentData();
+            if (sex->currentIndex() < 0) {
+                row.SetString(u"sex", u"");
+            } else if (data.typeId() == QMetaType::QString) {
+                row.SetString(u"sex", ToU16(data.toString()));
+            } else {
+                row.SetString(u"sex", data.toInt() == kMale ? kMaleCode : kFemaleCode);
+            }
+        })));
+}
+
+void CStarDlg::Complete(CRecord& row, bool is_new) {
+    CompleteSex(row, is_new);
 }
 
 void CStarDlg::CollectInto(CStarRecord& star) const {
-    for (const TextField& field : kTextFields) {
-        const QString text = ControlText(this, field.id);
-        star.SetString(field.column, field.multi_line ? ToCrLf(text) : ToU16(text));
+    static_cast<CRecord&>(star) = Loaded();
+    for (const CFieldBinding* binding : bound_) {
+        if (binding->Changed()) {
+            binding->Store(star);
+        }
     }
-    star.SetStarNo(ToU16(number_->text()));
-    const auto* sex = FindControl<QComboBox>(this, kSexId);
-    const bool female = sex->currentIndex() >= 0 && sex->currentData().toInt() != kMale;
-    star.SetSex(female ? u"F" : u"M");
-    star.SetHYear(ToU16(FindControl<QComboBox>(this, kYearId)->currentText()));
-    star.SetPublish(ToU16(publish_));
+    CompleteSex(star, Key() == 0);
 }
 
 void CStarDlg::SetPublishedLook(bool published) {
@@ -356,7 +412,7 @@ void CStarDlg::GenerateIntegratedInfo() {
         ShowMessage(this, kTemplateFailed, MessageButtons::kOk, MessageIcon::kNone);
         return;
     }
-    CStarRecord star(star_id_);
+    CStarRecord star(StarId());
     CollectInto(star);
     content_->setPlainText(FromCrLf(MergeProfile(body, star)));
 }
@@ -370,13 +426,13 @@ void CStarDlg::DeleteIntegratedInfo() {
             return;
         }
     }
-    if (star_id_ == 0) {
+    if (Key() == 0) {
         // A star not yet stored has its integrated information only in the edit.
         content_->clear();
         return;
     }
     CDbConnection& db = CDbSession::Current();
-    CStarRecord star(star_id_);
+    CStarRecord star(StarId());
     if (!db.LoadRecord(star)) {
         return;
     }
@@ -385,18 +441,4 @@ void CStarDlg::DeleteIntegratedInfo() {
     if (db.UpdateRecord(star)) {
         content_->clear();
     }
-}
-
-void CStarDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CStarRecord star(star_id_);
-    if (star_id_ != 0) {
-        db.LoadRecord(star);
-    }
-    CollectInto(star);
-    if (!SaveRecord(db, star, star_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
 }

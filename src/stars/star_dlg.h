@@ -1,9 +1,13 @@
 #pragma once
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
+#include <vector>
+
+#include "shell/record_editor.h"
+
+class CFieldBinding;
 class CStarRecord;
 class QLabel;
 class QPlainTextEdit;
@@ -12,8 +16,9 @@ class QTabBar;
 // Dialog 227 "Zavu迷之星信息": one fan star on two tabs, the basic fields and the integrated
 // information (the finished profile page). It publishes the star under a number and creates or
 // deletes the integrated information; nothing but the deletion reaches the database before the
-// star is saved.
-class CStarDlg : public QDialog {
+// star is saved. A sex or year the lists do not hold (an empty sex, a year before 1985 or not a
+// year) is shown as it is stored and kept unless the operator chooses another.
+class CStarDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kNameId = 1002;
@@ -52,7 +57,7 @@ class CStarDlg : public QDialog {
     explicit CStarDlg(int star_id, QWidget* owner = nullptr);
 
     // The stored star's id after a successful save.
-    int StarId() const { return star_id_; }
+    int StarId() const { return static_cast<int>(Key()); }
     // "Y" or "N": what the save writes to publish.
     const QString& PublishState() const { return publish_; }
     // The last non-empty number entered in this editor.
@@ -63,19 +68,19 @@ class CStarDlg : public QDialog {
     // Button 1094: empties the stored integrated information at once.
     void DeleteIntegratedInfo();
 
-    void accept() override;
-
   private:
     void BuildControls();
-    void Load();
-    // Copies the controls into the record, as the save and the merge both need them.
+    void BindControls();
+    void BindSex();
+    void Complete(CRecord& row, bool is_new) override;
+    // The star as the controls show it, for the merge: the stored values with the changed
+    // controls written over them.
     void CollectInto(CStarRecord& star) const;
     void SetPublishedLook(bool published);
     void TogglePublish();
     void ChangeNumber();
     void ShowTab(int index);
 
-    int star_id_;
     QString publish_ = QStringLiteral("N");
     QString pending_number_;
     QTabBar* tabs_ = nullptr;
@@ -83,4 +88,9 @@ class CStarDlg : public QDialog {
     QPlainTextEdit* content_ = nullptr;
     // Everything of the first tab: the field controls and their labels (but the number's).
     QList<QWidget*> basic_controls_;
+    // Every binding of the editor, for the merge.
+    std::vector<const CFieldBinding*> bound_;
+    int sex_shown_index_ = -1;
+    QString shown_number_;
+    QString shown_publish_;
 };

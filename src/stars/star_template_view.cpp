@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "shell/qt_text.h"
+#include "shell/text_binding.h"
 #include "stars/profile_merge.h"
 #include "stars/star_record.h"
 
@@ -14,6 +15,8 @@ constexpr int kTitle = 178;
 
 CStarTemplateView::CStarTemplateView(QWidget* parent) : CManageView(parent) {}
 
+CStarTemplateView::~CStarTemplateView() = default;
+
 void CStarTemplateView::BuildForm() {
     title_ = ResourceText(kTitle);
 
@@ -24,6 +27,7 @@ void CStarTemplateView::BuildForm() {
 
     text_ = new QPlainTextEdit;
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    binding_ = std::make_unique<CTextBinding>(text_, u"content");
     Place(text_, kTextId,
           QRect(kFormMargin, kFormMargin, kWidth - 2 * kFormMargin,
                 button_y - kControlGap - kFormMargin),
@@ -48,11 +52,16 @@ void CStarTemplateView::BuildForm() {
 }
 
 void CStarTemplateView::AfterRefresh() {
-    text_->setPlainText(FromCrLf(LoadTemplate()));
+    loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+    loaded_->SetContent(LoadTemplate());
+    binding_->Show(*loaded_);
 }
 
 bool CStarTemplateView::Save() {
-    return SaveTemplate(ToCrLf(text_->toPlainText()));
+    if (loaded_ == nullptr || binding_->Changed()) {
+        return SaveTemplate(CTextBinding::StoredText(*text_));
+    }
+    return SaveTemplate(loaded_->Content());
 }
 
 std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {

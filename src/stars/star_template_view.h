@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
+
 #include "shell/manage_view.h"
 
+class CStarRecord;
+class CTextBinding;
 class QPlainTextEdit;
 
 // Dialog 237 "Zavu迷之星模板管理": the profile template in one multi-line edit, reloaded by
-// Refresh and stored by Save. It has no list.
+// Refresh and stored by Save. It has no list. A text the operator left as it was read is stored
+// back exactly as read (its own line ends and every character).
 class CStarTemplateView : public CManageView {
     Q_OBJECT
   public:
@@ -14,6 +19,7 @@ class CStarTemplateView : public CManageView {
     static constexpr int kSaveId = 1031;
 
     explicit CStarTemplateView(QWidget* parent = nullptr);
+    ~CStarTemplateView() override;
 
     // Button 1031: stores the edit's text as the template; no message either way.
     bool Save();
@@ -28,4 +34,7 @@ class CStarTemplateView : public CManageView {
 
   private:
     QPlainTextEdit* text_ = nullptr;
+    std::unique_ptr<CTextBinding> binding_;
+    // The template as read by the last refresh.
+    std::unique_ptr<CStarRecord> loaded_;
 };

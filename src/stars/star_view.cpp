@@ -15,6 +15,18 @@ constexpr int kDeleteQuestion = 169;
 // The name column: the delete question names the star by it, not by its number.
 constexpr int kNameColumn = 1;
 
+// "M" and "F" by their names; anything else (an empty sex among them) as it is stored, so that an
+// unknown sex does not show as a known one.
+QString SexCell(const std::u16string& sex) {
+    if (sex == u"F") {
+        return QStringLiteral("女");
+    }
+    if (sex == u"M") {
+        return QStringLiteral("男");
+    }
+    return ToQString(sex);
+}
+
 }  // namespace
 
 CStarView::CStarView(QWidget* parent) : CManageView(parent) {}
@@ -53,7 +65,7 @@ bool CStarView::LoadRows() {
 QStringList CStarView::RowCells(const CRecord& record) const {
     return {ToQString(record.GetString(u"starno")),
             ToQString(record.GetString(u"name")),
-            record.GetString(u"sex") == u"F" ? QStringLiteral("女") : QStringLiteral("男"),
+            SexCell(record.GetString(u"sex")),
             ToQString(record.GetString(u"clime")),
             ToQString(record.GetString(u"birthday")),
             record.GetString(u"publish") == u"Y" ? QStringLiteral("是") : QStringLiteral("否"),

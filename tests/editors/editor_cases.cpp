@@ -6,8 +6,11 @@
 #include "data/utf.h"
 #include "forum/announcement_dlg.h"
 #include "forum/friend_link_dlg.h"
+#include "music/album_dlg.h"
+#include "music/song_dlg.h"
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
+#include "stars/star_dlg.h"
 
 const std::u16string kHardText =
     u"first\nbare LF\rbare CR\r\nCR LF\u00a0no-break\u2028line sep\u2029para sep \U0001F3B5 end  ";
@@ -106,12 +109,128 @@ std::vector<EditorCase> PollCases() {
     };
 }
 
+// A short text for the narrow columns (a postal code, a year): a no-break space, an emoji and a
+// trailing blank.
+const std::u16string kHardShort = u"1\u00a0\U0001F3B5 ";
+
+std::vector<EditorCase> StarCases() {
+    struct Star {
+        const char* name;
+        std::u16string sex;
+        std::u16string hyear;
+        std::u16string publish;
+    };
+    // An empty sex, a year before the list and one that is no year, publish states as the site
+    // writes them.
+    const Star stars[] = {
+        {"star with empty sex and an early year", u"", u"1970", u"Y"},
+        {"star with an odd sex and a year that is no number", u"X", u"abc ", u"y"},
+    };
+    std::vector<EditorCase> cases;
+    for (const Star& star : stars) {
+        cases.push_back(EditorCase{
+            star.name,
+            u"star",
+            u"id",
+            {u"insert into star(`starno`,`name`,`sex`,`birthday`,`clime`,`address`,`postalcode`,"
+             u"`telephone`,`likes`,`nickname`,`wyear`,`oicq`,`icq`,`msn`,`email`,`hyear`,`disc`,"
+             u"`song`,`hlike`,`allure`,`leave`,`photo`,`regtime`,`publish`,`content`) values(" +
+             Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(star.sex) + u"," +
+             Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," +
+             Literal(kHardShort) + u"," + Literal(kHardLine) + u"," + Literal(kHardText) + u"," +
+             Literal(kHardLine) + u",1999," + Literal(kHardLine) + u"," + Literal(kHardLine) +
+             u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(star.hyear) +
+             u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardText) +
+             u"," + Literal(kHardText) + u"," + Literal(kHardText) + u"," + Literal(kHardLine) +
+             u",'2003-05-01 21:30:00'," + Literal(star.publish) + u"," + Literal(kHardText) + u")"},
+            [](int key) { return std::make_unique<CStarDlg>(key); }});
+    }
+    return cases;
+}
+
+std::vector<EditorCase> SongCases() {
+    struct Song {
+        const char* name;
+        int song_template;
+        // The song's disk: an album stored first when 0.
+        int disk;
+        int language;
+        int songtype;
+        int enable;
+    };
+    // Languages, formats and flags outside the editor's lists.
+    const Song songs[] = {
+        {"album song", CSongDlg::kSongTemplate, 0, 7, 9, 2},
+        {"single", CSongDlg::kSongTemplate, 20, 200, 0, 0},
+        {"fan karaoke", CSongDlg::kKaraokeTemplate, 16, 3, 1, 5},
+        {"music video", CSongDlg::kMusicVideoTemplate, 15, 12, 7, 0},
+        {"video file", CSongDlg::kMediaFileTemplate, 10, 1, 12, 9},
+    };
+    std::vector<EditorCase> cases;
+    for (const Song& song : songs) {
+        EditorCase one{song.name, u"songs", u"id", {}, {}};
+        std::u16string disk = IntToText(song.disk);
+        if (song.disk == 0) {
+            one.statements.push_back(u"insert into disks(name) values(" + Literal(kHardLine) +
+                                     u")");
+            disk = u"last_insert_id()";
+        }
+        one.statements.push_back(
+            u"insert into songs(diskid,name,singer,composer,lyricist,arranger,lyric,language,"
+            u"songtype,songurl,songsize,publishtime,accessnum1,accessnum2,accessnum3,reserve,"
+            u"enable) values(" +
+            disk + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," +
+            Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," +
+            Literal(kHardText) + u"," + IntToText(song.language) + u"," + IntToText(song.songtype) +
+            u"," + Literal(kHardLine) + u"," + Literal(kHardLine) +
+            u",'2003-05-01 21:30',6620,701,88," + Literal(kHardText) + u"," +
+            IntToText(song.enable) + u")");
+        const int song_template = song.song_template;
+        const int context = song.disk == 0 ? 20 : song.disk;
+        one.open = [song_template, context](int key) {
+            return std::make_unique<CSongDlg>(song_template, key, context);
+        };
+        cases.push_back(std::move(one));
+    }
+    return cases;
+}
+
+std::vector<EditorCase> AlbumCases() {
+    struct Album {
+        const char* name;
+        int language;
+        std::u16string description;
+    };
+    const Album albums[] = {
+        // A kind outside the list; notes with lines that have no "|", bare line ends, empty
+        // pieces and the hard texts.
+        {"album with odd kind and notes", 200,
+         u"曲目|12\r\n无分隔的一行\r\n\r\n链接|a|b\nbare LF\r\n" + kHardText},
+        {"album of all kinds without notes", 0, u""},
+    };
+    std::vector<EditorCase> cases;
+    for (const Album& album : albums) {
+        cases.push_back(EditorCase{
+            album.name,
+            u"disks",
+            u"id",
+            {u"insert into disks(name,sn,language,publishtime,coverurl,writing,description,"
+             u"enable) values(" +
+             Literal(kHardLine) + u"," + Literal(kHardLine) + u"," + IntToText(album.language) +
+             u",'2003-05-01 21:30'," + Literal(kHardLine) + u"," + Literal(kHardText) + u"," +
+             Literal(album.description) + u",3)"},
+            [](int key) { return std::make_unique<CAlbumDlg>(key); }});
+    }
+    return cases;
+}
+
 }  // namespace
 
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, NewsCases, PollCases}) {
+        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, NewsCases, PollCases,
+                          StarCases, SongCases, AlbumCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }

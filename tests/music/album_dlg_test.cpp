@@ -186,6 +186,42 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
     EXPECT_TRUE(CMessageScript::Shown().empty());
 }
 
+TEST_F(AlbumDlgTest, NotesLeftAsReadKeepTheStoredTextAndChangedOnesAddNoBars) {
+    const std::u16string stored = u"曲目|12\r\n无分隔的一行\r\n\r\n链接|a\nb\r\n";
+    const int id = AddDisk(u"专辑", 1, 1, stored);
+    {
+        CAlbumDlg untouched(id);
+        EXPECT_EQ(NoteTexts(untouched), (QStringList{"曲目=12", "=无分隔的一行", "链接=a\nb"}));
+        untouched.accept();
+        EXPECT_EQ(StoredRow(u"disks", id).GetString(u"description"), stored);
+    }
+    // Edited back to what was read: still unchanged.
+    {
+        CAlbumDlg restored(id);
+        restored.Notes()->Lines().SetCells(0, {QStringLiteral("曲目"), QStringLiteral("13")});
+        restored.Notes()->Lines().SetCells(0, {QStringLiteral("曲目"), QStringLiteral("12")});
+        restored.accept();
+        EXPECT_EQ(StoredRow(u"disks", id).GetString(u"description"), stored);
+    }
+    CAlbumDlg dialog(id);
+    dialog.Notes()->SelectRow(0);
+    Click(&dialog, 1007);
+    dialog.accept();
+    EXPECT_EQ(StoredRow(u"disks", id).GetString(u"description"), u"无分隔的一行\r\n链接|a\nb");
+}
+
+TEST_F(AlbumDlgTest, AKindOutsideTheListIsShownAndKept) {
+    const int id = AddDisk(u"专辑", 200);
+    CAlbumDlg dialog(id);
+    auto* kinds = FindControl<QComboBox>(&dialog, CAlbumDlg::kLanguageId);
+    EXPECT_EQ(kinds->count(), 14);
+    EXPECT_EQ(kinds->currentText(), QStringLiteral("200"));
+    SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("改名"));
+    dialog.accept();
+    EXPECT_EQ(StoredRow(u"disks", id).GetInt(u"language"), 200);
+    EXPECT_EQ(StoredRow(u"disks", id).GetString(u"name"), u"改名");
+}
+
 TEST_F(AlbumDlgTest, AnAlbumWithoutALanguageStoresZeroAndShowsAllAlbums) {
     CAlbumDlg dialog(0);
     SetText(&dialog, CAlbumDlg::kNameId, QStringLiteral("无语言"));

@@ -18,6 +18,25 @@ TEST(AlbumNotesTest, PackedNotesAreJoinedByCrLfWithoutOneAtTheEnd) {
     EXPECT_EQ(PackAlbumNotes({{u"", u""}}), u"|");
 }
 
+TEST(AlbumNotesTest, ANoteWithoutALabelIsWrittenAsTheSiteWritesIt) {
+    struct Case {
+        Notes notes;
+        std::u16string packed;
+    };
+    const Case cases[] = {
+        // A line without a bar stays without one.
+        {{{u"曲目", u"12"}, {u"", u"无分隔的一行"}}, u"曲目|12\r\n无分隔的一行"},
+        // A content with a bar of its own needs the leading one to read back the same.
+        {{{u"", u"a|b"}}, u"|a|b"},
+        // An empty note needs it too, or it would be an empty piece, which reading drops.
+        {{{u"", u""}, {u"", u"x"}}, u"|\r\nx"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackAlbumNotes(c.notes), c.packed);
+        EXPECT_EQ(UnpackAlbumNotes(c.packed), c.notes);
+    }
+}
+
 TEST(AlbumNotesTest, ReadingSplitsAtCrLfAndAtTheFirstBar) {
     struct Case {
         std::u16string packed;

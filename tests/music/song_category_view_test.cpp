@@ -169,20 +169,46 @@ TEST_F(SongCategoryViewTest, TheLoadedDiskReplacesTheEditorsContextDisk) {
     EXPECT_EQ(StoredRow(u"songs", id).GetInt(u"diskid"), 20);
 }
 
-TEST_F(SongCategoryViewTest, ALanguageOutsideTheSongLanguagesOpensUnselectedAndSavesZero) {
-    const int id = AddSong({.diskid = 20, .name = u"原声", .language = 7});
+TEST_F(SongCategoryViewTest, CodesOutsideTheEditorsListsAreShownAndKept) {
+    const int id = AddSong({.diskid = 20, .name = u"原声", .language = 7, .songtype = 9});
     std::unique_ptr<CManageView> view = Open(kSingles);
     view->List()->SelectRow(0);
     CModalRunner::Then([](QDialog& dialog) {
         auto* languages = FindControl<QComboBox>(&dialog, 1078);
-        EXPECT_EQ(languages->count(), 4);
-        EXPECT_EQ(languages->currentIndex(), -1);
-        EXPECT_EQ(languages->currentText(), QString());
+        EXPECT_EQ(languages->count(), 5);
+        EXPECT_EQ(languages->currentText(), QStringLiteral("电影原声大碟"));
+        EXPECT_EQ(FindControl<QComboBox>(&dialog, 1058)->currentText(), QStringLiteral("9"));
+        SetText(&dialog, 1061, QStringLiteral("许岚"));
         Click(&dialog, 1);
     });
     Click(view.get(), 1006);
-    EXPECT_EQ(StoredRow(u"songs", id).GetInt(u"language"), 0);
-    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QString());
+    const CRecord stored = StoredRow(u"songs", id);
+    EXPECT_EQ(stored.GetInt(u"language"), 7);
+    EXPECT_EQ(stored.GetInt(u"songtype"), 9);
+    EXPECT_EQ(stored.GetString(u"composer"), u"许岚");
+    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("电影原声大碟"));
+
+    // A listed language chosen over it is stored.
+    CSongDlg dialog(CSongDlg::kSongTemplate, id, 20);
+    Choose(&dialog, 1078, 2);
+    dialog.accept();
+    EXPECT_EQ(StoredRow(u"songs", id).GetInt(u"language"), 2);
+}
+
+TEST_F(SongCategoryViewTest, ASongWhoseAlbumIsGoneIsNotOfferedForSaving) {
+    const int album = AddDisk(u"候鸟", 1);
+    const int id = AddSong({.diskid = album, .name = u"专辑歌曲", .language = 2, .accessnum1 = 77});
+    ASSERT_TRUE(Db().Execute(u"delete from disks where id=" + IntToText(album)));
+    CSongDlg dialog(CSongDlg::kSongTemplate, id, album);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, ResourceText(303));
+    EXPECT_FALSE(FindControl(&dialog, 1)->isEnabled());
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    const CRecord stored = StoredRow(u"songs", id);
+    EXPECT_EQ(stored.GetInt(u"diskid"), album);
+    EXPECT_EQ(stored.GetInt(u"language"), 2);
+    EXPECT_EQ(stored.GetInt(u"accessnum1"), 77);
 }
 
 TEST_F(SongCategoryViewTest, TextTypedOverAnEditableListCountsAsNoChoice) {
@@ -195,27 +221,26 @@ TEST_F(SongCategoryViewTest, TextTypedOverAnEditableListCountsAsNoChoice) {
     EXPECT_EQ(stored.GetInt(u"songtype"), 1);
 }
 
-TEST_F(SongCategoryViewTest, ANewMediaFileWithoutAKindIsStoredUnderDiskZeroAndListedNowhere) {
+TEST_F(SongCategoryViewTest, ANewMediaFileStartsAsAudioAndIsListed) {
     std::unique_ptr<CManageView> view = Open(kMediaFiles);
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音频视频信息"));
-        EXPECT_EQ(FindControl<QComboBox>(&dialog, 1065)->currentIndex(), -1);
-        SetText(&dialog, 1002, QStringLiteral("无类别"));
+        EXPECT_EQ(FindControl<QComboBox>(&dialog, 1065)->currentText(), QStringLiteral("音频"));
+        SetText(&dialog, 1002, QStringLiteral("未选类别"));
         Click(&dialog, 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     Click(view.get(), 1005);
-    EXPECT_EQ(view->List()->Lines().rowCount(), 0);
+    ASSERT_EQ(view->List()->Lines().rowCount(), 1);
+    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("音频"));
     ASSERT_EQ(CountRows(u"songs"), 1);
-    CRecord row;
-    CDbResult result = Db().Query(u"select diskid,name from songs");
-    ASSERT_TRUE(result.FillNext(row));
-    EXPECT_EQ(row.GetInt(u"diskid"), 0);
-    EXPECT_EQ(row.GetString(u"name"), u"无类别");
-    result.Release();
-    CRecordList<CSongRecord> every;
-    ASSERT_TRUE(LoadSongsOfDisk(0, every));
-    EXPECT_TRUE(every.empty());
+    const CRecord stored = StoredRow(u"songs", 1);
+    EXPECT_EQ(stored.GetInt(u"diskid"), 11);
+    EXPECT_EQ(stored.GetString(u"name"), u"未选类别");
+
+    // Opened from elsewhere with a context that is no media kind, it starts as audio too.
+    CSongDlg other(CSongDlg::kMediaFileTemplate, 0, 20);
+    EXPECT_EQ(FindControl<QComboBox>(&other, 1065)->currentText(), QStringLiteral("音频"));
 }
 
 TEST_F(SongCategoryViewTest, ANewMediaFileGetsTheChosenKindAndFormat) {

@@ -125,6 +125,46 @@ TEST_F(StarDlgTest, UnpublishingAndSavingStoresNoNumber) {
     EXPECT_EQ(Text(again.get(), CStarDlg::kNumberId), QStringLiteral("008"));
 }
 
+TEST_F(StarDlgTest, ASexOrYearOutsideTheListsIsShownAndKeptWhenOtherFieldsChange) {
+    struct Case {
+        std::u16string sex;
+        std::u16string hyear;
+        QString sex_shown;
+        QString year_shown;
+    };
+    const Case cases[] = {
+        {u"", u"1970", QString(), QStringLiteral("1970")},
+        {u"X", u"19ab ", QStringLiteral("X"), QStringLiteral("19ab ")},
+        {u"M", u"", QStringLiteral("男"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.sex + u"/" + c.hyear));
+        const int id = AddStar({.name = u"周", .sex = c.sex, .hyear = c.hyear});
+        auto dialog = OpenEditor(id);
+        EXPECT_EQ(FindControl<QComboBox>(dialog.get(), CStarDlg::kSexId)->currentText(),
+                  c.sex_shown);
+        EXPECT_EQ(FindControl<QComboBox>(dialog.get(), CStarDlg::kYearId)->currentText(),
+                  c.year_shown);
+        SetEditText(dialog.get(), CStarDlg::kClimeId, QStringLiteral("杭州"));
+        Click(dialog.get(), 1);
+        const CRecord stored = StoredStar(id);
+        EXPECT_EQ(stored.GetString(u"clime"), u"杭州");
+        EXPECT_EQ(stored.GetString(u"sex"), c.sex);
+        EXPECT_EQ(stored.GetString(u"hyear"), c.hyear);
+    }
+
+    // Chosen from the lists, the listed values are stored.
+    const int id = AddStar({.name = u"吴", .sex = u"", .hyear = u"1970"});
+    auto dialog = OpenEditor(id);
+    auto* sex = FindControl<QComboBox>(dialog.get(), CStarDlg::kSexId);
+    sex->setCurrentIndex(sex->findData(1));
+    auto* years = FindControl<QComboBox>(dialog.get(), CStarDlg::kYearId);
+    years->setCurrentIndex(years->findData(1985));
+    Click(dialog.get(), 1);
+    EXPECT_EQ(StoredStar(id).GetString(u"sex"), u"F");
+    EXPECT_EQ(StoredStar(id).GetString(u"hyear"), u"1985");
+}
+
 TEST_F(StarDlgTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     auto dialog = OpenEditor(0);
     // Longer than the column: the server refuses the insert.

@@ -34,6 +34,22 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     EXPECT_EQ(StoredStar(star).GetString(u"content"), u"") << "only the template row changes";
 }
 
+TEST_F(StarTemplateViewTest, AnUntouchedSaveKeepsTheTemplateByteForByte) {
+    const std::u16string stored = u"<p>\n<!--Name-->\r\n\u00a0x\rend\u2028 \U0001F3B5</p>  \n";
+    AddTemplateRow(stored);
+    auto view = Open(CStarTemplateView::kCommand);
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredStar(-1).GetString(u"content"), stored);
+
+    // After a refresh as well; an edit is stored with CR LF line ends.
+    Click(view.get(), 1009);
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredStar(-1).GetString(u"content"), stored);
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("a\nb"));
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"a\r\nb");
+}
+
 TEST_F(StarTemplateViewTest, RefreshReadsTheStoredTemplateAgain) {
     AddTemplateRow(u"<p><!--Name-->\r\n</p>");
     auto view = Open(CStarTemplateView::kCommand);

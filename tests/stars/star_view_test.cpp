@@ -44,7 +44,8 @@ TEST_F(StarViewTest, ListsEveryStarButTheTemplateRow) {
     const CListModel& lines = view_->List()->Lines();
     EXPECT_EQ(lines.ItemData(0), lan_);
     EXPECT_EQ(lines.Cell(0, 0), QStringLiteral("012"));
-    EXPECT_EQ(Column(view_->List(), 2), (QStringList{"女", "男"})) << "an empty sex shows as male";
+    EXPECT_EQ(Column(view_->List(), 2), (QStringList{"女", ""}))
+        << "an empty sex is unknown, not male";
     EXPECT_EQ(Column(view_->List(), 3), (QStringList{"北京", "上海"}));
     EXPECT_EQ(lines.Cell(0, 4), QStringLiteral("1985-11-02"));
     EXPECT_EQ(Column(view_->List(), 5), (QStringList{"是", "否"}));
@@ -117,8 +118,8 @@ TEST_F(StarViewTest, ANewStarWithoutSexOrYearIsStoredAsMaleWithNoYear) {
 TEST_F(StarViewTest, EditingShowsTheStoredChoicesAndRewritesTheLine) {
     SelectStar("王小舟");
     CModalRunner::Then([](QDialog& dialog) {
-        // An empty sex is not "M": the editor shows female.
-        EXPECT_EQ(Text(&dialog, CStarDlg::kSexId), QStringLiteral("女"));
+        // An empty sex is neither: the editor chooses none.
+        EXPECT_EQ(FindControl<QComboBox>(&dialog, CStarDlg::kSexId)->currentIndex(), -1);
         EXPECT_EQ(FindControl<QComboBox>(&dialog, CStarDlg::kYearId)->currentIndex(), -1);
         EXPECT_EQ(Text(&dialog, CStarDlg::kClimeId), QStringLiteral("上海"));
         SetEditText(&dialog, CStarDlg::kClimeId, QStringLiteral("杭州"));
@@ -127,8 +128,8 @@ TEST_F(StarViewTest, EditingShowsTheStoredChoicesAndRewritesTheLine) {
     // Activating the line edits it, as 1006 does.
     emit view_->List()->RowActivated(1);
     EXPECT_EQ(view_->List()->Lines().Cell(1, 3), QStringLiteral("杭州"));
-    EXPECT_EQ(view_->List()->Lines().Cell(1, 2), QStringLiteral("女"));
-    EXPECT_EQ(StoredStar(blank_sex_).GetString(u"sex"), u"F");
+    EXPECT_EQ(view_->List()->Lines().Cell(1, 2), QString());
+    EXPECT_EQ(StoredStar(blank_sex_).GetString(u"sex"), u"") << "an edit elsewhere keeps it";
 
     SelectStar("陈晓蓝");
     CModalRunner::Then([](QDialog& dialog) {
