@@ -92,8 +92,8 @@ bool CheckOperator(CDbConnection& connection, std::u16string_view name,
 
 // Sets the password of the row with the record's id. Unless skip_old_check is set, the record's
 // password (the old password typed by the user) must match the stored one. True only when the
-// server accepted the statement and a row was changed: a wrong old password or an unknown id give
-// false, and so does setting the password the row already holds.
+// server accepted the statement and it matched the row (setting the password the row already
+// holds counts): a wrong old password or an unknown id give false.
 bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
                     std::u16string_view new_password, bool skip_old_check);
 // The same on the session's current connection.

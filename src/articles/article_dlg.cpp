@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admins/operator_record.h"
@@ -23,9 +25,9 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/lookup_list.h"
-#include "data/save_record.h"
 #include "data/typed_section.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -104,12 +106,15 @@ const Template& FindTemplate(int id) {
 
 CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int caption_kind,
                          QWidget* owner)
-    : QDialog(owner), article_id_(article_id), kind_to_store_(kind_to_store) {
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CArticleRecord>(static_cast<int>(key)); },
+          article_id, kSaveFailed, owner),
+      kind_to_store_(kind_to_store) {
     BuildTemplate(template_id);
     setWindowTitle(ToQString(SectionForType(kCaptions, caption_kind)));
 
     QWidget* time = FindControl(this, kTimeId);
-    if (article_id_ == 0) {
+    if (article_id == 0) {
         if (time != nullptr && qobject_cast<QDateEdit*>(time) == nullptr) {
             time->hide();
             if (QWidget* label = FindControl(this, kTimeLabelId)) {
@@ -130,12 +135,8 @@ CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int
         }
         keywords->setCurrentIndex(-1);
     }
-    if (article_id_ != 0) {
-        CArticleRecord record(article_id_);
-        if (CDbSession::Current().LoadRecord(record)) {
-            FillControls(record);
-        }
-    }
+    BindControls();
+    Open();
 }
 
 void CArticleDlg::BuildTemplate(int template_id) {
@@ -230,89 +231,74 @@ void CArticleDlg::BuildTemplate(int template_id) {
     layout->addLayout(buttons);
 }
 
-void CArticleDlg::FillControls(const CArticleRecord& record) {
-    if (auto* name = FindControl<QLineEdit>(this, kNameId)) {
-        name->setText(ToQString(record.Name()));
+void CArticleDlg::PrepareNew(CRecord& row) {
+    auto& article = static_cast<CArticleRecord&>(row);
+    article.SetInt(u"type", static_cast<std::int16_t>(kind_to_store_));
+    // A template without an author field stores the article under the logged-in operator.
+    if (FindControl(this, kNameId) == nullptr) {
+        article.SetName(Operator().Name());
+    }
+}
+
+void CArticleDlg::BindControls() {
+    // A control the template lacks binds nothing, so its column keeps its stored value.
+    for (const auto& [id, column] :
+         {std::pair{kNameId, u"name"}, std::pair{kTitleId, u"title"}, std::pair{kExtraId, u"extra"},
+          std::pair{kEmailId, u"email"}, std::pair{kTimeId, u"posttime"}}) {
+        if (auto* edit = FindControl<QLineEdit>(this, id)) {
+            // The programme guide's broadcast time is free text over the whole stored time.
+            BindLine(edit, column);
+        }
     }
     if (auto* kind = FindControl<QLabel>(this, kKindId)) {
-        kind->setText(ToQString(
-            ArticleKindList().LookupLabel(static_cast<std::int16_t>(record.GetInt(u"type")))));
+        Bind(std::make_unique<CCustomBinding>(
+            [kind](const CRecord& row) {
+                kind->setText(ToQString(
+                    ArticleKindList().LookupLabel(static_cast<std::int16_t>(row.GetInt(u"type")))));
+            },
+            [] { return false; }, [](CRecord&) {}));
     }
-    if (auto* title = FindControl<QLineEdit>(this, kTitleId)) {
-        title->setText(ToQString(record.Title()));
-    }
-    if (auto* extra = FindControl<QLineEdit>(this, kExtraId)) {
-        extra->setText(ToQString(record.Extra()));
-    } else if (auto* keywords = FindControl<QComboBox>(this, kExtraId)) {
-        keywords->setEditText(ToQString(record.Extra()));
-    }
-    if (auto* email = FindControl<QLineEdit>(this, kEmailId)) {
-        email->setText(ToQString(record.Email()));
-    }
-    const std::u16string date = DatePart(record.PostTime());
-    if (auto* picker = FindControl<QDateEdit>(this, kTimeId)) {
-        // A picker cannot show "no date": an unreadable time leaves it on today.
-        DateFields fields;
-        if (ReadDate(date, fields)) {
-            const QDate day(fields.year, fields.month, fields.day);
-            if (day.isValid()) {
-                picker->setDate(day);
-            }
-        }
-    } else if (auto* time = FindControl<QLineEdit>(this, kTimeId)) {
-        time->setText(ToQString(date));
-    }
-    if (auto* content = FindControl<QPlainTextEdit>(this, kContentId)) {
-        content->setPlainText(FromCrLf(record.Content()));
-    }
-    if (auto* publish = FindControl<QCheckBox>(this, kPublishId)) {
-        publish->setChecked(record.Publish() == u"Y");
-    }
-}
-
-void CArticleDlg::CopyControls(CArticleRecord& record) const {
-    if (auto* name = FindControl<QLineEdit>(this, kNameId)) {
-        record.SetName(ToU16(name->text()));
-    }
-    if (auto* email = FindControl<QLineEdit>(this, kEmailId)) {
-        record.SetEmail(ToU16(email->text()));
-    }
-    if (auto* title = FindControl<QLineEdit>(this, kTitleId)) {
-        record.SetTitle(ToU16(title->text()));
-    }
-    if (auto* extra = FindControl<QLineEdit>(this, kExtraId)) {
-        record.SetExtra(ToU16(extra->text()));
-    } else if (auto* keywords = FindControl<QComboBox>(this, kExtraId)) {
-        record.SetExtra(ToU16(keywords->currentText()));
-    }
-    if (auto* content = FindControl<QPlainTextEdit>(this, kContentId)) {
-        record.SetContent(ToCrLf(content->toPlainText()));
-    }
-    if (auto* publish = FindControl<QCheckBox>(this, kPublishId)) {
-        record.SetPublish(publish->isChecked() ? u"Y" : u"N");
+    if (auto* keywords = FindControl<QComboBox>(this, kExtraId)) {
+        auto shown = std::make_shared<QString>();
+        Bind(std::make_unique<CCustomBinding>(
+            [keywords, shown](const CRecord& row) {
+                keywords->setEditText(ToQString(row.GetString(u"extra")));
+                *shown = keywords->currentText();
+            },
+            [keywords, shown] { return keywords->currentText() != *shown; },
+            [keywords](CRecord& row) { row.SetString(u"extra", ToU16(keywords->currentText())); }));
     }
     if (auto* picker = FindControl<QDateEdit>(this, kTimeId)) {
-        const QDate day = picker->date();
-        record.SetPostTime(DateText({day.year(), day.month(), day.day()}));
-    } else if (auto* time = FindControl<QLineEdit>(this, kTimeId)) {
-        record.SetPostTime(ToU16(time->text()));
+        // A picker cannot show "no date": an unreadable time leaves it on today, and is kept
+        // unless the operator picks a day. A picked day keeps the stored time of day.
+        auto shown = std::make_shared<QDate>();
+        Bind(std::make_unique<CCustomBinding>(
+            [picker, shown](const CRecord& row) {
+                DateFields fields;
+                if (ReadDate(DatePart(row.GetString(u"posttime")), fields)) {
+                    const QDate day(fields.year, fields.month, fields.day);
+                    if (day.isValid()) {
+                        picker->setDate(day);
+                    }
+                }
+                *shown = picker->date();
+            },
+            [picker, shown] { return picker->date() != *shown; },
+            [picker](CRecord& row) {
+                const QDate day = picker->date();
+                const std::u16string stored = row.GetString(u"posttime");
+                const std::size_t blank = stored.find(u' ');
+                std::u16string time = DateText({day.year(), day.month(), day.day()});
+                if (blank != std::u16string::npos) {
+                    time += stored.substr(blank);
+                }
+                row.SetString(u"posttime", time);
+            }));
     }
-}
-
-void CArticleDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CArticleRecord record(article_id_);
-    if (article_id_ != 0) {
-        db.LoadRecord(record);
-    } else if (FindControl(this, kNameId) == nullptr) {
-        record.SetName(Operator().Name());
+    if (auto* content = FindControl<QPlainTextEdit>(this, kContentId)) {
+        BindText(content, u"content");
     }
-    CopyControls(record);
-    record.SetInt(u"type", static_cast<std::int16_t>(kind_to_store_));
-    record.SetInt(u"id", article_id_);
-    if (!SaveRecord(db, record, article_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
+    if (auto* publish = FindControl<QCheckBox>(this, kPublishId)) {
+        BindCheck(publish, u"publish", u"Y", u"N");
     }
-    QDialog::accept();
 }

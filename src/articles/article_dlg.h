@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
-class CArticleRecord;
+#include "shell/record_editor.h"
 
 // The editor of one article, on one of five templates. All five share one map from control to
 // column: a control the template lacks is skipped when filling and when saving, so the columns it
 // would show keep their stored values.
-class CArticleDlg : public QDialog {
+class CArticleDlg : public CRecordEditor {
     Q_OBJECT
   public:
     // Fan articles: author, kind, title, subtitle, e-mail, submission date, text, published.
@@ -39,15 +37,12 @@ class CArticleDlg : public QDialog {
                 QWidget* owner = nullptr);
 
     // The stored article's id after a successful save.
-    int ArticleId() const { return article_id_; }
-
-    void accept() override;
+    int ArticleId() const { return static_cast<int>(Key()); }
 
   private:
     void BuildTemplate(int template_id);
-    void FillControls(const CArticleRecord& record);
-    void CopyControls(CArticleRecord& record) const;
+    void BindControls();
+    void PrepareNew(CRecord& row) override;
 
-    int article_id_;
     int kind_to_store_;
 };

@@ -11,7 +11,6 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "data/utf.h"
@@ -23,6 +22,7 @@
 #include "photos/picture_filter.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -53,8 +53,9 @@ QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
 }  // namespace
 
 CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
-    : QDialog(owner),
-      album_id_(album_id),
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CPhotoRecord>(static_cast<int>(key)); },
+          album_id, kSaveFailed, owner),
       parent_id_(parent_id),
       photos_(new CPhotoListBox(this)),
       file_dialog_(RunStandardFileDialog),
@@ -134,23 +135,40 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"photo", {{kNameId, u"name"}, {kPathId, u"filepath"}});
-    if (album_id_ == 0) {
-        parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
-        return;
-    }
-    CPhotoRecord album(album_id_);
-    if (!CDbSession::Current().LoadRecord(album)) {
-        parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
-        return;
-    }
-    name->setText(ToQString(album.Name()));
-    parent_id_ = album.GetInt(u"pid");
-    const ParentCategory category = LoadParentCategory(parent_id_);
-    parent->setText(ToQString(category.caption));
-    path->setText(ToQString(album.FilePath()));
-    count->setText(QString::number(album.GetInt(u"childcount")));
-    copyright->setPlainText(FromCrLf(album.Copyright()));
-    LoadAlbumPhotos(album, category.filepath);
+    BindControls(parent, name, path, count, copyright);
+    Open();
+}
+
+void CPhotoAlbumDlg::PrepareNew(CRecord& row) {
+    static_cast<CPhotoRecord&>(row).SetType(CPhotoRecord::kAlbumType);
+    row.SetInt(u"pid", parent_id_);
+}
+
+void CPhotoAlbumDlg::BindControls(QLineEdit* parent, QLineEdit* name, QLineEdit* path,
+                                  QLineEdit* count, QPlainTextEdit* copyright) {
+    BindLine(name, u"name");
+    BindLine(path, u"filepath");
+    BindText(copyright, u"copyright");
+    Bind(std::make_unique<CCustomBinding>(
+        [count](const CRecord& row) { count->setText(ToQString(row.GetString(u"childcount"))); },
+        [this, count] { return count->text() != ToQString(Loaded().GetString(u"childcount")); },
+        [count](CRecord& row) {
+            row.SetInt(u"childcount", ParseLeadingInt(ToU16(count->text())));
+        }));
+    // The parent is shown, never edited here; the photo list comes from the stored names, and the
+    // names go back as stored unless the operator added or removed a photo.
+    Bind(std::make_unique<CCustomBinding>(
+        [this, parent](const CRecord& row) {
+            parent_id_ = row.GetInt(u"pid");
+            const ParentCategory category = LoadParentCategory(parent_id_);
+            parent->setText(ToQString(category.caption));
+            if (Key() != 0) {
+                LoadAlbumPhotos(static_cast<const CPhotoRecord&>(row), category.filepath);
+            }
+            shown_names_ = photos_->Names();
+        },
+        [this] { return photos_->Names() != shown_names_; },
+        [this](CRecord& row) { static_cast<CPhotoRecord&>(row).SetFileName(JoinPhotoNames()); }));
 }
 
 CPhotoAlbumDlg::~CPhotoAlbumDlg() = default;
@@ -286,26 +304,4 @@ void CPhotoAlbumDlg::done(int result) {
         downloads_->Cancel();
     }
     QDialog::done(result);
-}
-
-void CPhotoAlbumDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CPhotoRecord album(album_id_);
-    if (album_id_ != 0) {
-        db.LoadRecord(album);
-    } else {
-        album.SetType(CPhotoRecord::kAlbumType);
-    }
-    album.SetName(ToU16(FindControl<QLineEdit>(this, kNameId)->text()));
-    album.SetInt(u"pid", parent_id_);
-    album.SetFilePath(ToU16(FindControl<QLineEdit>(this, kPathId)->text()));
-    album.SetInt(u"childcount",
-                 ParseLeadingInt(ToU16(FindControl<QLineEdit>(this, kCountId)->text())));
-    album.SetCopyright(ToCrLf(FindControl<QPlainTextEdit>(this, kCopyrightId)->toPlainText()));
-    album.SetFileName(JoinPhotoNames());
-    if (!SaveRecord(db, album, album_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QImage>
 #include <QPersistentModelIndex>
 #include <QStringList>
@@ -10,11 +9,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "shell/record_editor.h"
 
 class CPhotoDownloads;
 class CPhotoListBox;
 class CPhotoRecord;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // Dialog 235 "照片专辑信息": one photo album of a category, with its photo list (file names and
@@ -25,7 +27,7 @@ class QPushButton;
 // all at once, and each thumbnail appears as its photo arrives. A progress line counts the photos
 // finished, and its button stops the rest. The list and its order are those of the stored names,
 // whatever order the photos arrive in. Closing the dialog stops the transfers still running.
-class CPhotoAlbumDlg : public QDialog {
+class CPhotoAlbumDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kParentId = 1112;
@@ -49,7 +51,7 @@ class CPhotoAlbumDlg : public QDialog {
     ~CPhotoAlbumDlg() override;
 
     // The stored album's id after a successful save.
-    int AlbumId() const { return album_id_; }
+    int AlbumId() const { return static_cast<int>(Key()); }
     int ParentId() const { return parent_id_; }
     CPhotoListBox* Photos() const { return photos_; }
     // Replaces the file-open dialog (the standard one runs otherwise).
@@ -72,7 +74,6 @@ class CPhotoAlbumDlg : public QDialog {
     // Writes the number of names into the count field.
     void UpdatePhotoCount();
 
-    void accept() override;
     // Closing, whichever way, stops the transfers still running.
     void done(int result) override;
 
@@ -81,8 +82,13 @@ class CPhotoAlbumDlg : public QDialog {
     void OnPhotoArrived(int index, bool downloaded, const QImage& thumbnail);
     void ShowProgress();
 
-    int album_id_;
+    void PrepareNew(CRecord& row) override;
+    void BindControls(QLineEdit* parent, QLineEdit* name, QLineEdit* path, QLineEdit* count,
+                      QPlainTextEdit* copyright);
+
     int parent_id_;
+    // The names of the list as it was filled from the stored row.
+    std::vector<std::u16string> shown_names_;
     CPhotoListBox* photos_;
     FileDialog file_dialog_;
     QLabel* progress_;

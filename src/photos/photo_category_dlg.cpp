@@ -10,11 +10,11 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/save_record.h"
 #include "photos/parent_category.h"
 #include "photos/photo_record.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -25,7 +25,10 @@ constexpr int kSaveFailed = 139;
 }  // namespace
 
 CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* owner)
-    : QDialog(owner), category_id_(category_id), parent_id_(parent_id) {
+    : CRecordEditor(
+          [](std::int64_t key) { return std::make_unique<CPhotoRecord>(static_cast<int>(key)); },
+          category_id, kSaveFailed, owner),
+      parent_id_(parent_id) {
     setWindowTitle(QStringLiteral("照片栏目信息"));
     auto* parent = new QLineEdit(this);
     parent->setReadOnly(true);
@@ -73,37 +76,22 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
 
     LimitToColumns(this, u"photo",
                    {{kNameId, u"name"}, {kPathId, u"filepath"}, {kDateId, u"date"}});
-    if (category_id_ != 0) {
-        CPhotoRecord category(category_id_);
-        if (CDbSession::Current().LoadRecord(category)) {
-            parent_id_ = category.GetInt(u"pid");
-            name->setText(ToQString(category.Name()));
-            path->setText(ToQString(category.FilePath()));
-            handler->setText(ToQString(category.FileName()));
-            date->setText(ToQString(category.Date()));
-            copyright->setPlainText(FromCrLf(category.Copyright()));
-        }
-    }
-    parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
+    // The parent is shown, never edited here: an existing category keeps the parent of its row.
+    Bind(std::make_unique<CCustomBinding>(
+        [this, parent](const CRecord& row) {
+            parent_id_ = row.GetInt(u"pid");
+            parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
+        },
+        [] { return false; }, [](CRecord&) {}));
+    BindLine(name, u"name");
+    BindLine(path, u"filepath");
+    BindLine(handler, u"filename");
+    BindLine(date, u"date");
+    BindText(copyright, u"copyright");
+    Open();
 }
 
-void CPhotoCategoryDlg::accept() {
-    CDbConnection& db = CDbSession::Current();
-    CPhotoRecord category(category_id_);
-    if (category_id_ != 0) {
-        db.LoadRecord(category);
-    } else {
-        category.SetType(CPhotoRecord::kCategoryType);
-    }
-    category.SetName(ToU16(FindControl<QLineEdit>(this, kNameId)->text()));
-    category.SetInt(u"pid", parent_id_);
-    category.SetFilePath(ToU16(FindControl<QLineEdit>(this, kPathId)->text()));
-    category.SetFileName(ToU16(FindControl<QLineEdit>(this, kHandlerId)->text()));
-    category.SetDate(ToU16(FindControl<QLineEdit>(this, kDateId)->text()));
-    category.SetCopyright(ToCrLf(FindControl<QPlainTextEdit>(this, kCopyrightId)->toPlainText()));
-    if (!SaveRecord(db, category, category_id_)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
-        return;
-    }
-    QDialog::accept();
+void CPhotoCategoryDlg::PrepareNew(CRecord& row) {
+    static_cast<CPhotoRecord&>(row).SetType(CPhotoRecord::kCategoryType);
+    row.SetInt(u"pid", parent_id_);
 }

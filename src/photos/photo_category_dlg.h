@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/record_editor.h"
 
 // Dialog 234 "照片栏目信息": one gallery category. A new category goes under the parent the view
 // names; an existing one keeps the parent of its row.
-class CPhotoCategoryDlg : public QDialog {
+class CPhotoCategoryDlg : public CRecordEditor {
     Q_OBJECT
   public:
     static constexpr int kParentId = 1112;
@@ -18,12 +18,11 @@ class CPhotoCategoryDlg : public QDialog {
     CPhotoCategoryDlg(int category_id, int parent_id, QWidget* owner = nullptr);
 
     // The stored category's id after a successful save.
-    int CategoryId() const { return category_id_; }
+    int CategoryId() const { return static_cast<int>(Key()); }
     int ParentId() const { return parent_id_; }
 
-    void accept() override;
-
   private:
-    int category_id_;
+    void PrepareNew(CRecord& row) override;
+
     int parent_id_;
 };

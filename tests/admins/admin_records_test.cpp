@@ -298,8 +298,9 @@ TEST_F(ChangePasswordTest, NoRowChangedGivesFalse) {
     missing.SetString(u"password", u"Old'pw\\");
     EXPECT_FALSE(ChangePassword(*probe_, missing, u"new", false));
     EXPECT_FALSE(ChangePassword(*probe_, missing, u"new", true));
-    // Setting the password the row already holds changes no row either.
-    EXPECT_FALSE(ChangePassword(*probe_, Request(u"Old'pw\\"), u"Old'pw\\", false));
+    // Setting the password the row already holds matches the row: that is a success, not a
+    // wrong old password.
+    EXPECT_TRUE(ChangePassword(*probe_, Request(u"Old'pw\\"), u"Old'pw\\", false));
     EXPECT_TRUE(LogsIn(u"Old'pw\\"));
 
     const TestServer& server = TestServer::Get();

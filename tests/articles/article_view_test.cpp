@@ -316,7 +316,8 @@ TEST_F(ArticleViewTest, EditingAFanArticleKeepsWhatItsControlsDoNotChange) {
     ClickEnabled(view.get(), 1006);
 
     EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("新标题"));
-    EXPECT_EQ(view->List()->Lines().Cell(0, 2), QStringLiteral("2006-07-08 00:00:00"));
+    // The time of day is the stored one: only a picked day would change the date.
+    EXPECT_EQ(view->List()->Lines().Cell(0, 2), QStringLiteral("2006-07-08 09:10:11"));
     const CRecord stored = StoredRow(u"article", 1);
     EXPECT_EQ(stored.GetString(u"email"), u"fan@example.com");
     EXPECT_EQ(stored.GetString(u"title"), u"新标题");
@@ -371,12 +372,13 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
               u"1");
     EXPECT_EQ(StoredRow(u"article", 1).GetString(u"extra"), u"电台");
 
-    // An existing programme shows and saves its time as free text.
+    // An existing programme shows its whole stored time (with the time of day) and saves it as
+    // free text.
     view->List()->SelectRow(0);
-    CModalRunner::Then([](QDialog& dialog) {
+    const QString stored_time = ToQString(StoredRow(u"article", 1).GetString(u"posttime"));
+    CModalRunner::Then([stored_time](QDialog& dialog) {
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
-        EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId),
-                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId), stored_time);
         SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-02-03 20:30:00"));
         ClickEnabled(&dialog, 1);
     });

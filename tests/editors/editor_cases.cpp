@@ -1,6 +1,7 @@
 #include "editor_cases.h"
 
 #include "admins/admin_dlg.h"
+#include "articles/article_dlg.h"
 #include "articles/news_dlg.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
@@ -8,6 +9,8 @@
 #include "forum/friend_link_dlg.h"
 #include "music/album_dlg.h"
 #include "music/song_dlg.h"
+#include "photos/photo_album_dlg.h"
+#include "photos/photo_category_dlg.h"
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
 #include "stars/star_dlg.h"
@@ -74,6 +77,64 @@ std::vector<EditorCase> AnnouncementCases() {
             [](int key) { return std::make_unique<CAnnouncementDlg>(key); }});
     }
     return cases;
+}
+
+std::vector<EditorCase> ArticleCases() {
+    struct Shape {
+        const char* name;
+        int editor_template;
+        int kind;
+    };
+    const Shape shapes[] = {
+        {"fan article", CArticleDlg::kFanArticleTemplate, 3},
+        {"schedule", CArticleDlg::kScheduleTemplate, 21},
+        {"programme guide", CArticleDlg::kProgrammeTemplate, 22},
+        {"update history", CArticleDlg::kUpdateTemplate, 100},
+        {"quotation", CArticleDlg::kQuotationTemplate, 200},
+    };
+    std::vector<EditorCase> cases;
+    for (const Shape& shape : shapes) {
+        // Posted at 21:30:17, with a publish flag and a "new" mark outside Y/N.
+        cases.push_back(EditorCase{
+            shape.name,
+            u"article",
+            u"id",
+            {u"insert into article(type,name,email,title,extra,posttime,publish,new,viewnum,"
+             u"content) values(" +
+             IntToText(shape.kind) + u"," + Literal(kHardLine) + u"," + Literal(kHardLine) + u"," +
+             Literal(kHardLine) + u"," + Literal(kHardLine) + u",'2006-05-04 21:30:17','Q','Z',5," +
+             Literal(kHardText) + u")"},
+            [shape](int key) {
+                return std::make_unique<CArticleDlg>(shape.editor_template, key, shape.kind,
+                                                     shape.kind);
+            }});
+    }
+    return cases;
+}
+
+std::vector<EditorCase> PhotoCases() {
+    const std::u16string category =
+        u"insert into photo(pid,type,childcount,name,filepath,filename,copyright,date) "
+        u"values(0,'1',-3," +
+        Literal(kHardLine) + u",'live #1'," + Literal(kHardLine) + u"," + Literal(kHardText) +
+        u"," + Literal(kHardLine) + u")";
+    return {
+        {"photo category",
+         u"photo",
+         u"id",
+         {category},
+         [](int key) { return std::make_unique<CPhotoCategoryDlg>(key, 0); }},
+        // Names with an empty piece and a trailing separator, a count that does not match.
+        {"photo album",
+         u"photo",
+         u"id",
+         {category,
+          u"insert into photo(pid,type,childcount,name,filepath,filename,copyright,date) "
+          u"values(LAST_INSERT_ID(),'2',7," +
+              Literal(kHardLine) + u",'2005 100%',' a.jpg||b #.jpg|'," + Literal(kHardText) +
+              u",'21:30')"},
+         [](int key) { return std::make_unique<CPhotoAlbumDlg>(key, 0); }},
+    };
 }
 
 std::vector<EditorCase> NewsCases() {
@@ -229,8 +290,8 @@ std::vector<EditorCase> AlbumCases() {
 const std::vector<EditorCase>& AllEditorCases() {
     static const std::vector<EditorCase> cases = [] {
         std::vector<EditorCase> all;
-        for (auto area : {AdminCases, AnnouncementCases, FriendLinkCases, NewsCases, PollCases,
-                          StarCases, SongCases, AlbumCases}) {
+        for (auto area : {AdminCases, AnnouncementCases, ArticleCases, FriendLinkCases, NewsCases,
+                          PhotoCases, PollCases, StarCases, SongCases, AlbumCases}) {
             for (EditorCase& one : area()) {
                 all.push_back(std::move(one));
             }

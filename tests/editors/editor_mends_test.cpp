@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QDateEdit>
+
+#include "articles/article_dlg.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/utf.h"
@@ -76,6 +79,27 @@ TEST_F(EditorMendsTest, APollOptionValueTheColumnCannotHoldIsRefusedWithMessage2
             fits ? u"2147483647" : u"5")
             << value;
     }
+}
+
+TEST_F(EditorMendsTest, AnArticleKeepsItsTimeOfDayWhenAnotherDayIsPicked) {
+    const int id = Insert(
+        u"insert into article(type,title,posttime,content) values(21,'t','2006-05-04 "
+        u"21:30:17','')");
+    CArticleDlg schedule(CArticleDlg::kScheduleTemplate, id, 21, 21);
+    FindControl<QDateEdit>(&schedule, CArticleDlg::kTimeId)->setDate(QDate(2009, 2, 3));
+    schedule.accept();
+    EXPECT_EQ(Stored(u"(select posttime from article where id=" + IntToText(id) + u")"),
+              u"2009-02-03 21:30:17");
+
+    // The programme guide's broadcast time is the whole stored time, and an edit of it is stored
+    // as typed.
+    CArticleDlg programme(CArticleDlg::kProgrammeTemplate, id, 22, 22);
+    auto* time = FindControl<QLineEdit>(&programme, CArticleDlg::kTimeId);
+    EXPECT_EQ(time->text(), QStringLiteral("2009-02-03 21:30:17"));
+    time->setText(QStringLiteral("2009-02-04 20:00"));
+    programme.accept();
+    EXPECT_EQ(Stored(u"(select posttime from article where id=" + IntToText(id) + u")"),
+              u"2009-02-04 20:00:00");
 }
 
 }  // namespace

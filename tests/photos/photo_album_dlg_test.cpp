@@ -145,11 +145,11 @@ TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
                                     "GET /photo/images/live/2005/b.jpg HTTP/1.1",
                                     "GET /photo/images/live/2005/missing.jpg HTTP/1.1"}));
 
-    // Saved unchanged: the empty pieces are gone, the missing name is kept.
+    // Saved untouched: the stored list goes back as it was, empty pieces and all.
     Click(dialog.get(), 1);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     const CRecord stored = StoredNode(album_);
-    EXPECT_EQ(stored.GetString(u"filename"), u"a.jpg|b.jpg|missing.jpg");
+    EXPECT_EQ(stored.GetString(u"filename"), u"a.jpg||b.jpg|missing.jpg|");
     EXPECT_EQ(stored.GetInt(u"childcount"), 7);
     EXPECT_EQ(stored.GetString(u"type"), u"2");
     EXPECT_EQ(stored.GetInt(u"pid"), live_);
@@ -323,6 +323,9 @@ TEST_F(PhotoAlbumDlgTest, FileNamesPeopleUseSurviveTheListAndTheAddressOrAreRefu
     for (const QString& name : taken) {
         expected.append("/photo/images/" + category_path + "/" + album_path + "/" + name);
     }
+    // The photos are fetched concurrently: the requests may come in any order.
+    asked.sort();
+    expected.sort();
     EXPECT_EQ(asked, expected);
     const int shown = static_cast<int>(taken.indexOf("#1.jpg"));
     EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, shown)));
