@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/record.h"
+#include "shell/operator.h"
 
 class CDbConnection;
 
@@ -32,7 +33,7 @@ enum UserRight : std::uint32_t {
     kRightFanArticles = 0x10000,
     kRightForumAdministration = 0x20000,
     kRightPolls = 0x40000,
-    kRightUserManagement = 0x80000000u,
+    kRightUserManagement = kUserManagementBit,
 };
 
 // The rights the administrator editor offers, in its list order.

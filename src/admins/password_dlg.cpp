@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_session.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"

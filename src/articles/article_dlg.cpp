@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "articles/article_record.h"
 #include "articles/date_text.h"
 #include "articles/news_record.h"
@@ -236,7 +236,7 @@ void CArticleDlg::PrepareNew(CRecord& row) {
     article.SetInt(u"type", static_cast<std::int16_t>(kind_to_store_));
     // A template without an author field stores the article under the logged-in operator.
     if (FindControl(this, kNameId) == nullptr) {
-        article.SetName(Operator().Name());
+        article.SetName(Operator().GetString(u"name"));
     }
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "articles/date_text.h"
 #include "articles/news_record.h"
 #include "data/db_connection.h"
@@ -106,11 +106,11 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
 
 void CNewsDlg::PrepareNew(CRecord& row) {
     // A new item is stored under the logged-in operator.
-    const CUserRecord& poster = Operator();
+    const CRecord& poster = Operator();
     auto& news = static_cast<CNewsRecord&>(row);
-    news.SetInt(u"poster", poster.Id());
-    news.SetName(poster.Name());
-    news.SetEmail(poster.Email());
+    news.SetInt(u"poster", poster.GetInt(u"id"));
+    news.SetName(poster.GetString(u"name"));
+    news.SetEmail(poster.GetString(u"email"));
 }
 
 void CNewsDlg::BindControls() {

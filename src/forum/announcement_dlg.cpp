@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/settings.h"

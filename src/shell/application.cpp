@@ -6,8 +6,7 @@
 #include <QScreen>
 #include <QTranslator>
 
-#include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "shell/login_dlg.h"
@@ -41,8 +40,7 @@ int RunApplication(int& argc, char** argv) {
         }
     }
 
-    const CUserRecord& user = Operator();
-    CMainFrame frame(user.Power(), IsPrivilegedOperator());
+    CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.
     WindowPlacement placement;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/settings.h"

@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "admins/password_dlg.h"
 #include "data/db_session.h"
 #include "data/settings.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/record.h"

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "admins/admin_records.h"
 #include "data/settings.h"
 #include "forum/announcement_dlg.h"
 #include "forum/checked_date_edit.h"

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "admins/operator_record.h"
+#include "admins/admin_records.h"
+#include "shell/operator.h"
 #include "data/utf.h"
 #include "forum_test.h"
 #include "shell/control_id.h"

@@ -11,6 +11,7 @@
 
 #include "forum/friend_link_dlg.h"
 #include "forum/friend_link_view.h"
+#include "shell/qt_text.h"
 #include "forum_view_test.h"
 #include "site/http_test_server.h"
 #include "site/site_test_support.h"
@@ -186,6 +187,23 @@ TEST_F(FriendLinkTest, RejectedSaveWarnsAndStaysOpen) {
         EXPECT_EQ(Messages(), QStringList{"更新用户信息失败！请检查数据后重试。"});
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     }
+    EXPECT_EQ(Count(u"ibf_leagues"), 1);
+}
+
+TEST_F(FriendLinkTest, ALinkDeletedBehindTheEditorIsReportedAndLeavesTheList) {
+    AddLink({.title = u"kept"});
+    const int gone = AddLink({.title = u"gone"});
+    OpenView();
+    ShowKind(0);
+    ASSERT_EQ(Names(), (QStringList{"kept", "gone"}));
+    CModalRunner::Then([gone](QDialog& dialog) {
+        SetText(&dialog, CFriendLinkDlg::kTitleId, QStringLiteral("renamed"));
+        Exec(u"delete from ibf_leagues where id=" + IntToText(gone));
+        Click(&dialog, 1);
+    });
+    DoubleClick(view_->List(), 1);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(305)});
+    EXPECT_EQ(Names(), QStringList{"kept"});
     EXPECT_EQ(Count(u"ibf_leagues"), 1);
 }
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/control_id.h"

@@ -8,7 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
-#include "admins/operator_record.h"
+#include "admins/admin_records.h"
+#include "shell/operator.h"
 #include "data/settings.h"
 #include "probe_view.h"
 #include "shell/control_id.h"

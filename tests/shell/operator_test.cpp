@@ -3,7 +3,7 @@
 #include <string>
 
 #include "admins/admin_records.h"
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/settings.h"
 #include "support/test_database.h"
@@ -57,15 +57,15 @@ TEST(PrivilegedName, Cases) {
 }
 
 TEST_F(OperatorTest, EmptyBeforeLoginAndSetByIt) {
-    EXPECT_EQ(Operator().Id(), 0);
-    EXPECT_EQ(Operator().Name(), u"");
+    EXPECT_EQ(Operator().GetInt(u"id"), 0);
+    EXPECT_EQ(Operator().GetString(u"name"), u"");
     EXPECT_FALSE(IsPrivilegedOperator());
     EXPECT_FALSE(OperatorMayManageUsers());
 
     LogIn(u"Editor", kRightNews);
-    EXPECT_EQ(Operator().Name(), u"Editor");
-    EXPECT_NE(Operator().Id(), 0);
-    EXPECT_TRUE(Operator().HasRight(kRightNews));
+    EXPECT_EQ(Operator().GetString(u"name"), u"Editor");
+    EXPECT_NE(Operator().GetInt(u"id"), 0);
+    EXPECT_TRUE((OperatorPower() & kRightNews) != 0);
     // The row as the login check read it, not only the columns that were written.
     EXPECT_FALSE(Operator().GetString(u"regtime").empty());
 }

@@ -1,4 +1,4 @@
-#include "admins/operator_record.h"
+#include "shell/operator.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,8 +9,8 @@
 
 namespace {
 
-CUserRecord& StoredOperator() {
-    static CUserRecord record;
+CRecord& StoredOperator() {
+    static CRecord record;
     return record;
 }
 
@@ -33,12 +33,17 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-const CUserRecord& Operator() {
+const CRecord& Operator() {
     return StoredOperator();
 }
 
-void SetOperator(const CUserRecord& record) {
-    StoredOperator() = record;
+void SetOperator(const CRecord& record) {
+    // Only the row's values are kept, whatever table class it was read with.
+    StoredOperator() = CRecord(record);
+}
+
+std::uint32_t OperatorPower() {
+    return static_cast<std::uint32_t>(Operator().GetInt64(u"power"));
 }
 
 bool IsPrivilegedName(std::u16string_view name, std::u16string_view privileged_names) {
@@ -52,9 +57,9 @@ bool IsPrivilegedName(std::u16string_view name, std::u16string_view privileged_n
 
 bool IsPrivilegedOperator() {
     const std::optional<std::u16string> names = CSettings().ReadText("PrivilegedOperators");
-    return names && IsPrivilegedName(Operator().Name(), *names);
+    return names && IsPrivilegedName(Operator().GetString(u"name"), *names);
 }
 
 bool OperatorMayManageUsers() {
-    return Operator().HasRight(kRightUserManagement) || IsPrivilegedOperator();
+    return (OperatorPower() & kUserManagementBit) != 0 || IsPrivilegedOperator();
 }
