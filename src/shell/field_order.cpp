@@ -6,6 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -192,7 +196,12 @@ std::vector<QWidget*> ReadingOrder(QDialog& dialog, const std::vector<QWidget*>&
 
 void ArrangeFields(QDialog& dialog) {
     static const char kArranged[] = "venloraFieldsArranged";
-    if (dialog.property(kArranged).toBool()) {
+    // Qt's standard dialogs keep their own order.
+    const bool standard = qobject_cast<QFileDialog*>(&dialog) != nullptr ||
+                          qobject_cast<QColorDialog*>(&dialog) != nullptr ||
+                          qobject_cast<QMessageBox*>(&dialog) != nullptr ||
+                          qobject_cast<QInputDialog*>(&dialog) != nullptr;
+    if (standard || dialog.property(kArranged).toBool()) {
         return;
     }
     dialog.setProperty(kArranged, true);
