@@ -65,7 +65,7 @@ Qt::ItemFlags CListModel::flags(const QModelIndex& index) const {
 int CListModel::AppendRow(const QStringList& cells, std::int64_t item_data) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    lines_.push_back(Line{cells, item_data, false, {}, false});
+    lines_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
     endInsertRows();
     return row;
 }
@@ -76,8 +76,7 @@ void CListModel::SetCells(int row, const QStringList& cells) {
     }
     Line& line = lines_[static_cast<std::size_t>(row)];
     line.cells = cells;
-    line.folded_valid = false;
-    line.folded.clear();
+    line.search = SearchTextOf(cells);
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
 }
 
@@ -90,8 +89,7 @@ void CListModel::SetCell(int row, int column, const QString& text) {
         cells.append(QString());
     }
     cells[column] = text;
-    lines_[static_cast<std::size_t>(row)].folded_valid = false;
-    lines_[static_cast<std::size_t>(row)].folded.clear();
+    lines_[static_cast<std::size_t>(row)].search = SearchTextOf(cells);
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -145,25 +143,22 @@ int CListModel::FindItemData(std::int64_t key) const {
     return -1;
 }
 
+namespace {
+
+// Separates the cells of a line's search text: a text that runs across two cells finds nothing.
+constexpr QChar kCellSeparator(0x1F);
+
+}  // namespace
+
+QString CListModel::SearchTextOf(const QStringList& cells) {
+    return FoldForSearch(cells.join(kCellSeparator));
+}
+
 bool CListModel::LineContains(int row, const QString& needle) const {
-    if (row < 0 || row >= rowCount()) {
+    if (row < 0 || row >= rowCount() || needle.contains(kCellSeparator)) {
         return false;
     }
-    const Line& line = lines_[static_cast<std::size_t>(row)];
-    if (!line.folded_valid) {
-        line.folded.clear();
-        line.folded.reserve(line.cells.size());
-        for (const QString& cell : line.cells) {
-            line.folded.append(FoldForSearch(cell));
-        }
-        line.folded_valid = true;
-    }
-    for (const QString& cell : line.folded) {
-        if (cell.contains(needle)) {
-            return true;
-        }
-    }
-    return false;
+    return lines_[static_cast<std::size_t>(row)].search.contains(needle);
 }
 
 void CListModel::SortByColumn(int column) {

@@ -50,7 +50,7 @@ class CListModel : public QAbstractTableModel {
     Qt::SortOrder SortDirection() const { return sort_order_; }
 
     // True when a cell of the line contains the text; needle must be in the form of
-    // FoldForSearch. The folded cells are kept until the line changes.
+    // FoldForSearch.
     bool LineContains(int row, const QString& needle) const;
 
   signals:
@@ -64,10 +64,12 @@ class CListModel : public QAbstractTableModel {
         QStringList cells;
         std::int64_t item_data = 0;
         bool checked = false;
-        // The cells as filters compare them; empty until a filter first looks at the line.
-        mutable QStringList folded;
-        mutable bool folded_valid = false;
+        // The cells as filters compare them, folded and joined by a separator no typed text
+        // holds. Made with the line, so that typing into a filter only searches.
+        QString search;
     };
+
+    static QString SearchTextOf(const QStringList& cells);
 
     void Reorder(int column);
 
