@@ -29,9 +29,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     font.setPointSizeF(font.pointSizeF() * 1.6);
     font.setBold(true);
     name->setFont(font);
-    auto* version = new QLabel(ResourceText(kVersionText).replace(QStringLiteral("%s"),
-                                                                  ProgramVersion()),
-                               group);
+    auto* version = new QLabel(
+        ResourceText(kVersionText).replace(QStringLiteral("%s"), ProgramVersion()), group);
     SetControlId(version, kVersionId);
     auto* names = new QVBoxLayout;
     names->addWidget(name);

@@ -7,17 +7,17 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -176,14 +176,14 @@ std::vector<QWidget*> ReadingOrder(QDialog& dialog, const std::vector<QWidget*>&
     std::size_t start = 0;
     while (start < placed.size()) {
         std::size_t end = start + 1;
-        while (end < placed.size() && placed[end].rect.center().y() <= placed[start].rect.bottom()) {
+        while (end < placed.size() &&
+               placed[end].rect.center().y() <= placed[start].rect.bottom()) {
             ++end;
         }
-        std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(start),
-                         placed.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](const Placed& a, const Placed& b) {
-                             return a.rect.left() < b.rect.left();
-                         });
+        std::stable_sort(
+            placed.begin() + static_cast<std::ptrdiff_t>(start),
+            placed.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const Placed& a, const Placed& b) { return a.rect.left() < b.rect.left(); });
         for (std::size_t i = start; i < end; ++i) {
             ordered.push_back(placed[i].widget);
         }

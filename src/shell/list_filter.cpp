@@ -114,8 +114,7 @@ int CListFilter::FirstRowFrom(int line) const {
 }
 
 QModelIndex CListFilter::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 ||
-        column >= columnCount()) {
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
         return {};
     }
     return createIndex(row, column);

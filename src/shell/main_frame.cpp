@@ -113,8 +113,8 @@ void CMainFrame::BuildStatusLine() {
 }
 
 QString CMainFrame::SessionText() const {
-    const QString server =
-        ToQString(CDbSession::ServerName()) + QLatin1Char(':') + QString::number(CDbSession::Port());
+    const QString server = ToQString(CDbSession::ServerName()) + QLatin1Char(':') +
+                           QString::number(CDbSession::Port());
     const QString database = ToQString(CSettings().ReadText("DatabaseName").value_or(u""));
     const QString name = ToQString(Operator().GetString(u"name"));
     return WithValues(ResourceText(kSessionLine), {server, database, name});

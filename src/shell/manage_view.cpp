@@ -53,8 +53,8 @@ void CManageView::Start() {
         connect(list_, &CReportList::RowActivated, this, &CManageView::EditRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
         connect(list_, &CReportList::FilterChanged, this, &CManageView::UpdateCountLine);
-        if (const ListKeys* keys = KeysOf(list_); keys != nullptr && keys->new_id == 0 &&
-                                                  keys->delete_id == 0) {
+        if (const ListKeys* keys = KeysOf(list_);
+            keys != nullptr && keys->new_id == 0 && keys->delete_id == 0) {
             SetListKeys(list_, 1005, 1007);
         }
     }
@@ -235,8 +235,8 @@ void CManageView::SetListKeys(CReportList* list, int new_id, int delete_id) {
 CReportList* CManageView::TargetList() const {
     const QWidget* focus = QApplication::focusWidget();
     for (const ListKeys& keys : list_keys_) {
-        if (focus != nullptr && (focus == keys.filter || keys.list->isAncestorOf(focus) ||
-                                 focus == keys.list)) {
+        if (focus != nullptr &&
+            (focus == keys.filter || keys.list->isAncestorOf(focus) || focus == keys.list)) {
             return keys.list;
         }
     }

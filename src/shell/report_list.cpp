@@ -418,8 +418,8 @@ void CReportList::RestoreLayout() {
     if (const auto widths = settings.ReadText((key + QStringLiteral("Widths")).toStdString())) {
         const QStringList parts = ToQString(*widths).split(QLatin1Char(','));
         sizing_ = true;
-        for (qsizetype i = 0; i < parts.size() && i < static_cast<qsizetype>(operator_widths_.size());
-             ++i) {
+        for (qsizetype i = 0;
+             i < parts.size() && i < static_cast<qsizetype>(operator_widths_.size()); ++i) {
             bool ok = false;
             const int width = parts[i].toInt(&ok);
             if (ok && width > 0 && width <= 4000) {
@@ -437,8 +437,8 @@ void CReportList::RestoreLayout() {
         bool ok = false;
         const int column = parts.value(0).toInt(&ok);
         if (ok && parts.size() == 2 && column >= 0 && column < model_.columnCount()) {
-            model_.Sort(column, parts[1] == QStringLiteral("D") ? Qt::DescendingOrder
-                                                                : Qt::AscendingOrder);
+            model_.Sort(column,
+                        parts[1] == QStringLiteral("D") ? Qt::DescendingOrder : Qt::AscendingOrder);
         }
     }
 }
@@ -454,8 +454,11 @@ void CReportList::SaveSort() const {
     if (key.isEmpty() || model_.SortColumn() < 0) {
         return;
     }
-    const QString value = QStringLiteral("%1,%2").arg(model_.SortColumn()).arg(
-        model_.SortDirection() == Qt::DescendingOrder ? QStringLiteral("D") : QStringLiteral("A"));
+    const QString value =
+        QStringLiteral("%1,%2")
+            .arg(model_.SortColumn())
+            .arg(model_.SortDirection() == Qt::DescendingOrder ? QStringLiteral("D")
+                                                               : QStringLiteral("A"));
     CSettings().WriteText((key + QStringLiteral("Sort")).toStdString(), ToU16(value));
 }
 

@@ -212,10 +212,11 @@ TEST_F(AdminViewTest, ColumnsWidenToALongDateAndALongAddressButNotWithoutEnd) {
     CReportList* list = view_->List();
     const QFontMetrics metrics(list->font());
     // Registration date and address, then the last column that takes the rest.
-    EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2008-03-01 10:20:30")));
+    EXPECT_GE(list->columnWidth(1),
+              metrics.horizontalAdvance(QStringLiteral("2008-03-01 10:20:30")));
     EXPECT_GE(list->columnWidth(3), metrics.horizontalAdvance(ToQString(address)));
-    EXPECT_GE(list->columnWidth(0), list->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("姓名")));
+    EXPECT_GE(list->columnWidth(0),
+              list->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("姓名")));
     EXPECT_TRUE(list->horizontalHeader()->stretchLastSection());
 
     // An address far longer than a column should be gets a capped width.

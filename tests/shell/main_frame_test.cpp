@@ -2,23 +2,23 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
 #include "admins/operator_record.h"
-#include "data/settings.h"
-#include "probe_view.h"
-#include "shell/control_id.h"
 #include "data/busy_scope.h"
+#include "data/settings.h"
 #include "data/tick_clock.h"
+#include "probe_view.h"
 #include "shell/about_dlg.h"
+#include "shell/control_id.h"
 #include "shell/main_frame.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
