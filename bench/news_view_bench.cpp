@@ -3,10 +3,15 @@
 // against the size of the row data.
 //   ./venlora.sh bench [rows]
 #include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "articles/news_record.h"
 #include "bench_support.h"
@@ -47,6 +52,46 @@ class CBenchNewsView : public CManageView {
     }
     bool RunEditor(std::int64_t&) override { return false; }
 };
+
+// Types each text into the filter box as the operator would, one keystroke after another, and
+// prints the time of each keystroke until the list is painted again.
+void MeasureFilter(CManageView& view) {
+    QLineEdit* box = view.FilterBox();
+    const CListModel& lines = view.List()->Lines();
+    if (box == nullptr || lines.rowCount() == 0) {
+        return;
+    }
+    // A word of the first title (narrows to few lines), and the poster every line has.
+    const QString word = lines.Cell(0, 0).section(QLatin1Char(' '), 0, 0).left(6);
+    const char* const runs[] = {"typing a word of a title", "deleting it again",
+                                "typing a text every line has"};
+    std::vector<std::vector<QString>> texts(3);
+    for (qsizetype i = 1; i <= word.size(); ++i) {
+        texts[0].push_back(word.left(i));
+    }
+    for (qsizetype i = word.size() - 1; i >= 0; --i) {
+        texts[1].push_back(word.left(i));
+    }
+    const QString everywhere = QStringLiteral("admin");
+    for (qsizetype i = 1; i <= everywhere.size(); ++i) {
+        texts[2].push_back(everywhere.left(i));
+    }
+    texts[2].push_back(QString());
+    for (std::size_t run = 0; run < 3; ++run) {
+        std::printf("filter, %s:", runs[run]);
+        double worst = 0;
+        for (const QString& text : texts[run]) {
+            Stopwatch watch;
+            box->setText(text);
+            view.List()->viewport()->repaint();
+            QApplication::processEvents();
+            const double ms = watch.Seconds() * 1000;
+            worst = std::max(worst, ms);
+            std::printf(" %.1f ms (%d lines)", ms, view.List()->ShownCount());
+        }
+        std::printf("; slowest keystroke %.1f ms (target under 50 ms)\n", worst);
+    }
+}
 
 }  // namespace
 
@@ -106,6 +151,11 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     const double view_seconds = watch.Seconds();
     const std::size_t peak_kib = PeakResidentKiB();
+    if (QMdiSubWindow* window = frame.Views()->activeSubWindow()) {
+        if (auto* view = qobject_cast<CManageView*>(window->widget())) {
+            MeasureFilter(*view);
+        }
+    }
     std::filesystem::remove_all(config);
 
     std::printf("bare LoadRecordList of %d rows: %.3f s\n", rows, bare_seconds);

@@ -82,6 +82,7 @@ void CArticleView::BuildFilters(int width) {
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Place(count_, kCountId, QRect(width - kFormMargin - 120, kFormMargin + 2, 120, 10),
           Anchor::kMoveRight);
+    SetCountLine(count_, kCountLine);
     if (config_.form == kQuotationForm) {
         count_->hide();
         return;
@@ -173,8 +174,7 @@ bool CArticleView::LoadRows() {
 }
 
 void CArticleView::AfterRefresh() {
-    count_->setText(ResourceText(kCountLine)
-                        .replace(QStringLiteral("%d"), QString::number(list_->Lines().rowCount())));
+    ShowCount(list_->Lines().rowCount());
 }
 
 QStringList CArticleView::RowCells(const CRecord& record) const {
@@ -201,7 +201,8 @@ bool CArticleView::RunEditor(std::int64_t& id) {
 }
 
 void CArticleView::TickAll(bool ticked) {
-    for (int row = 0; row < list_->Lines().rowCount(); ++row) {
+    // Ticking all ticks the lines the filter shows.
+    for (const int row : list_->ShownRows()) {
         list_->Lines().SetChecked(row, ticked);
     }
 }

@@ -88,6 +88,7 @@ void CNewsView::BuildForm() {
     Place(count_, kCountId,
           QRect(kFormMargin + 128, kFormMargin + 2, kWidth - 2 * kFormMargin - 128, 10),
           Anchor::kWiden);
+    SetCountLine(count_, kCountLine);
 }
 
 void CNewsView::PeriodChanged() {
@@ -106,8 +107,7 @@ bool CNewsView::LoadRows() {
 }
 
 void CNewsView::AfterRefresh() {
-    count_->setText(
-        ResourceText(kCountLine).replace(QStringLiteral("%d"), QString::number(loaded_)));
+    ShowCount(loaded_);
 }
 
 QStringList CNewsView::RowCells(const CRecord& record) const {
@@ -133,9 +133,10 @@ bool CNewsView::RunEditor(std::int64_t& id) {
 }
 
 CNewsView::Ticked CNewsView::TickedLines() const {
+    // Lines that the filter hides take part in no action, ticked or not.
     Ticked ticked;
     const CListModel& lines = list_->Lines();
-    for (int row = 0; row < lines.rowCount(); ++row) {
+    for (const int row : list_->ShownRows()) {
         if (lines.IsChecked(row)) {
             ticked.ids.push_back(static_cast<int>(lines.ItemData(row)));
             ticked.rows.push_back(row);
@@ -157,7 +158,7 @@ void CNewsView::Publish(bool published) {
 
 void CNewsView::TickUnpublished() {
     CListModel& lines = list_->Lines();
-    for (int row = 0; row < lines.rowCount(); ++row) {
+    for (const int row : list_->ShownRows()) {
         lines.SetChecked(row, lines.Cell(row, kPublished) == QStringLiteral("否"));
     }
 }
@@ -183,7 +184,9 @@ void CNewsView::DeleteTicked() {
         return;
     }
     CListModel& lines = list_->Lines();
-    for (int row = lines.rowCount() - 1; row >= 0; --row) {
+    const std::vector<int> shown = list_->ShownRows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const int row = *it;
         if (!lines.IsChecked(row)) {
             continue;
         }

@@ -76,6 +76,7 @@ CDbConnection::~CDbConnection() {
 }
 
 bool CDbConnection::Open() {
+    const CBusyScope busy;
     handle_ = mysql_init(nullptr);
     if (handle_ == nullptr) {
         return false;
@@ -171,12 +172,18 @@ bool CDbConnection::Reconnect() {
         return true;
     }
     Close();
-    if (Open()) {
-        return true;
+    if (reconnect_observer_) {
+        reconnect_observer_(true);
     }
-    // Still lost: the next statement tries once more.
-    lost_ = true;
-    return false;
+    const bool opened = Open();
+    if (!opened) {
+        // Still lost: the next statement tries once more.
+        lost_ = true;
+    }
+    if (reconnect_observer_) {
+        reconnect_observer_(false);
+    }
+    return opened;
 }
 
 void CDbConnection::NoteFailure(unsigned error) {
@@ -201,6 +208,7 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement) {
     const std::size_t length = EncodeUtf8(statement.data(), statement.size(), nullptr, 0);
     std::string bytes(length, '\0');
     EncodeUtf8(statement.data(), statement.size(), bytes.data(), bytes.size());
+    const CBusyScope busy;
     const auto started = std::chrono::steady_clock::now();
     if (mysql_real_query(handle_, bytes.data(), bytes.size()) == 0) {
         last_activity_ = CTickClock::Now();
@@ -220,6 +228,7 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement) {
 }
 
 CDbResult CDbConnection::Query(std::u16string_view statement) {
+    const CBusyScope busy;
     if (lost_ && !Reconnect()) {
         return CDbResult();
     }
@@ -246,6 +255,7 @@ bool CDbConnection::EnsureLinkAlive() {
     if (!connected_) {
         return false;
     }
+    const CBusyScope busy;
     if (mysql_ping(handle_) == 0) {
         return true;
     }
@@ -255,6 +265,7 @@ bool CDbConnection::EnsureLinkAlive() {
 }
 
 bool CDbConnection::Execute(std::u16string_view statement) {
+    const CBusyScope busy;
     // A write is never sent twice: the link is checked first, and one lost during the write
     // fails it.
     if (!EnsureLinkAlive() || Send(statement) != Sent::kOk) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "data/busy_scope.h"
 #include "data/db_connect_options.h"
 #include "data/db_result.h"
 #include "data/record.h"
@@ -39,6 +41,10 @@ class CDbConnection {
 
     // Opens the link again when it is closed (lost, or never opened). True when connected.
     bool Reconnect();
+    // Told when a reconnect begins (true) and when it is over (false).
+    void SetReconnectObserver(std::function<void(bool starting)> observer) {
+        reconnect_observer_ = std::move(observer);
+    }
 
     // A streamed result, or an empty one when not connected or the statement was rejected.
     CDbResult Query(std::u16string_view statement);
@@ -100,10 +106,12 @@ class CDbConnection {
     bool lost_ = false;
     std::string character_set_;
     std::uint32_t last_activity_ = 0;
+    std::function<void(bool)> reconnect_observer_;
 };
 
 template <typename Record, typename Visit>
 bool CDbConnection::ForEachRecord(std::u16string_view statement, Visit&& visit) {
+    const CBusyScope busy;
     CDbResult result = Query(statement);
     if (!result) {
         return false;

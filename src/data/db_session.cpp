@@ -10,24 +10,39 @@ struct SessionState {
     std::unique_ptr<CDbConnection> current;
     std::u16string server;
     int port = 3306;
+    std::function<void(CDbSession::LinkState)> observer;
 };
 
-SessionState& State() {
+SessionState& Held() {
     static SessionState state;
     return state;
+}
+
+void Tell(CDbSession::LinkState link) {
+    if (Held().observer) {
+        Held().observer(link);
+    }
+}
+
+// Told by the connection of its reconnects.
+void ReconnectObserved(bool starting) {
+    Tell(starting ? CDbSession::LinkState::kConnecting : CDbSession::State());
 }
 
 }  // namespace
 
 CDbConnection& CDbSession::Current() {
-    SessionState& state = State();
+    SessionState& state = Held();
     if (!state.current) {
         const CSettings settings;
+        Tell(LinkState::kConnecting);
         state.current = std::make_unique<CDbConnection>(
             state.server, settings.ReadText("DatabaseName").value_or(u""),
             settings.ReadText("DatabaseAccount").value_or(u""),
             settings.ReadText("DatabasePassword").value_or(u""), state.port,
             CDbConnectOptions::FromSettings(settings));
+        state.current->SetReconnectObserver(ReconnectObserved);
+        Tell(CDbSession::State());
     } else if (!state.current->IsConnected()) {
         // The server could not be reached (or dropped the link): each operation tries once more,
         // so the console recovers as soon as the server is back.
@@ -37,20 +52,20 @@ CDbConnection& CDbSession::Current() {
 }
 
 void CDbSession::SetServer(std::u16string_view server, int port) {
-    State().server.assign(server);
-    State().port = port;
+    Held().server.assign(server);
+    Held().port = port;
 }
 
 const std::u16string& CDbSession::ServerName() {
-    return State().server;
+    return Held().server;
 }
 
 int CDbSession::Port() {
-    return State().port;
+    return Held().port;
 }
 
 void CDbSession::OnIdle() {
-    SessionState& state = State();
+    SessionState& state = Held();
     if (state.current && static_cast<std::uint32_t>(CTickClock::Now() -
                                                     state.current->LastActivity()) > kIdleLimitMs) {
         state.current.reset();
@@ -58,15 +73,26 @@ void CDbSession::OnIdle() {
 }
 
 bool CDbSession::HasConnection() {
-    return State().current != nullptr;
+    return Held().current != nullptr;
 }
 
 bool CDbSession::IsConnected() {
-    return State().current != nullptr && State().current->IsConnected();
+    return Held().current != nullptr && Held().current->IsConnected();
+}
+
+CDbSession::LinkState CDbSession::State() {
+    if (!HasConnection()) {
+        return LinkState::kIdle;
+    }
+    return IsConnected() ? LinkState::kConnected : LinkState::kLost;
+}
+
+void CDbSession::SetLinkObserver(std::function<void(LinkState)> observer) {
+    Held().observer = std::move(observer);
 }
 
 void CDbSession::Reset() {
-    SessionState& state = State();
+    SessionState& state = Held();
     state.current.reset();
     state.server.clear();
     state.port = 3306;

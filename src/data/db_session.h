@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ class CDbConnection;
 // next Current() opens a fresh one to the same server and port.
 class CDbSession {
   public:
+    // What the session's link is doing, for whoever shows it: no connection held (released when
+    // idle, or none yet), connecting (a first connect or a reconnect under way), connected, or
+    // lost (the last connect failed, or the link broke).
+    enum class LinkState { kIdle, kConnecting, kConnected, kLost };
+
     static constexpr std::uint32_t kIdleLimitMs = 300000;
 
     // The current connection, opened on demand with the stored server, port, the account
@@ -29,4 +35,9 @@ class CDbSession {
     static bool IsConnected();
     // Drops the current connection and forgets the server (program end, tests).
     static void Reset();
+
+    static LinkState State();
+    // Told of each connect or reconnect as it begins and when it ends; an empty observer stops
+    // telling. One observer at a time.
+    static void SetLinkObserver(std::function<void(LinkState)> observer);
 };

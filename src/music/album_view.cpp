@@ -53,6 +53,7 @@ void CAlbumView::BuildForm() {
     FillChoices(kinds_, AlbumKinds());
     count_ = new QLabel;
     Place(count_, kCountId, QRect(kFormMargin + 156, 9, 120, 10), Anchor::kFixed);
+    SetCountLine(count_, kCountLine);
 
     const int button_y = kHeight - kFormMargin - kButtonHeight;
     const int list_height = button_y - kControlGap - kListTop;
@@ -122,6 +123,7 @@ void CAlbumView::BuildForm() {
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CAlbumView::AlbumsSelected);
 
+    SetListKeys(songs_, kNewSongId, kDeleteSongId);
     for (const int id : {1006, 1007, kNewSongId}) {
         EnableWithSelection(FindControl(this, id));
     }
@@ -148,8 +150,7 @@ bool CAlbumView::LoadRows() {
 }
 
 void CAlbumView::AfterRefresh() {
-    count_->setText(ResourceText(kCountLine)
-                        .replace(QStringLiteral("%d"), QString::number(list_->Lines().rowCount())));
+    ShowCount(list_->Lines().rowCount());
 }
 
 void CAlbumView::LoadAlbumSongs(int album_id) {
@@ -166,7 +167,7 @@ void CAlbumView::AlbumsSelected(const QItemSelection& selected) {
     // leaves the songs of the album selected last.
     const QModelIndexList lines = selected.indexes();
     if (!lines.isEmpty()) {
-        LoadAlbumSongs(static_cast<int>(list_->Lines().ItemData(lines.first().row())));
+        LoadAlbumSongs(static_cast<int>(list_->Lines().ItemData(list_->LineOf(lines.first()))));
     }
 }
 

@@ -95,6 +95,7 @@ void CPhotoView::BuildForm() {
     FindControl(this, kDeleteCategoryId)->setEnabled(false);
     FindControl(this, kNewAlbumId)->setEnabled(false);
     EnableWithSelection(FindControl(this, kDeleteAlbumId));
+    SetListKeys(list_, kNewAlbumId, kDeleteAlbumId);
 }
 
 bool CPhotoView::LoadRows() {

@@ -122,6 +122,8 @@ void CPollView::BuildForm() {
                 }
             });
 
+    SetListKeys(list_, 1005, 0);
+    SetListKeys(options_, kNewOptionId, kDeleteOptionId);
     EnableWithSelection(FindControl(this, 1006));
     EnableWithSelection(FindControl(this, kNewOptionId));
     EnableWithSelection(FindControl(this, kEditOptionId), options_);
@@ -197,7 +199,7 @@ void CPollView::PollsSelected(const QItemSelection& selected) {
     // leaves the options of the poll selected last.
     const QModelIndexList lines = selected.indexes();
     if (!lines.isEmpty()) {
-        LoadOptions(static_cast<int>(list_->Lines().ItemData(lines.first().row())));
+        LoadOptions(static_cast<int>(list_->Lines().ItemData(list_->LineOf(lines.first()))));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shell/control_id.h"
+#include "shell/program_identity.h"
 #include "shell/qt_text.h"
 
 extern const char kAboutPicture[];
@@ -28,9 +29,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     font.setPointSizeF(font.pointSizeF() * 1.6);
     font.setBold(true);
     name->setFont(font);
+    auto* version = new QLabel(
+        ResourceText(kVersionText).replace(QStringLiteral("%s"), ProgramVersion()), group);
+    SetControlId(version, kVersionId);
+    auto* names = new QVBoxLayout;
+    names->addWidget(name);
+    names->addWidget(version);
     auto* inside = new QHBoxLayout(group);
     inside->addWidget(picture);
-    inside->addWidget(name);
+    inside->addLayout(names);
     inside->addStretch();
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);

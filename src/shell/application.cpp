@@ -1,36 +1,30 @@
 #include "shell/application.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QScreen>
-#include <QTranslator>
+
+#include <cstring>
+#include <iostream>
 
 #include "shell/operator.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "shell/login_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/program_identity.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 
-namespace {
-
-// The standard buttons and dialogs of Qt speak the interface's language.
-void InstallTranslations(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    }
-}
-
-}  // namespace
-
 int RunApplication(int& argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << ProgramNameAndVersion().toStdString() << '\n';
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(ResourceText(128));
-    InstallTranslations(app);
+    SetUpProgramIdentity(app);
     RegisterAreaViews();
 
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/search_text.h"
+
 CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent) {
     collator_.setCaseSensitivity(Qt::CaseSensitive);
 }
@@ -63,7 +65,7 @@ Qt::ItemFlags CListModel::flags(const QModelIndex& index) const {
 int CListModel::AppendRow(const QStringList& cells, std::int64_t item_data) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    lines_.push_back(Line{cells, item_data, false});
+    lines_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
     endInsertRows();
     return row;
 }
@@ -72,7 +74,9 @@ void CListModel::SetCells(int row, const QStringList& cells) {
     if (row < 0 || row >= rowCount()) {
         return;
     }
-    lines_[static_cast<std::size_t>(row)].cells = cells;
+    Line& line = lines_[static_cast<std::size_t>(row)];
+    line.cells = cells;
+    line.search = SearchTextOf(cells);
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
 }
 
@@ -85,6 +89,7 @@ void CListModel::SetCell(int row, int column, const QString& text) {
         cells.append(QString());
     }
     cells[column] = text;
+    lines_[static_cast<std::size_t>(row)].search = SearchTextOf(cells);
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -138,6 +143,24 @@ int CListModel::FindItemData(std::int64_t key) const {
     return -1;
 }
 
+namespace {
+
+// Separates the cells of a line's search text: a text that runs across two cells finds nothing.
+constexpr QChar kCellSeparator(0x1F);
+
+}  // namespace
+
+QString CListModel::SearchTextOf(const QStringList& cells) {
+    return FoldForSearch(cells.join(kCellSeparator));
+}
+
+bool CListModel::LineContains(int row, const QString& needle) const {
+    if (row < 0 || row >= rowCount() || needle.contains(kCellSeparator)) {
+        return false;
+    }
+    return lines_[static_cast<std::size_t>(row)].search.contains(needle);
+}
+
 void CListModel::SortByColumn(int column) {
     if (column < 0 || column >= columnCount()) {
         return;
@@ -148,6 +171,19 @@ void CListModel::SortByColumn(int column) {
         sort_column_ = column;
         sort_order_ = Qt::AscendingOrder;
     }
+    Reorder(column);
+}
+
+void CListModel::Sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount()) {
+        return;
+    }
+    sort_column_ = column;
+    sort_order_ = order;
+    Reorder(column);
+}
+
+void CListModel::Reorder(int column) {
     if (lines_.size() >= 2) {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList before = persistentIndexList();
@@ -173,6 +209,7 @@ void CListModel::SortByColumn(int column) {
             new_position[order[i]] = static_cast<int>(i);
         }
         lines_ = std::move(sorted);
+        emit RowsReordered(new_position);
         QModelIndexList after;
         for (const QModelIndex& old : before) {
             after.append(index(new_position[static_cast<std::size_t>(old.row())], old.column()));

@@ -44,19 +44,34 @@ class CListModel : public QAbstractTableModel {
 
     // Sorts by a column as a header click does: the same column again reverses the direction.
     void SortByColumn(int column);
+    // Sorts by a column in the given direction (a remembered sort; lines loaded again).
+    void Sort(int column, Qt::SortOrder order);
     int SortColumn() const { return sort_column_; }
     Qt::SortOrder SortDirection() const { return sort_order_; }
+
+    // True when a cell of the line contains the text; needle must be in the form of
+    // FoldForSearch.
+    bool LineContains(int row, const QString& needle) const;
 
   signals:
     void SortChanged(int column, Qt::SortOrder order);
     void CheckChanged(int row);
+    // Sent by a sort while the layout changes: the new row of each old row.
+    void RowsReordered(const std::vector<int>& new_rows);
 
   private:
     struct Line {
         QStringList cells;
         std::int64_t item_data = 0;
         bool checked = false;
+        // The cells as filters compare them, folded and joined by a separator no typed text
+        // holds. Made with the line, so that typing into a filter only searches.
+        QString search;
     };
+
+    static QString SearchTextOf(const QStringList& cells);
+
+    void Reorder(int column);
 
     QStringList titles_;
     std::vector<Line> lines_;

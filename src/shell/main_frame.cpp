@@ -2,18 +2,22 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "admins/admin_records.h"
 #include "shell/operator.h"
 #include "admins/password_dlg.h"
+#include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "shell/about_dlg.h"
@@ -23,6 +27,30 @@
 #include "shell/view_registry.h"
 
 namespace {
+
+constexpr int kWindowMenu = 327;
+constexpr int kCascade = 328;
+constexpr int kTile = 329;
+constexpr int kCloseView = 330;
+constexpr int kCloseAllViews = 331;
+constexpr int kNextView = 332;
+constexpr int kPreviousView = 333;
+constexpr int kSessionLine = 334;
+constexpr int kConnected = 335;
+constexpr int kConnecting = 336;
+constexpr int kLost = 337;
+constexpr int kIdle = 338;
+
+// The text with each "%s" replaced by the next value, in one pass: a value is never read as a
+// placeholder.
+QString WithValues(const QString& text, const QStringList& values) {
+    const QStringList parts = text.split(QStringLiteral("%s"));
+    QString result = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        result += values.value(i - 1) + parts[i];
+    }
+    return result;
+}
 
 std::function<bool()>& Relauncher() {
     static std::function<bool()> relauncher = [] {
@@ -42,18 +70,83 @@ CMainFrame::CMainFrame(std::uint32_t power, bool privileged, QWidget* parent)
     views_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     PruneMenu(menu_, power, privileged);
     BuildMenu();
-    // Each time the event loop is about to wait, a connection quiet for too long is released.
+    BuildStatusLine();
+    // Each time the event loop is about to wait, a connection quiet for too long is released;
+    // the status line then shows what the connection is doing.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                [] { CDbSession::OnIdle(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            CDbSession::OnIdle();
+            ShowLinkState(static_cast<int>(CDbSession::State()));
+        });
     }
+    // A statement or a transfer blocks the interface: the cursor says so.
+    CBusyScope::SetListener([](bool busy) {
+        if (busy) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The views close after this part of the window is gone: nothing may call back into it.
+    views_->disconnect(this);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->disconnect(this);
+    }
+    CBusyScope::SetListener({});
+    CDbSession::SetLinkObserver({});
+}
+
+void CMainFrame::BuildStatusLine() {
+    session_line_ = new QLabel(SessionText(), this);
+    link_line_ = new QLabel(this);
+    statusBar()->addWidget(session_line_, 1);
+    statusBar()->addPermanentWidget(link_line_);
+    ShowLinkState(static_cast<int>(CDbSession::State()));
+    CDbSession::SetLinkObserver([this](CDbSession::LinkState state) {
+        ShowLinkState(static_cast<int>(state));
+        // The interface is blocked while the connection is made: paint the news at once.
+        link_line_->repaint();
+    });
+}
+
+QString CMainFrame::SessionText() const {
+    const QString server = ToQString(CDbSession::ServerName()) + QLatin1Char(':') +
+                           QString::number(CDbSession::Port());
+    const QString database = ToQString(CSettings().ReadText("DatabaseName").value_or(u""));
+    const QString name = ToQString(Operator().GetString(u"name"));
+    return WithValues(ResourceText(kSessionLine), {server, database, name});
+}
+
+QString CMainFrame::LinkText() const {
+    return link_line_ != nullptr ? link_line_->text() : QString();
+}
+
+void CMainFrame::ShowLinkState(int state) {
+    int text = kIdle;
+    switch (static_cast<CDbSession::LinkState>(state)) {
+        case CDbSession::LinkState::kIdle:
+            text = kIdle;
+            break;
+        case CDbSession::LinkState::kConnecting:
+            text = kConnecting;
+            break;
+        case CDbSession::LinkState::kConnected:
+            text = kConnected;
+            break;
+        case CDbSession::LinkState::kLost:
+            text = kLost;
+            break;
+    }
+    link_line_->setText(ResourceText(text));
+}
 
 void CMainFrame::BuildMenu() {
+    QMenu* menu = nullptr;
     for (const MenuEntry& entry : menu_.Entries()) {
-        QMenu* menu = menuBar()->addMenu(ToQString(entry.text));
+        menu = menuBar()->addMenu(ToQString(entry.text));
         for (const MenuItem& item : entry.items) {
             if (item.command == 0) {
                 menu->addSeparator();
@@ -66,6 +159,13 @@ void CMainFrame::BuildMenu() {
                     [this, command] { ExecuteCommand(command); });
         }
     }
+    BuildWindowMenu();
+    // The window menu goes before the last entry, help.
+    if (menu != nullptr) {
+        menuBar()->insertMenu(menu->menuAction(), window_menu_);
+    } else {
+        menuBar()->addMenu(window_menu_);
+    }
     for (const Accelerator& accelerator : menu_.Accelerators()) {
         if (!menu_.HasCommand(accelerator.command)) {
             continue;
@@ -76,6 +176,64 @@ void CMainFrame::BuildMenu() {
         const int command = accelerator.command;
         connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
         addAction(action);
+    }
+}
+
+void CMainFrame::BuildWindowMenu() {
+    window_menu_ = new QMenu(ResourceText(kWindowMenu), this);
+    const auto add = [this](int text, const QKeySequence& keys, auto slot) {
+        QAction* action = window_menu_->addAction(ResourceText(text));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, views_, slot);
+        // Also on the frame itself, so the keys work while the menu is closed.
+        addAction(action);
+        window_actions_.push_back(action);
+    };
+    add(kCascade, {}, &QMdiArea::cascadeSubWindows);
+    add(kTile, {}, &QMdiArea::tileSubWindows);
+    window_menu_->addSeparator();
+    add(kNextView, QKeySequence(QStringLiteral("Ctrl+Tab")), &QMdiArea::activateNextSubWindow);
+    add(kPreviousView, QKeySequence(QStringLiteral("Ctrl+Shift+Tab")),
+        &QMdiArea::activatePreviousSubWindow);
+    add(kCloseView, QKeySequence(QStringLiteral("Ctrl+F4")), &QMdiArea::closeActiveSubWindow);
+    add(kCloseAllViews, {}, &QMdiArea::closeAllSubWindows);
+    connect(window_menu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+    FillWindowMenu();
+    connect(views_, &QMdiArea::subWindowActivated, this, &CMainFrame::FillWindowMenu);
+}
+
+void CMainFrame::FillWindowMenu() {
+    // The list of open views follows the fixed commands; it is made anew each time. The old one
+    // may be the sender of what asked for this, so it goes later.
+    if (window_list_ != nullptr) {
+        for (QAction* action : window_list_->actions()) {
+            window_menu_->removeAction(action);
+        }
+        window_list_->deleteLater();
+        window_list_ = nullptr;
+    }
+    const QList<QMdiSubWindow*> windows = views_->subWindowList();
+    for (QAction* action : window_actions_) {
+        action->setEnabled(!windows.isEmpty());
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    window_list_ = new QActionGroup(this);
+    auto* separator = new QAction(window_list_);
+    separator->setSeparator(true);
+    window_menu_->addAction(separator);
+    QMdiSubWindow* active = views_->activeSubWindow();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QString();
+        auto* action = new QAction(number + window->windowTitle(), window_list_);
+        window_menu_->addAction(action);
+        action->setCheckable(true);
+        action->setChecked(window == active);
+        connect(action, &QAction::triggered, views_,
+                [this, window] { views_->setActiveSubWindow(window); });
     }
 }
 
@@ -116,6 +274,13 @@ QMdiSubWindow* CMainFrame::OpenView(std::unique_ptr<CManageView> view) {
     form->Start();
     auto* window = views_->addSubWindow(view.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The window menu's close command owns Ctrl+F4; the child window's own menu would make the
+    // key ambiguous.
+    if (QMenu* own = window->systemMenu()) {
+        for (QAction* action : own->actions()) {
+            action->setShortcuts({});
+        }
+    }
     window->setWindowTitle(form->Title());
     connect(form, &CManageView::CloseRequested, window, &QMdiSubWindow::close);
     window->adjustSize();

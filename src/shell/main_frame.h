@@ -3,16 +3,23 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <vector>
 
 #include "data/window_placement.h"
 #include "shell/menu_tree.h"
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QActionGroup;
+class QMenu;
 class CManageView;
 
 // The main window: a multiple-document frame whose only content is the management views that its
-// menu opens. The menu is built once from menu 128 and pruned for the logged-in administrator.
+// menu opens. The menu is built once from menu 128 and pruned for the logged-in administrator; a
+// window menu lists the open views and arranges them. A status line shows the session (server,
+// database, operator) and the state of its connection, and a wait cursor shows while a statement
+// or a transfer blocks.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -32,6 +39,10 @@ class CMainFrame : public QMainWindow {
     // Shows a started view in a new child window; returns the window.
     QMdiSubWindow* OpenView(std::unique_ptr<CManageView> view);
     QMdiArea* Views() const { return views_; }
+    QMenu* WindowMenu() const { return window_menu_; }
+    // The status line's texts: the session, and the state of the connection.
+    QString SessionText() const;
+    QString LinkText() const;
     const CMenuTree& Menu() const { return menu_; }
 
     // Applies a stored placement as start-up does; without one the window shows normally.
@@ -46,8 +57,17 @@ class CMainFrame : public QMainWindow {
 
   private:
     void BuildMenu();
+    void BuildWindowMenu();
+    void FillWindowMenu();
+    void BuildStatusLine();
+    void ShowLinkState(int state);
 
     CMenuTree menu_;
     QMdiArea* views_;
+    QMenu* window_menu_ = nullptr;
+    std::vector<QAction*> window_actions_;
+    QActionGroup* window_list_ = nullptr;
+    QLabel* session_line_ = nullptr;
+    QLabel* link_line_ = nullptr;
     bool placement_saved_ = false;
 };

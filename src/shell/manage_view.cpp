@@ -1,6 +1,10 @@
 #include "shell/manage_view.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include "data/column_spec.h"
 #include "data/db_session.h"
@@ -9,6 +13,27 @@
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kFilterSuffix = 320;
+constexpr int kFilterPlaceholder = 321;
+// The filter box above each list, in dialog units: its height and the gap below it.
+constexpr int kFilterBoxHeight = 13;
+constexpr int kFilterBoxGap = 2;
+
+Anchor FilterBoxAnchor(Anchor list) {
+    switch (list) {
+        case Anchor::kWidenAndLengthen:
+            return Anchor::kWiden;
+        case Anchor::kLengthen:
+            return Anchor::kFixed;
+        default:
+            return list;
+    }
+}
+
+}  // namespace
 
 CManageView::CManageView(QWidget* parent) : QWidget(parent), units_(this), resize_map_(this) {}
 
@@ -27,7 +52,16 @@ void CManageView::Start() {
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::EditRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
+        connect(list_, &CReportList::FilterChanged, this, &CManageView::UpdateCountLine);
+        if (const ListKeys* keys = KeysOf(list_);
+            keys != nullptr && keys->new_id == 0 && keys->delete_id == 0) {
+            SetListKeys(list_, 1005, 1007);
+        }
     }
+    for (const ListKeys& keys : list_keys_) {
+        keys.list->SetExportName(title_);
+    }
+    BindKeys();
     resize(units_.X(form_width_), units_.Y(form_height_));
     setMinimumSize(size());
     resize_map_.Start();
@@ -48,7 +82,11 @@ void CManageView::Refresh() {
         if (!LoadRows()) {
             list_->Lines().Clear();
             ShowLoadFailure();
+        } else {
+            // Lines arrive in the server's order: the sort in force orders them again.
+            list_->ApplySort();
         }
+        list_->FitColumns();
     }
     AfterRefresh();
     SelectionChanged();
@@ -149,9 +187,126 @@ QPushButton* CManageView::AddButton(int id, const QString& text, QRect units, An
 }
 
 CReportList* CManageView::AddList(int id, QRect units, Anchor anchor) {
+    // Every list of a form gets a filter box above it, taken from the top of its place.
+    auto* filter = new QLineEdit(this);
+    filter->setPlaceholderText(ResourceText(kFilterPlaceholder));
+    filter->setClearButtonEnabled(true);
+    Place(filter, 0, QRect(units.x(), units.y(), units.width(), kFilterBoxHeight),
+          FilterBoxAnchor(anchor));
     auto* list = new CReportList(this);
-    Place(list, id, units, anchor);
+    const int taken = kFilterBoxHeight + kFilterBoxGap;
+    Place(list, id, QRect(units.x(), units.y() + taken, units.width(), units.height() - taken),
+          anchor);
+    list->SetLayoutName(QString::fromLatin1(metaObject()->className()) + QLatin1Char('.') +
+                        QString::number(id));
+    connect(filter, &QLineEdit::textChanged, list, &CReportList::SetFilterText);
+    connect(list, &CReportList::FilterChanged, filter, [filter, list] {
+        if (filter->text() != list->FilterText()) {
+            filter->setText(list->FilterText());
+        }
+    });
+    list_keys_.push_back(ListKeys{list, filter, 0, 0});
     return list;
+}
+
+QLineEdit* CManageView::FilterBox(const CReportList* list) const {
+    const ListKeys* keys = KeysOf(list != nullptr ? list : list_);
+    return keys != nullptr ? keys->filter : nullptr;
+}
+
+const CManageView::ListKeys* CManageView::KeysOf(const CReportList* list) const {
+    for (const ListKeys& keys : list_keys_) {
+        if (keys.list == list) {
+            return &keys;
+        }
+    }
+    return nullptr;
+}
+
+void CManageView::SetListKeys(CReportList* list, int new_id, int delete_id) {
+    for (ListKeys& keys : list_keys_) {
+        if (keys.list == list) {
+            keys.new_id = new_id;
+            keys.delete_id = delete_id;
+        }
+    }
+}
+
+CReportList* CManageView::TargetList() const {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const ListKeys& keys : list_keys_) {
+        if (focus != nullptr &&
+            (focus == keys.filter || keys.list->isAncestorOf(focus) || focus == keys.list)) {
+            return keys.list;
+        }
+    }
+    return list_;
+}
+
+void CManageView::PressButton(int id) {
+    auto* button = id != 0 ? FindControl<QAbstractButton>(this, id) : nullptr;
+    if (button != nullptr && button->isVisible() && button->isEnabled()) {
+        button->click();
+    }
+}
+
+void CManageView::BindKeys() {
+    const auto bind = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence(Qt::Key_F5), [this] { PressButton(1009); });
+    bind(QKeySequence(QStringLiteral("Ctrl+N")), [this] {
+        const ListKeys* keys = KeysOf(TargetList());
+        PressButton(keys != nullptr ? keys->new_id : 1005);
+    });
+    bind(QKeySequence(Qt::Key_Delete), [this] {
+        // Only in a list: in an edit the key deletes characters.
+        const ListKeys* keys = KeysOf(TargetList());
+        if (keys != nullptr && QApplication::focusWidget() == keys->list) {
+            PressButton(keys->delete_id);
+        }
+    });
+    bind(QKeySequence(QStringLiteral("Ctrl+F")), [this] {
+        if (const ListKeys* keys = KeysOf(TargetList())) {
+            keys->filter->setFocus(Qt::ShortcutFocusReason);
+            keys->filter->selectAll();
+        }
+    });
+    bind(QKeySequence(Qt::Key_Escape), [this] {
+        if (const ListKeys* keys = KeysOf(TargetList())) {
+            keys->filter->clear();
+        }
+    });
+    bind(QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
+        if (CReportList* list = TargetList()) {
+            list->ExportShownLines();
+        }
+    });
+}
+
+void CManageView::SetCountLine(QLabel* label, int string_number) {
+    count_line_ = label;
+    count_string_ = string_number;
+}
+
+void CManageView::ShowCount(int loaded) {
+    loaded_count_ = loaded;
+    UpdateCountLine();
+}
+
+void CManageView::UpdateCountLine() {
+    if (count_line_ == nullptr) {
+        return;
+    }
+    QString text =
+        ResourceText(count_string_).replace(QStringLiteral("%d"), QString::number(loaded_count_));
+    if (list_ != nullptr && list_->IsFiltered()) {
+        text += ResourceText(kFilterSuffix)
+                    .replace(QStringLiteral("%d"), QString::number(list_->ShownCount()));
+    }
+    count_line_->setText(text);
 }
 
 int CManageView::BuildStandardForm(int list_id, int width, int height, int top,

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "shell/row_actions.h"
 
 class CRecord;
+class QLabel;
+class QLineEdit;
 
 // The form of a management view: a list of rows with New, Edit, Delete, Refresh and Close and
 // the area's own actions. An area derives from it, builds its controls in BuildForm and supplies
@@ -39,6 +42,8 @@ class CManageView : public QWidget {
 
     QString Title() const { return title_; }
     CReportList* List() const { return list_; }
+    // The filter box above a list of the form (the main list unless another is named).
+    QLineEdit* FilterBox(const CReportList* list = nullptr) const;
 
     void Refresh();
     int InsertRow(const CRecord& record);
@@ -100,6 +105,13 @@ class CManageView : public QWidget {
     // Makes a control depend on a list's selection (enabled while a line of it is selected); the
     // main list unless another list of the form is named.
     void EnableWithSelection(QWidget* control, CReportList* list = nullptr);
+    // The buttons that Ctrl+N and Delete press for a list (0: none); the main list's are 1005
+    // and 1007.
+    void SetListKeys(CReportList* list, int new_id, int delete_id);
+    // The count line: a label showing the string with the number of lines loaded, and how many
+    // of them are shown while a filter is in force. ShowCount sets the number (after a refresh).
+    void SetCountLine(QLabel* label, int string_number);
+    void ShowCount(int loaded);
 
     const CDialogUnits& Units() const { return units_; }
     int FormHeight() const { return form_height_; }
@@ -119,6 +131,12 @@ class CManageView : public QWidget {
     static constexpr int kListReadFailedString = 301;
 
     void ShowLoadFailure();
+    void BindKeys();
+    // The list that keyboard commands act on: the one holding the focus (or whose filter box
+    // does), else the main list.
+    CReportList* TargetList() const;
+    void PressButton(int id);
+    void UpdateCountLine();
 
     CDialogUnits units_;
     CResizeMap resize_map_;
@@ -130,6 +148,18 @@ class CManageView : public QWidget {
     };
     void UpdateDependents();
 
+    struct ListKeys {
+        CReportList* list;
+        QLineEdit* filter;
+        int new_id;
+        int delete_id;
+    };
+    const ListKeys* KeysOf(const CReportList* list) const;
+
     std::unique_ptr<CRowActions> rows_;
     std::vector<Dependent> selection_dependents_;
+    std::vector<ListKeys> list_keys_;
+    QLabel* count_line_ = nullptr;
+    int count_string_ = 0;
+    int loaded_count_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "shell/field_order.h"
+
 namespace {
 
 struct Script {
@@ -18,6 +20,7 @@ Script& State() {
 }  // namespace
 
 int CModalRunner::Run(QDialog& dialog) {
+    ArrangeFields(dialog);
     Script& script = State();
     if (!script.active) {
         return dialog.exec();

@@ -1,5 +1,7 @@
 #include "site/curl_handle.h"
 
+#include "data/busy_scope.h"
+
 #include <mutex>
 
 #include "site/http_limits.h"
@@ -58,4 +60,9 @@ long CCurlHandle::ResponseCode() const {
         return 0;
     }
     return code;
+}
+
+CURLcode CCurlHandle::Perform() {
+    const CBusyScope busy;
+    return curl_easy_perform(handle_);
 }

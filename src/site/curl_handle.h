@@ -29,7 +29,8 @@ class CCurlHandle {
     // library would send on its own.
     void SetHeaders(std::initializer_list<const char*> lines);
 
-    CURLcode Perform() { return curl_easy_perform(handle_); }
+    // Runs the transfer; the program counts as busy meanwhile.
+    CURLcode Perform();
     long ResponseCode() const;
 
   private:

@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QLineEdit>
 
 #include "admin_gui_test.h"
@@ -202,6 +203,27 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
             EXPECT_EQ(UserColumn(id, u"password"), u"Old");
         }
     }
+}
+
+TEST_F(AdminViewTest, ColumnsWidenToALongDateAndALongAddressButNotWithoutEnd) {
+    const std::u16string address = u"someone.with.a.long.name@mail.subdomain.example.com";
+    AddUser({.name = u"甲", .email = address});
+    OpenView();
+    CReportList* list = view_->List();
+    const QFontMetrics metrics(list->font());
+    // Registration date and address, then the last column that takes the rest.
+    EXPECT_GE(list->columnWidth(1),
+              metrics.horizontalAdvance(QStringLiteral("2008-03-01 10:20:30")));
+    EXPECT_GE(list->columnWidth(3), metrics.horizontalAdvance(ToQString(address)));
+    EXPECT_GE(list->columnWidth(0),
+              list->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("姓名")));
+    EXPECT_TRUE(list->horizontalHeader()->stretchLastSection());
+
+    // An address far longer than a column should be gets a capped width.
+    AddUser({.name = u"乙", .email = std::u16string(100, u'x') + u"@example.com"});
+    Click(view_.get(), 1009);
+    EXPECT_GE(list->columnWidth(3), metrics.horizontalAdvance(ToQString(address)));
+    EXPECT_LT(list->columnWidth(3), metrics.horizontalAdvance(QString(100, QChar('x'))));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "data/busy_scope.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/tick_clock.h"
@@ -87,6 +90,56 @@ TEST_F(SessionTest, AFailedReconnectGivesEmptyListsAndFailedSavesAndIsReleasedLi
     now_ += 1;
     CDbSession::OnIdle();
     EXPECT_FALSE(CDbSession::HasConnection());
+}
+
+TEST_F(SessionTest, TheLinkObserverHearsEachConnectAndItsOutcome) {
+    using State = CDbSession::LinkState;
+    std::vector<State> heard;
+    EXPECT_EQ(CDbSession::State(), State::kIdle);
+    CDbSession::SetLinkObserver([&heard](State state) { heard.push_back(state); });
+    const std::u16string first_id = ServerValue(u"CONNECTION_ID()");
+    EXPECT_EQ(CDbSession::State(), State::kConnected);
+    EXPECT_EQ(heard, (std::vector<State>{State::kConnecting, State::kConnected}));
+    heard.clear();
+
+    // Released while idle, then opened again by the next statement.
+    now_ += CDbSession::kIdleLimitMs + 1;
+    CDbSession::OnIdle();
+    EXPECT_EQ(CDbSession::State(), State::kIdle);
+    const std::u16string second_id = ServerValue(u"CONNECTION_ID()");
+    EXPECT_NE(second_id, first_id);
+    EXPECT_EQ(heard, (std::vector<State>{State::kConnecting, State::kConnected}));
+
+    // A link the server drops is replaced by the next read.
+    heard.clear();
+    ASSERT_TRUE(TestDatabase::Connect()->Execute(u"KILL " + second_id));
+    EXPECT_FALSE(ServerValue(u"1").empty());
+    EXPECT_EQ(heard, (std::vector<State>{State::kConnecting, State::kConnected}));
+
+    // A server that cannot be reached: lost, and each operation tries again.
+    heard.clear();
+    now_ += CDbSession::kIdleLimitMs + 1;
+    CDbSession::OnIdle();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    CDbSession::Current();
+    CDbSession::Current();
+    EXPECT_EQ(heard, (std::vector<State>{State::kConnecting, State::kLost, State::kConnecting,
+                                         State::kLost}));
+    EXPECT_EQ(CDbSession::State(), State::kLost);
+    CDbSession::SetLinkObserver({});
+}
+
+TEST_F(SessionTest, StatementsAndReadsCountAsBusyOnceEach) {
+    ServerValue(u"1");
+    std::vector<bool> heard;
+    CBusyScope::SetListener([&heard](bool busy) { heard.push_back(busy); });
+    EXPECT_TRUE(CDbSession::Current().Execute(u"DO 1"));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    heard.clear();
+    EXPECT_FALSE(ServerValue(u"2").empty());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(CBusyScope::Busy());
+    CBusyScope::SetListener({});
 }
 
 }  // namespace

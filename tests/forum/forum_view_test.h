@@ -48,7 +48,7 @@ class ForumViewTest : public ForumTest, protected WidgetTestHelpers {
 
     // Double-clicks a line, as the operator does to activate it: the first click selects it.
     static void DoubleClick(CReportList* list, int row) {
-        const QRect cell = list->visualRect(list->Lines().index(row, 0));
+        const QRect cell = list->visualRect(list->IndexOfLine(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }

@@ -1,13 +1,16 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forum/friend_link_dlg.h"
 #include "forum/friend_link_view.h"
@@ -205,6 +208,28 @@ TEST_F(FriendLinkTest, ALinkDeletedBehindTheEditorIsReportedAndLeavesTheList) {
     EXPECT_EQ(Messages(), QStringList{ResourceText(305)});
     EXPECT_EQ(Names(), QStringList{"kept"});
     EXPECT_EQ(Count(u"ibf_leagues"), 1);
+}
+
+TEST_F(FriendLinkTest, TheEditorStartsInItsFirstFieldAndTabGoesDownItsFields) {
+    CFriendLinkDlg dialog(0, CFriendLinkDlg::kImageLink);
+    std::vector<int> visited;
+    CModalRunner::Then([&visited](QDialog& shown) {
+        shown.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+        visited.push_back(ControlId(QApplication::focusWidget()));
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(ControlId(QApplication::focusWidget()));
+        }
+        shown.reject();
+    });
+    CModalRunner::Run(dialog);
+    // Name, address, picture address and its button, description (left by Tab), enable; then
+    // OK and Cancel, and round again.
+    EXPECT_EQ(visited, (std::vector<int>{CFriendLinkDlg::kTitleId, CFriendLinkDlg::kLinkId,
+                                         CFriendLinkDlg::kLogoId, CFriendLinkDlg::kPreviewId,
+                                         CFriendLinkDlg::kDescriptionId, CFriendLinkDlg::kEnableId,
+                                         1, 2, CFriendLinkDlg::kTitleId}));
 }
 
 // The image preview fetches the picture from a web server on loopback.

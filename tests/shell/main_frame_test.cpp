@@ -2,18 +2,27 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QTimer>
 
 #include "admins/admin_records.h"
+#include "data/busy_scope.h"
 #include "shell/operator.h"
 #include "data/settings.h"
+#include "data/tick_clock.h"
 #include "probe_view.h"
+#include "shell/about_dlg.h"
 #include "shell/control_id.h"
 #include "shell/main_frame.h"
+#include "shell/program_identity.h"
+#include "shell/qt_text.h"
 #include "shell/view_registry.h"
 #include "shell_test.h"
 
@@ -40,7 +49,8 @@ class MainFrameTest : public ShellTest {
 
 TEST_F(MainFrameTest, TheMenuBarIsPrunedForTheOperator) {
     CMainFrame nothing(0, false);
-    EXPECT_EQ(MenuTexts(nothing), (QStringList{"系统管理(&S)", "帮助(&H)"}));
+    // The window menu is the frame's own and stands before help whatever the rights.
+    EXPECT_EQ(MenuTexts(nothing), (QStringList{"系统管理(&S)", "窗口(&W)", "帮助(&H)"}));
     QStringList system;
     for (QAction* action : nothing.menuBar()->actions()[0]->menu()->actions()) {
         if (!action->isSeparator()) {
@@ -50,7 +60,8 @@ TEST_F(MainFrameTest, TheMenuBarIsPrunedForTheOperator) {
     EXPECT_EQ(system, (QStringList{"修改口令", "重新登录", "退出(&X)"}));
 
     CMainFrame everything(0xFFFFFFFFu, false);
-    EXPECT_EQ(MenuTexts(everything).size(), 8);
+    EXPECT_EQ(MenuTexts(everything).size(), 9);
+    EXPECT_EQ(MenuTexts(everything)[7], QStringLiteral("窗口(&W)"));
     EXPECT_EQ(everything.windowTitle(), QStringLiteral("Venlora"));
 }
 
@@ -182,11 +193,147 @@ TEST_F(MainFrameTest, AboutShowsTheProgramAndItsPicture) {
         ASSERT_NE(picture, nullptr);
         EXPECT_FALSE(picture->pixmap().isNull());
         EXPECT_TRUE(dialog.windowTitle().contains(QStringLiteral("Venlora")));
+        auto* version = FindControl<QLabel>(&dialog, CAboutDlg::kVersionId);
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->text(), QStringLiteral("版本 ") + ProgramVersion());
         shown = true;
         dialog.accept();
     });
     frame.ExecuteCommand(CMainFrame::kAbout);
     EXPECT_TRUE(shown);
+}
+
+// The titles of the open views in the window menu, and which one is checked.
+struct ViewEntries {
+    QStringList titles;
+    int checked = -1;
+};
+
+ViewEntries ListedViews(const CMainFrame& frame) {
+    emit frame.WindowMenu()->aboutToShow();
+    ViewEntries entries;
+    for (QAction* action : frame.WindowMenu()->actions()) {
+        if (action->isCheckable()) {
+            if (action->isChecked()) {
+                entries.checked = static_cast<int>(entries.titles.size());
+            }
+            entries.titles.append(action->text());
+        }
+    }
+    return entries;
+}
+
+QAction* WindowCommand(const CMainFrame& frame, int string_number) {
+    for (QAction* action : frame.WindowMenu()->actions()) {
+        if (action->text() == ResourceText(string_number)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MainFrameTest, TheWindowMenuListsTheViewsAndTheKeysMoveBetweenAndCloseThem) {
+    CMainFrame frame(0x4000, false);
+    frame.resize(900, 700);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    EXPECT_TRUE(ListedViews(frame).titles.isEmpty());
+    EXPECT_FALSE(WindowCommand(frame, 331)->isEnabled());
+
+    QMdiSubWindow* first = frame.OpenView(std::make_unique<CProbeView>());
+    QMdiSubWindow* second = frame.OpenView(std::make_unique<CProbeView>());
+    QMdiSubWindow* third = frame.OpenView(std::make_unique<CProbeView>());
+    ViewEntries listed = ListedViews(frame);
+    EXPECT_EQ(listed.titles, (QStringList{"&1 probe", "&2 probe", "&3 probe"}));
+    EXPECT_EQ(listed.checked, 2);
+    for (const int command : {328, 329, 330, 331, 332, 333}) {
+        ASSERT_NE(WindowCommand(frame, command), nullptr) << command;
+    }
+
+    // Choosing a view in the menu activates it.
+    emit frame.WindowMenu()->aboutToShow();
+    for (QAction* action : frame.WindowMenu()->actions()) {
+        if (action->text() == QStringLiteral("&1 probe")) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(frame.Views()->activeSubWindow(), first);
+    EXPECT_EQ(ListedViews(frame).checked, 0);
+
+    // Ctrl+Tab moves on; Ctrl+F4 closes the active view.
+    QWidget* focus = first->widget();
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(frame.Views()->activeSubWindow(), second);
+    QPointer<QMdiSubWindow> closed(second);
+    QTest::keyClick(second->widget(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(frame.Views()->subWindowList().size(), 2);
+    EXPECT_EQ(ListedViews(frame).titles.size(), 2);
+
+    // Tile and cascade arrange the views; close all closes them.
+    WindowCommand(frame, 329)->trigger();
+    EXPECT_FALSE(first->geometry().intersects(third->geometry()));
+    WindowCommand(frame, 331)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
+    EXPECT_TRUE(ListedViews(frame).titles.isEmpty());
+}
+
+TEST_F(MainFrameTest, TheStatusLineShowsTheSessionAndWhatItsConnectionIsDoing) {
+    CUserRecord me;
+    me.SetString(u"name", u"小蓝");
+    SetOperator(me);
+    const TestServer& server = TestServer::Get();
+    CMainFrame frame(0, false);
+    frame.show();
+    const QString session = frame.SessionText();
+    EXPECT_TRUE(session.contains(ToQString(server.host) + ":" + QString::number(server.port)))
+        << session.toStdString();
+    EXPECT_TRUE(session.contains(QStringLiteral("数据库：") + ToQString(TestDatabase::Name())));
+    EXPECT_TRUE(session.contains(QStringLiteral("操作员：小蓝")));
+    EXPECT_EQ(frame.LinkText(), ResourceText(335));
+
+    // The event loop waits a moment: the idle rule and the status line run.
+    const auto wait_a_moment = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // Released while idle, then opened again by the next statement.
+    std::uint32_t now = CTickClock::Now();
+    CTickClock::SetSource([&now] { return now; });
+    now += CDbSession::kIdleLimitMs + 1;
+    wait_a_moment();
+    EXPECT_FALSE(CDbSession::HasConnection());
+    EXPECT_EQ(frame.LinkText(), ResourceText(338));
+    CDbSession::Current();
+    EXPECT_EQ(frame.LinkText(), ResourceText(335));
+
+    // A server that cannot be reached: the connection is lost.
+    now += CDbSession::kIdleLimitMs + 1;
+    wait_a_moment();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    CDbSession::Current();
+    EXPECT_EQ(frame.LinkText(), ResourceText(337));
+    SetOperator(CUserRecord());
+}
+
+TEST_F(MainFrameTest, AWaitCursorShowsWhileTheProgramIsBusy) {
+    CMainFrame frame(0, false);
+    QCursor* during = nullptr;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    {
+        const CBusyScope busy;
+        during = QGuiApplication::overrideCursor();
+        if (during != nullptr) {
+            shape = during->shape();
+        }
+    }
+    EXPECT_NE(during, nullptr);
+    EXPECT_EQ(shape, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

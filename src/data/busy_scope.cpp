@@ -1,0 +1,37 @@
+#include "data/busy_scope.h"
+
+namespace {
+
+struct BusyState {
+    int depth = 0;
+    std::function<void(bool)> listener;
+};
+
+BusyState& State() {
+    static BusyState state;
+    return state;
+}
+
+}  // namespace
+
+CBusyScope::CBusyScope() {
+    BusyState& state = State();
+    if (state.depth++ == 0 && state.listener) {
+        state.listener(true);
+    }
+}
+
+CBusyScope::~CBusyScope() {
+    BusyState& state = State();
+    if (--state.depth == 0 && state.listener) {
+        state.listener(false);
+    }
+}
+
+void CBusyScope::SetListener(std::function<void(bool busy)> listener) {
+    State().listener = std::move(listener);
+}
+
+bool CBusyScope::Busy() {
+    return State().depth > 0;
+}

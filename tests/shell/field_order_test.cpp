@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "shell/control_id.h"
+#include "shell/modal_runner.h"
+
+namespace {
+
+// The control number of the focused field (or of the field a focused part belongs to).
+int FocusedId() {
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (ControlId(widget) != 0) {
+            return ControlId(widget);
+        }
+    }
+    return 0;
+}
+
+// An editor laid out in two columns with its buttons on the right, its fields made in an order
+// unlike their places: OK and Cancel come first, the date last but one.
+class SampleEditor : public QDialog {
+  public:
+    SampleEditor() {
+        auto* ok = Add<QPushButton>(1);
+        ok->setText(QStringLiteral("确定"));
+        auto* cancel = Add<QPushButton>(2);
+        cancel->setText(QStringLiteral("取消"));
+        auto* date = Add<QDateEdit>(16);
+        notes = Add<QPlainTextEdit>(15);
+        auto* enabled = Add<QCheckBox>(14);
+        auto* kind = Add<QComboBox>(13);
+        kind->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+        number = Add<QLineEdit>(12);
+        number->setReadOnly(true);
+        auto* name = Add<QLineEdit>(11);
+
+        auto* fields = new QGridLayout;
+        fields->addWidget(new QLabel(QStringLiteral("名称"), this), 0, 0);
+        fields->addWidget(name, 0, 1);
+        fields->addWidget(new QLabel(QStringLiteral("编号"), this), 0, 2);
+        fields->addWidget(number, 0, 3);
+        fields->addWidget(kind, 1, 1);
+        fields->addWidget(enabled, 1, 3);
+        fields->addWidget(notes, 2, 1, 1, 3);
+        fields->addWidget(date, 3, 1);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        buttons->addStretch();
+        auto* layout = new QHBoxLayout(this);
+        layout->addLayout(fields);
+        layout->addLayout(buttons);
+    }
+
+    template <typename Field>
+    Field* Add(int id) {
+        auto* field = new Field(this);
+        SetControlId(field, id);
+        return field;
+    }
+
+    QPlainTextEdit* notes = nullptr;
+    QLineEdit* number = nullptr;
+};
+
+TEST(FieldOrderTest, EditorsStartInTheFirstFieldAndTabGoesInReadingOrder) {
+    CModalRunner::BeginScript();
+    SampleEditor editor;
+    std::vector<int> visited;
+    QString typed;
+    CModalRunner::Then([&](QDialog& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        visited.push_back(FocusedId());
+        for (int step = 0; step < 7; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(FocusedId());
+            if (FocusedId() == 15) {
+                // Ctrl+Tab types a tab into the multi-line field and stays there.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+                typed = editor.notes->toPlainText();
+                EXPECT_EQ(FocusedId(), 15);
+            }
+        }
+        dialog.reject();
+    });
+    CModalRunner::Run(editor);
+    EXPECT_EQ(CModalRunner::Unexpected(), 0);
+    CModalRunner::EndScript();
+
+    // The read-only number is skipped; Tab leaves the multi-line notes; the buttons come last.
+    EXPECT_EQ(visited, (std::vector<int>{11, 13, 14, 15, 16, 1, 2, 11}));
+    EXPECT_EQ(typed, QStringLiteral("\t"));
+    EXPECT_EQ(editor.number->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(editor.number->palette().color(QPalette::Base),
+              editor.number->palette().color(QPalette::Window));
+}
+
+}  // namespace
