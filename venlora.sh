@@ -127,7 +127,7 @@ demo() {
   setting "$config/settings" LoginServer text "$(field host "$connection")"
   echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), demo site on" \
     "http://127.0.0.1:$web_port, settings in $config" >&2
-  VENLORA_CONFIG_DIR="$config" exec "$root/build/src/shell/venlora" "$@"
+  VENLORA_CONFIG_DIR="$config" exec "$root/build/src/app/venlora" "$@"
 }
 
 run_tests() {

@@ -13,11 +13,11 @@
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "forum/member_search_dlg.h"
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/member_chooser.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -262,10 +262,10 @@ std::uint32_t CAdminDlg::CheckedRights() const {
 }
 
 void CAdminDlg::ChooseMember() {
-    CMemberSearchDlg search(this);
-    if (CModalRunner::Run(search) != QDialog::Accepted) {
+    CMemberChooser::Member chosen;
+    if (!CMemberChooser::Choose(this, chosen)) {
         return;
     }
-    member_->setText(search.MemberName());
-    member_id_ = search.MemberId();
+    member_->setText(chosen.name);
+    member_id_ = chosen.id;
 }

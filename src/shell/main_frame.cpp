@@ -14,9 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "admins/admin_records.h"
 #include "shell/operator.h"
-#include "admins/password_dlg.h"
 #include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
@@ -239,11 +237,6 @@ void CMainFrame::FillWindowMenu() {
 
 void CMainFrame::ExecuteCommand(int command) {
     switch (command) {
-        case kChangePassword: {
-            CPasswordDlg dialog(Operator().GetInt(u"id"), false, this);
-            CModalRunner::Run(dialog);
-            return;
-        }
         case kLogInAgain:
             if (Relauncher()()) {
                 close();
@@ -261,6 +254,9 @@ void CMainFrame::ExecuteCommand(int command) {
             return;
         default:
             break;
+    }
+    if (CViewRegistry::RunAction(command, this)) {
+        return;
     }
     if (std::unique_ptr<CManageView> view = CViewRegistry::Create(command)) {
         OpenView(std::move(view));

@@ -9,7 +9,25 @@ std::map<int, CViewRegistry::Factory>& Factories() {
     return factories;
 }
 
+std::map<int, CViewRegistry::Action>& Actions() {
+    static std::map<int, CViewRegistry::Action> actions;
+    return actions;
+}
+
 }  // namespace
+
+void CViewRegistry::RegisterAction(int command, Action action) {
+    Actions()[command] = std::move(action);
+}
+
+bool CViewRegistry::RunAction(int command, QWidget* owner) {
+    const auto found = Actions().find(command);
+    if (found == Actions().end()) {
+        return false;
+    }
+    found->second(owner);
+    return true;
+}
 
 void CViewRegistry::Register(int command, Factory factory) {
     Factories()[command] = std::move(factory);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct EditorCase {
     // The editor on the stored key, as its view opens it.
     std::function<std::unique_ptr<QDialog>(int key)> open;
 };
+
+// Test output names the case, not its bytes.
+inline void PrintTo(const EditorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Every editor's cases.
 const std::vector<EditorCase>& AllEditorCases();

@@ -160,6 +160,8 @@ TEST_F(MainFrameTest, ChangePasswordChecksTheOldPasswordOfTheOperator) {
     CUserRecord me;
     ASSERT_TRUE(CheckOperator(CDbSession::Current(), u"zavu", u"old", me));
     SetOperator(me);
+    // The program registers what 修改口令 opens, with the views.
+    RegisterAreaViewsOnce();
     CMainFrame frame(0, false);
     auto fill = [](const char* old_password, const char* new_password, const char* confirm) {
         return [=](QDialog& dialog) {

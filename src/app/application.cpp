@@ -1,4 +1,4 @@
-#include "shell/application.h"
+#include "app/application.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "shell/operator.h"
+#include "app/login_dlg.h"
 #include "data/db_session.h"
 #include "data/settings.h"
-#include "shell/login_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"

@@ -1,19 +1,37 @@
 #include "shell/view_registry.h"
 
 #include "admins/admin_view.h"
+#include "admins/password_dlg.h"
 #include "articles/article_view.h"
 #include "articles/news_view.h"
 #include "forum/announcement_view.h"
 #include "forum/friend_link_view.h"
+#include "forum/member_search_dlg.h"
 #include "music/album_view.h"
 #include "music/song_category_view.h"
 #include "photos/photo_view.h"
 #include "polls/poll_view.h"
+#include "shell/main_frame.h"
+#include "shell/member_chooser.h"
+#include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "stars/star_template_view.h"
 #include "stars/star_view.h"
 
-// Each area adds its views here as they are written.
+// Each area adds its views and command actions here as they are written.
 void RegisterAreaViews() {
+    CViewRegistry::RegisterAction(CMainFrame::kChangePassword, [](QWidget* owner) {
+        CPasswordDlg dialog(Operator().GetInt(u"id"), false, owner);
+        CModalRunner::Run(dialog);
+    });
+    CMemberChooser::Set([](QWidget* owner, CMemberChooser::Member& chosen) {
+        CMemberSearchDlg search(owner);
+        if (CModalRunner::Run(search) != QDialog::Accepted) {
+            return false;
+        }
+        chosen = {search.MemberId(), search.MemberName()};
+        return true;
+    });
     CViewRegistry::Register(CAlbumView::kCommand, [] { return std::make_unique<CAlbumView>(); });
     for (const SongCategoryConfig& config : CSongCategoryView::Configurations()) {
         CViewRegistry::Register(config.command,

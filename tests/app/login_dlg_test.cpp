@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/operator.h"
+#include "app/login_dlg.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
-#include "shell/login_dlg.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
-#include "shell_test.h"
+#include "shell/shell_test.h"
 
 namespace {
 

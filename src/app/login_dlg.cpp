@@ -1,4 +1,4 @@
-#include "shell/login_dlg.h"
+#include "app/login_dlg.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include "admins/admin_records.h"
-#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/settings.h"
@@ -16,6 +15,7 @@
 #include "data/utf.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 namespace {
