@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "data/column_names.h"
 #include "data/record.h"
 #include "data/utf.h"
 
@@ -25,12 +26,22 @@ CDbResult::CDbResult(MYSQL_RES* handle, MYSQL* connection)
             blob && (fields[i].flags & BINARY_FLAG) != 0 && fields[i].charsetnr == 63;
         columns_.push_back(Column{FromNarrow(fields[i].name), binary});
     }
+    names_ = std::make_shared<CColumnNames>();
+    for (Column& column : columns_) {
+        if (!column.binary) {
+            column.place = names_->Find(column.name);
+            if (column.place == CColumnNames::kMissing) {
+                column.place = names_->Add(column.name);
+            }
+        }
+    }
 }
 
 CDbResult::CDbResult(CDbResult&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       connection_(std::exchange(other.connection_, nullptr)),
       columns_(std::move(other.columns_)),
+      names_(std::move(other.names_)),
       error_(std::exchange(other.error_, 0)) {}
 
 CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
@@ -39,6 +50,7 @@ CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
         handle_ = std::exchange(other.handle_, nullptr);
         connection_ = std::exchange(other.connection_, nullptr);
         columns_ = std::move(other.columns_);
+        names_ = std::move(other.names_);
         error_ = std::exchange(other.error_, 0);
     }
     return *this;
@@ -67,6 +79,22 @@ bool CDbResult::FillNext(CRecord& record) {
         return false;
     }
     const unsigned long* lengths = mysql_fetch_lengths(handle_);
+    // Usually the record takes the result's shared names and each value goes to its place; a
+    // record holding a column of its own outside the result is filled by name instead.
+    if (std::vector<std::u16string>* values = record.ValuesFor(names_)) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column& column = columns_[i];
+            const std::size_t length = lengths != nullptr ? lengths[i] : 0;
+            if (column.binary) {
+                record.SetBinary(column.name, row[i], row[i] != nullptr ? length : 0);
+            } else if (row[i] == nullptr) {
+                (*values)[column.place].clear();
+            } else {
+                (*values)[column.place] = FromUtf8(row[i], length);
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Column& column = columns_[i];
         const std::size_t length = lengths != nullptr ? lengths[i] : 0;

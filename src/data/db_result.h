@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CColumnNames;
 class CRecord;
 struct st_mysql;
 struct st_mysql_res;
@@ -35,10 +37,14 @@ class CDbResult {
     struct Column {
         std::u16string name;
         bool binary = false;
+        // The column's place in names_ (binary columns have none).
+        std::size_t place = 0;
     };
 
     struct st_mysql_res* handle_ = nullptr;
     struct st_mysql* connection_ = nullptr;
     std::vector<Column> columns_;
+    // The names of the text columns, shared by every record this result fills.
+    std::shared_ptr<CColumnNames> names_;
     unsigned error_ = 0;
 };

@@ -31,17 +31,49 @@ std::u16string CRecord::TableName() const {
 }
 
 std::u16string CRecord::GetString(std::u16string_view name) const {
-    const auto found = values_.find(name);
-    return found == values_.end() ? std::u16string() : found->second;
+    const std::size_t place = names_ ? names_->Find(name) : CColumnNames::kMissing;
+    return place == CColumnNames::kMissing ? std::u16string() : values_[place];
 }
 
 void CRecord::SetString(std::u16string_view name, std::u16string_view text) {
-    const auto found = values_.find(name);
-    if (found == values_.end()) {
-        values_.emplace(std::u16string(name), std::u16string(text));
-    } else {
-        found->second.assign(text);
+    std::size_t place = names_ ? names_->Find(name) : CColumnNames::kMissing;
+    if (place == CColumnNames::kMissing) {
+        // A new column: the names become this record's own unless nobody else holds them.
+        if (!names_) {
+            names_ = std::make_shared<CColumnNames>();
+        } else if (names_.use_count() > 1) {
+            names_ = std::make_shared<CColumnNames>(*names_);
+        }
+        place = names_->Add(std::u16string(name));
+        values_.resize(names_->Size());
     }
+    values_[place].assign(text);
+}
+
+std::map<std::u16string, std::u16string, std::less<>> CRecord::Columns() const {
+    std::map<std::u16string, std::u16string, std::less<>> columns;
+    for (std::size_t place = 0; names_ && place < names_->Size(); ++place) {
+        columns.emplace(names_->Name(place), values_[place]);
+    }
+    return columns;
+}
+
+std::vector<std::u16string>* CRecord::ValuesFor(const std::shared_ptr<CColumnNames>& names) {
+    if (names_ == names) {
+        return &values_;
+    }
+    for (std::size_t place = 0; names_ && place < names_->Size(); ++place) {
+        if (names->Find(names_->Name(place)) == CColumnNames::kMissing) {
+            return nullptr;
+        }
+    }
+    std::vector<std::u16string> laid_out(names->Size());
+    for (std::size_t place = 0; names_ && place < names_->Size(); ++place) {
+        laid_out[names->Find(names_->Name(place))] = std::move(values_[place]);
+    }
+    names_ = names;
+    values_ = std::move(laid_out);
+    return &values_;
 }
 
 int CRecord::GetInt(std::u16string_view name) const {
@@ -56,8 +88,8 @@ int CRecord::GetInt(std::u16string_view name) const {
 }
 
 std::int64_t CRecord::GetInt64(std::u16string_view name) const {
-    const auto found = values_.find(name);
-    return found == values_.end() ? 0 : ParseLeadingInt(found->second);
+    const std::size_t place = names_ ? names_->Find(name) : CColumnNames::kMissing;
+    return place == CColumnNames::kMissing ? 0 : ParseLeadingInt(values_[place]);
 }
 
 void CRecord::SetInt(std::u16string_view name, std::int64_t value) {
@@ -65,7 +97,7 @@ void CRecord::SetInt(std::u16string_view name, std::int64_t value) {
 }
 
 bool CRecord::HasColumn(std::u16string_view name) const {
-    return values_.find(name) != values_.end();
+    return names_ && names_->Find(name) != CColumnNames::kMissing;
 }
 
 std::u16string CRecord::KeyedSelect(std::u16string_view select, std::u16string_view key_clause,

@@ -3,10 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// One row of a table: a map from column name to text value. Numbers are held as decimal text.
+#include "data/column_names.h"
+
+// One row of a table: text values by column name. Numbers are held as decimal text. The names are
+// held once for all the records read from one result (CColumnNames); the values are the record's
+// own.
 // Each table class derives from it and produces its own statements; the record operations of
 // CDbConnection work on any of them through this interface. A key of 0 means a new row, and for
 // selects no key filter.
@@ -40,7 +46,17 @@ class CRecord {
     void SetInt(std::u16string_view name, std::int64_t value);
 
     bool HasColumn(std::u16string_view name) const;
-    const std::map<std::u16string, std::u16string, std::less<>>& Columns() const { return values_; }
+    // Every column and its value, by name.
+    std::map<std::u16string, std::u16string, std::less<>> Columns() const;
+
+    // For the reader of a result: the record's values laid out in the order of names (the
+    // record then shares them), or nothing when the record holds a column that names lacks (the
+    // reader then sets each value by name). Values of columns the record held are kept.
+    std::vector<std::u16string>* ValuesFor(const std::shared_ptr<CColumnNames>& names);
+    // True when both records hold their names in one shared set.
+    bool SharesNamesWith(const CRecord& other) const {
+        return names_ != nullptr && names_ == other.names_;
+    }
 
   protected:
     // A select statement, followed by the key clause and the key when the record has one (0
@@ -49,5 +65,6 @@ class CRecord {
                                std::u16string_view key_column = u"id") const;
 
   private:
-    std::map<std::u16string, std::u16string, std::less<>> values_;
+    std::shared_ptr<CColumnNames> names_;
+    std::vector<std::u16string> values_;
 };

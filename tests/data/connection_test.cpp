@@ -48,6 +48,32 @@ TEST_F(ConnectionTest, NullReadsEmptyBlobIsHandedToSetBinaryAndTextIsStored) {
     EXPECT_EQ(loaded.GetString(u"body"), u"text body");
 }
 
+TEST_F(ConnectionTest, RecordsOfOneResultShareTheirColumnNamesAndKeepTheirOwnValues) {
+    Insert(u"first", u"one");
+    Insert(u"second", u"");
+    CRecordList<CProbeRecord> rows;
+    ASSERT_TRUE(CDbSession::Current().LoadRecordList(
+        u"select id, name, body, name as name, amount from probe order by id", rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].SharesNamesWith(rows[1]));
+    EXPECT_EQ(rows[0].GetString(u"name"), u"first");
+    EXPECT_EQ(rows[1].GetString(u"name"), u"second");
+    EXPECT_EQ(rows[0].GetString(u"body"), u"one");
+    EXPECT_EQ(rows[1].GetString(u"body"), u"");
+    EXPECT_EQ(rows[1].Columns().size(), 4u);  // id, name, body, amount: a repeated name once
+    // A column one record gains is its own: the other records do not see it.
+    rows[1].SetString(u"extra", u"mine");
+    EXPECT_FALSE(rows[1].SharesNamesWith(rows[0]));
+    EXPECT_FALSE(rows[0].HasColumn(u"extra"));
+    EXPECT_EQ(rows[1].GetString(u"name"), u"second");
+    // A record holding a column outside the result keeps it when a row fills it.
+    CProbeRecord keyed(rows[0].GetInt(u"id"));
+    keyed.SetString(u"note", u"kept");
+    ASSERT_TRUE(CDbSession::Current().LoadRecord(keyed));
+    EXPECT_EQ(keyed.GetString(u"note"), u"kept");
+    EXPECT_EQ(keyed.GetString(u"name"), u"first");
+}
+
 TEST_F(ConnectionTest, ZeroRowsAndMissingKeys) {
     CDbConnection& db = CDbSession::Current();
     CProbeRecord missing(12345);
