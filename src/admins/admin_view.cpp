@@ -49,14 +49,9 @@ void CAdminView::BuildForm() {
 }
 
 bool CAdminView::LoadRows() {
-    CRecordList<CUserRecord> users;
-    if (!CDbSession::Current().LoadRecordList(CUserRecord().SelectSql(), users)) {
-        return false;
-    }
-    for (const CUserRecord& user : users) {
-        InsertRow(user);
-    }
-    return true;
+    // Each row becomes its line as it arrives; no list of records is kept.
+    return CDbSession::Current().ForEachRecord<CUserRecord>(
+        CUserRecord().SelectSql(), [this](const CUserRecord& user) { InsertRow(user); });
 }
 
 QStringList CAdminView::RowCells(const CRecord& record) const {

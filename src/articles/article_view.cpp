@@ -163,14 +163,8 @@ int CArticleView::SelectedYear() const {
 }
 
 bool CArticleView::LoadRows() {
-    CRecordList<CArticleRecord> articles;
-    if (!LoadArticles(kind_, SelectedYear(), articles)) {
-        return false;
-    }
-    for (const CArticleRecord& article : articles) {
-        InsertRow(article);
-    }
-    return true;
+    return ForEachArticle(kind_, SelectedYear(),
+                          [this](const CArticleRecord& article) { InsertRow(article); });
 }
 
 void CArticleView::AfterRefresh() {

@@ -54,16 +54,8 @@ void CAnnouncementView::BuildForm() {
 }
 
 bool CAnnouncementView::LoadRows() {
-    CRecordList<CAnnouncementRecord> announcements;
-    const bool loaded = only_published_->isChecked() ? LoadActiveAnnouncements(announcements, 1)
-                                                     : LoadAnnouncements(announcements);
-    if (!loaded) {
-        return false;
-    }
-    for (const CAnnouncementRecord& announcement : announcements) {
-        InsertRow(announcement);
-    }
-    return true;
+    return ForEachAnnouncement(only_published_->isChecked(), 1,
+                               [this](const CAnnouncementRecord& row) { InsertRow(row); });
 }
 
 QStringList CAnnouncementView::RowCells(const CRecord& record) const {

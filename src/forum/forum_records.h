@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "data/record_list.h"
 #include "forum/announcement_record.h"
 #include "forum/cache_store_record.h"
@@ -17,9 +19,15 @@
 bool LoadAnnouncements(CRecordList<CAnnouncementRecord>& list);
 // The announcements whose announce_active equals active, latest end date first.
 bool LoadActiveAnnouncements(CRecordList<CAnnouncementRecord>& list, int active);
+// Every announcement, or only those whose announce_active is active, handed to visit as they
+// arrive.
+bool ForEachAnnouncement(bool only_active, int active,
+                         const std::function<void(const CAnnouncementRecord&)>& visit);
 // The members that the query finds.
 bool SearchMembers(CRecordList<CForumMemberRecord>& list, const CMemberSearchRecord& query);
 // The topics opened within the query's range.
 bool SearchTopicsByDate(CRecordList<CForumTopicRecord>& list, const CTopicDateSearchRecord& query);
 // The friend links of one type: 0 text links, 1 image links.
 bool LoadFriendLinks(CRecordList<CFriendLinkRecord>& list, int type);
+// The links of one type handed to visit as they arrive.
+bool ForEachFriendLink(int type, const std::function<void(const CFriendLinkRecord&)>& visit);

@@ -55,14 +55,7 @@ void CFriendLinkView::BuildForm() {
 }
 
 bool CFriendLinkView::LoadRows() {
-    CRecordList<CFriendLinkRecord> links;
-    if (!LoadFriendLinks(links, Kind())) {
-        return false;
-    }
-    for (const CFriendLinkRecord& link : links) {
-        InsertRow(link);
-    }
-    return true;
+    return ForEachFriendLink(Kind(), [this](const CFriendLinkRecord& link) { InsertRow(link); });
 }
 
 std::unique_ptr<CRecord> CFriendLinkView::MakeRecord(std::int64_t id) const {

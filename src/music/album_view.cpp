@@ -139,14 +139,8 @@ void CAlbumView::LoadAlbums(int kind) {
 
 bool CAlbumView::LoadRows() {
     songs_->Lines().Clear();
-    CRecordList<CDiskRecord> albums;
-    if (!LoadDisks(std::exchange(kind_to_load_, 0), albums)) {
-        return false;
-    }
-    for (const CDiskRecord& album : albums) {
-        InsertRow(album);
-    }
-    return true;
+    return ForEachDisk(std::exchange(kind_to_load_, 0),
+                       [this](const CDiskRecord& album) { InsertRow(album); });
 }
 
 void CAlbumView::AfterRefresh() {

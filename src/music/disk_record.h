@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 
@@ -40,3 +42,5 @@ class CDiskRecord : public CRecord {
 std::u16string DisksSql(int language);
 // Appends the enabled albums of DisksSql in the server's order; false when the query failed.
 bool LoadDisks(int language, CRecordList<CDiskRecord>& list);
+// The same rows handed to visit as they arrive; false when the rows could not be read whole.
+bool ForEachDisk(int language, const std::function<void(const CDiskRecord&)>& visit);

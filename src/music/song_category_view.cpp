@@ -63,17 +63,8 @@ std::vector<CReportList::Column> CSongCategoryView::Columns() const {
 }
 
 bool CSongCategoryView::LoadRows() {
-    CRecordList<CSongRecord> songs;
-    const bool loaded = config_.listed_disks.size() == 1
-                            ? LoadSongsOfDisk(config_.listed_disks.front(), songs)
-                            : LoadSongsOfDisks(config_.listed_disks, songs);
-    if (!loaded) {
-        return false;
-    }
-    for (const CSongRecord& song : songs) {
-        InsertRow(song);
-    }
-    return true;
+    return ForEachSongOfDisks(config_.listed_disks,
+                              [this](const CSongRecord& song) { InsertRow(song); });
 }
 
 QStringList CSongCategoryView::RowCells(const CRecord& record) const {

@@ -106,3 +106,9 @@ bool LoadSongsOfDisk(int disk_id, CRecordList<CSongRecord>& list) {
 bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>& list) {
     return CDbSession::Current().LoadRecordList(SongsOfDisksSql(disk_ids), list);
 }
+
+bool ForEachSongOfDisks(const std::vector<int>& disk_ids,
+                        const std::function<void(const CSongRecord&)>& visit) {
+    return CDbSession::Current().ForEachRecord<CSongRecord>(
+        disk_ids.size() == 1 ? SongsOfDiskSql(disk_ids.front()) : SongsOfDisksSql(disk_ids), visit);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,3 +56,6 @@ std::u16string SongsOfDisksSql(const std::vector<int>& disk_ids);
 // Append the songs of those statements in the server's order; false when the query failed.
 bool LoadSongsOfDisk(int disk_id, CRecordList<CSongRecord>& list);
 bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>& list);
+// The songs of several albums handed to visit as they arrive.
+bool ForEachSongOfDisks(const std::vector<int>& disk_ids,
+                        const std::function<void(const CSongRecord&)>& visit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 
@@ -43,3 +45,5 @@ class CPollRecord : public CRecord {
 
 // Every poll in the server's order; appended.
 bool LoadPolls(CRecordList<CPollRecord>& list);
+// The same rows handed to visit as they arrive.
+bool ForEachPoll(const std::function<void(const CPollRecord&)>& visit);

@@ -132,14 +132,7 @@ void CPollView::BuildForm() {
 
 bool CPollView::LoadRows() {
     options_->Lines().Clear();
-    CRecordList<CPollRecord> polls;
-    if (!LoadPolls(polls)) {
-        return false;
-    }
-    for (const CPollRecord& poll : polls) {
-        InsertRow(poll);
-    }
-    return true;
+    return ForEachPoll([this](const CPollRecord& poll) { InsertRow(poll); });
 }
 
 QStringList CPollView::RowCells(const CRecord& record) const {

@@ -50,16 +50,11 @@ void CStarView::BuildForm() {
 }
 
 bool CStarView::LoadRows() {
-    CRecordList<CStarRecord> stars;
-    if (!LoadStars(stars)) {
-        return false;
-    }
-    for (const CStarRecord& star : stars) {
+    return ForEachStar([this](const CStarRecord& star) {
         if (star.GetInt(u"id") != CStarRecord::kTemplateId) {
             InsertRow(star);
         }
-    }
-    return true;
+    });
 }
 
 QStringList CStarView::RowCells(const CRecord& record) const {
