@@ -15,7 +15,6 @@
 #include <QStatusBar>
 
 #include "admins/admin_records.h"
-#include "shell/operator.h"
 #include "admins/password_dlg.h"
 #include "data/busy_scope.h"
 #include "data/db_session.h"
@@ -23,7 +22,9 @@
 #include "shell/about_dlg.h"
 #include "shell/manage_view.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 #include "shell/view_registry.h"
 
 namespace {
@@ -40,17 +41,6 @@ constexpr int kConnected = 335;
 constexpr int kConnecting = 336;
 constexpr int kLost = 337;
 constexpr int kIdle = 338;
-
-// The text with each "%s" replaced by the next value, in one pass: a value is never read as a
-// placeholder.
-QString WithValues(const QString& text, const QStringList& values) {
-    const QStringList parts = text.split(QStringLiteral("%s"));
-    QString result = parts.value(0);
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        result += values.value(i - 1) + parts[i];
-    }
-    return result;
-}
 
 std::function<bool()>& Relauncher() {
     static std::function<bool()> relauncher = [] {
@@ -157,6 +147,11 @@ void CMainFrame::BuildMenu() {
             const int command = item.command;
             connect(action, &QAction::triggered, this,
                     [this, command] { ExecuteCommand(command); });
+            if (command == kRegistrations) {
+                // No view serves registrations: the entry keeps its place, disabled.
+                MarkUnavailable(action);
+                menu->setToolTipsVisible(true);
+            }
         }
     }
     BuildWindowMenu();

@@ -14,13 +14,13 @@
 
 #include "admins/admin_records.h"
 #include "data/busy_scope.h"
-#include "shell/operator.h"
 #include "data/settings.h"
 #include "data/tick_clock.h"
 #include "probe_view.h"
 #include "shell/about_dlg.h"
 #include "shell/control_id.h"
 #include "shell/main_frame.h"
+#include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
@@ -78,6 +78,19 @@ TEST_F(MainFrameTest, EachCommandOpensAnIndependentView) {
     EXPECT_NE(first->List(), second->List());
     first->List()->Lines().RemoveRow(0);
     EXPECT_EQ(second->List()->Lines().rowCount(), 1);
+
+    // Registrations keep their menu entry, disabled, saying it is not available.
+    CMainFrame everything(0xFFFFFFFFu, false);
+    QAction* registrations = nullptr;
+    for (QAction* action : everything.findChildren<QAction*>()) {
+        if (action->data().toInt() == CMainFrame::kRegistrations) {
+            registrations = action;
+        }
+    }
+    ASSERT_TRUE(registrations != nullptr);
+    EXPECT_EQ(registrations->text(), QStringLiteral("注册管理"));
+    EXPECT_FALSE(registrations->isEnabled());
+    EXPECT_EQ(registrations->toolTip(), QStringLiteral("此功能暂不可用。"));
 
     // Registrations and unregistered commands open nothing.
     frame.ExecuteCommand(CMainFrame::kRegistrations);
@@ -178,9 +191,10 @@ TEST_F(MainFrameTest, ChangePasswordChecksTheOldPasswordOfTheOperator) {
     frame.ExecuteCommand(CMainFrame::kChangePassword);
     CModalRunner::Then(fill("old", "new1", "new1"));
     frame.ExecuteCommand(CMainFrame::kChangePassword);
-    ASSERT_EQ(CMessageScript::Shown().size(), 2u);
+    ASSERT_EQ(CMessageScript::Shown().size(), 3u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("两次输入的口令不一致！"));
     EXPECT_TRUE(CMessageScript::Shown()[1].text.startsWith(QStringLiteral("修改口令失败")));
+    EXPECT_EQ(CMessageScript::Shown()[2].text, QStringLiteral("已修改用户“zavu”的口令。"));
     CUserRecord check;
     EXPECT_TRUE(CheckOperator(CDbSession::Current(), u"zavu", u"new1", check));
 }
