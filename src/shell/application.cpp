@@ -6,11 +6,13 @@
 #include <cstring>
 #include <iostream>
 
-#include "shell/operator.h"
+#include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "shell/history_session.h"
 #include "shell/login_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
@@ -34,6 +36,7 @@ int RunApplication(int& argc, char** argv) {
         }
     }
 
+    StartChangeHistory(CChangeHistory::DefaultFile());
     CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.

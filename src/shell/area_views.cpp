@@ -9,6 +9,7 @@
 #include "music/song_category_view.h"
 #include "photos/photo_view.h"
 #include "polls/poll_view.h"
+#include "shell/history_view.h"
 #include "stars/star_template_view.h"
 #include "stars/star_view.h"
 
@@ -34,4 +35,6 @@ void RegisterAreaViews() {
     CViewRegistry::Register(CStarTemplateView::kCommand,
                             [] { return std::make_unique<CStarTemplateView>(); });
     CViewRegistry::Register(CPhotoView::kCommand, [] { return std::make_unique<CPhotoView>(); });
+    CViewRegistry::Register(CHistoryView::kCommand,
+                            [] { return std::make_unique<CHistoryView>(); });
 }

@@ -57,7 +57,7 @@ TEST_F(MainFrameTest, TheMenuBarIsPrunedForTheOperator) {
             system.append(action->text());
         }
     }
-    EXPECT_EQ(system, (QStringList{"修改口令", "重新登录", "退出(&X)"}));
+    EXPECT_EQ(system, (QStringList{"修改口令", "历史记录", "重新登录", "退出(&X)"}));
 
     CMainFrame everything(0xFFFFFFFFu, false);
     EXPECT_EQ(MenuTexts(everything).size(), 9);
