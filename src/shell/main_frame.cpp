@@ -328,10 +328,15 @@ void CMainFrame::ShowWithPlacement(const WindowPlacement* placement) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    views_->closeAllSubWindows();
+    // A view that keeps unsaved work when asked keeps the program open as well.
+    if (!views_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
     if (!placement_saved_) {
         CSettings().WritePlacement("MainFrame", CurrentPlacement());
         placement_saved_ = true;
     }
-    views_->closeAllSubWindows();
     event->accept();
 }

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "articles/news_record.h"
 #include "data/change_history.h"
 #include "data/db_connection.h"
 #include "data/db_result.h"
@@ -233,6 +235,44 @@ TEST_F(HistoryRecordingTest, AnInsertAnUpdateOfTwoColumnsAndADeleteEachLeaveThei
     }
     EXPECT_TRUE(inserted_name);
     EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(HistoryRecordingTest, BatchUpdatesRecordEachRowTheyChanged) {
+    std::vector<int> ids;
+    for (const char16_t* publish : {u"N", u"Y", u"N"}) {
+        ASSERT_TRUE(
+            Db().Execute(u"insert into news(title,newskey,publish,content) values('t','旧','" +
+                         std::u16string(publish) + u"','c')"));
+        ids.push_back(Db().InsertId());
+    }
+    StartIn(folder_.Path() / "history.sqlite");
+    ASSERT_TRUE(SetNewsPublished(ids, true));
+    ASSERT_TRUE(SetNewsKeyword({ids[0]}, u"新"));
+
+    const std::vector<HistoryEntry> entries = Entries();
+    // The item that was published already did not change.
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].key, IntToText(ids[0]));
+    const std::vector<HistoryChange> keyword = Changes(entries[0].id);
+    ASSERT_EQ(keyword.size(), 1u);
+    EXPECT_EQ(keyword[0].column, u"newskey");
+    EXPECT_EQ(keyword[0].old_value, u"旧");
+    EXPECT_EQ(keyword[0].new_value, u"新");
+    std::vector<std::u16string> published;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].table, u"news");
+        EXPECT_EQ(entries[i].action, HistoryEntry::Action::kUpdate);
+        const std::vector<HistoryChange> changes = Changes(entries[i].id);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].column, u"publish");
+        EXPECT_EQ(changes[0].old_value, u"N");
+        EXPECT_EQ(changes[0].new_value, u"Y");
+        published.push_back(entries[i].key);
+    }
+    std::sort(published.begin(), published.end());
+    std::vector<std::u16string> expected{IntToText(ids[0]), IntToText(ids[2])};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(published, expected);
 }
 
 TEST_F(HistoryRecordingTest, NothingIsRecordedWhileTheHistoryIsStopped) {

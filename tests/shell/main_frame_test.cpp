@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +26,7 @@
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 #include "shell_test.h"
+#include "stars/star_template_view.h"
 
 namespace {
 
@@ -129,6 +131,22 @@ TEST_F(MainFrameTest, CloseButtonClosesTheViewWindow) {
     FindControl<QPushButton>(window->widget(), 1047)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, AViewKeepingUnsavedEditsKeepsTheProgramOpen) {
+    CMainFrame frame(0x4000, false);
+    frame.show();
+    QMdiSubWindow* window = frame.OpenView(std::make_unique<CStarTemplateView>());
+    FindControl<QPlainTextEdit>(window->widget(), CStarTemplateView::kTextId)
+        ->setPlainText(QStringLiteral("unsaved"));
+    EXPECT_FALSE(frame.close());  // answered No
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(frame.Views()->subWindowList().size(), 1);
+    EXPECT_TRUE(frame.isVisible());
+
+    CMessageScript::Answer(MessageAnswer::kYes);
+    EXPECT_TRUE(frame.close());
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
 }
 
