@@ -240,7 +240,10 @@ void CMainFrame::ExecuteCommand(int command) {
             return;
         }
         case kLogInAgain:
-            if (Relauncher()()) {
+            // The views are closed first: one that keeps unsaved work cancels the new login
+            // before a second program is started.
+            views_->closeAllSubWindows();
+            if (views_->subWindowList().isEmpty() && Relauncher()()) {
                 close();
             }
             return;

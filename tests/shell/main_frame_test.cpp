@@ -145,6 +145,17 @@ TEST_F(MainFrameTest, AViewKeepingUnsavedEditsKeepsTheProgramOpen) {
     EXPECT_EQ(frame.Views()->subWindowList().size(), 1);
     EXPECT_TRUE(frame.isVisible());
 
+    // Logging in again is refused the same way, before another program starts.
+    int started = 0;
+    CMainFrame::SetRelauncher([&] {
+        ++started;
+        return true;
+    });
+    frame.ExecuteCommand(CMainFrame::kLogInAgain);  // answered No
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
+    CMainFrame::SetRelauncher(nullptr);
+
     CMessageScript::Answer(MessageAnswer::kYes);
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
