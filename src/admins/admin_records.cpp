@@ -2,6 +2,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/history_recorder.h"
 #include "data/sql_format.h"
 
 namespace {
@@ -147,7 +148,17 @@ bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
     if (!connection.Execute(record.PasswordSql(new_password, !skip_old_check))) {
         return false;
     }
-    return connection.AffectedRows() > 0;
+    if (connection.AffectedRows() == 0) {
+        return false;
+    }
+    // Recorded as changed, without either password.
+    HistoryEntry entry;
+    entry.table = u"users";
+    entry.key = record.GetString(u"id");
+    entry.action = HistoryEntry::Action::kUpdate;
+    entry.changes.push_back(HistoryChange{u"password", {}, {}, true});
+    CHistoryRecorder::Record(std::move(entry));
+    return true;
 }
 
 bool ChangePassword(const CUserRecord& record, std::u16string_view new_password,

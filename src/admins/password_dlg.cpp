@@ -7,10 +7,11 @@
 #include <QPushButton>
 
 #include "admins/admin_records.h"
-#include "shell/operator.h"
+#include "data/db_connection.h"
 #include "data/db_session.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 CPasswordDlg::CPasswordDlg(int id, bool reset, QWidget* parent)
@@ -74,5 +75,12 @@ void CPasswordDlg::accept() {
         ShowMessage(this, 141, MessageButtons::kOk, MessageIcon::kNone);
         return;
     }
+    // Says whose password changed: a reset from the list and the operator's own change look alike.
+    CUserRecord changed(id_);
+    const QString name = CDbSession::Current().LoadRecord(changed)
+                             ? ToQString(changed.GetString(u"name"))
+                             : QString::number(id_);
+    ShowMessage(this, WithValues(ResourceText(kChangedString), {name}), MessageButtons::kOk,
+                MessageIcon::kNone);
     QDialog::accept();
 }

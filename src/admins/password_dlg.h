@@ -21,6 +21,7 @@ class CPasswordDlg : public QDialog {
 
   private:
     static constexpr int kEmptyPasswordString = 302;
+    static constexpr int kChangedString = 361;
 
     int id_;
     bool reset_;

@@ -7,8 +7,10 @@
 #include <iostream>
 
 #include "app/login_dlg.h"
+#include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "shell/history_session.h"
 #include "shell/main_frame.h"
 #include "shell/operator.h"
 #include "shell/program_identity.h"
@@ -34,6 +36,7 @@ int RunApplication(int& argc, char** argv) {
         }
     }
 
+    StartChangeHistory(CChangeHistory::DefaultFile());
     CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.

@@ -11,6 +11,7 @@
 #include "music/song_category_view.h"
 #include "photos/photo_view.h"
 #include "polls/poll_view.h"
+#include "shell/history_view.h"
 #include "shell/main_frame.h"
 #include "shell/member_chooser.h"
 #include "shell/modal_runner.h"
@@ -52,4 +53,6 @@ void RegisterAreaViews() {
     CViewRegistry::Register(CStarTemplateView::kCommand,
                             [] { return std::make_unique<CStarTemplateView>(); });
     CViewRegistry::Register(CPhotoView::kCommand, [] { return std::make_unique<CPhotoView>(); });
+    CViewRegistry::Register(CHistoryView::kCommand,
+                            [] { return std::make_unique<CHistoryView>(); });
 }

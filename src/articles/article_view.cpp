@@ -17,8 +17,10 @@
 #include "data/string_table.h"
 #include "data/typed_section.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 #include "site/site_client.h"
 #include "site/site_web_address.h"
 
@@ -29,6 +31,8 @@ constexpr int kColumnLayouts = 151;
 constexpr int kDeleteQuestion = 152;
 constexpr int kCountLine = 154;
 constexpr int kCacheAddress = 166;
+constexpr int kCacheRebuilt = 359;
+constexpr int kCacheRebuildFailed = 360;
 constexpr std::u16string_view kQuotationCache = u"eword";
 
 // The fan-article sub-kinds the kind list offers, of all the kinds string 215 names.
@@ -71,6 +75,11 @@ void CArticleView::BuildForm() {
                                      {1006, QStringLiteral("修改")},
                                      {1007, QStringLiteral("删除")}});
     list_->SetCheckable(true);
+    if (config_.form != kFanArticleForm) {
+        // Only the fan articles have a tick-all box; the other kinds have no action on ticked
+        // lines at all: their boxes keep their place and cannot be ticked.
+        list_->Lines().LockChecks(UnavailableText());
+    }
     EnableWithSelection(FindControl(this, 1006));
     EnableWithSelection(FindControl(this, 1007));
     BuildFilters(kWidth);
@@ -206,5 +215,7 @@ void CArticleView::RebuildCache() {
         OnSiteWebServer(SqlFormat(CStringTable::Get(kCacheAddress),
                                   {CDbSession::ServerName(), std::u16string(kQuotationCache)}));
     std::u16string body;
-    CSiteClient::Request(address, body);
+    const bool rebuilt = CSiteClient::Request(address, body);
+    ShowMessage(this, rebuilt ? kCacheRebuilt : kCacheRebuildFailed, MessageButtons::kOk,
+                rebuilt ? MessageIcon::kNone : MessageIcon::kWarning);
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "data/db_connection.h"
+#include "data/db_result.h"
 #include "data/db_session.h"
+#include "data/history_recorder.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
 
@@ -121,18 +123,54 @@ bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {
     return true;
 }
 
+namespace {
+
+// Sends a batch update that sets one column of the items to one value; while the history
+// records, each item whose value it changed gets its own entry, with the value read just before.
+bool SetNewsColumn(const std::vector<int>& ids, std::u16string_view column,
+                   std::u16string_view value, const std::u16string& statement) {
+    CDbConnection& db = CDbSession::Current();
+    std::vector<std::pair<std::u16string, std::u16string>> before;
+    if (CHistoryRecorder::Active()) {
+        CDbResult rows = db.Query(u"select id," + std::u16string(column) +
+                                  u" from news where id in (" + JoinIds(ids) + u")");
+        CRecord row;
+        while (rows.FillNext(row)) {
+            before.emplace_back(row.GetString(u"id"), row.GetString(column));
+        }
+    }
+    if (!db.Execute(statement)) {
+        return false;
+    }
+    for (const auto& [key, old_value] : before) {
+        if (old_value == value) {
+            continue;
+        }
+        HistoryEntry entry;
+        entry.table = u"news";
+        entry.key = key;
+        entry.action = HistoryEntry::Action::kUpdate;
+        entry.changes.push_back(
+            HistoryChange{std::u16string(column), old_value, std::u16string(value), false});
+        CHistoryRecorder::Record(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword) {
     if (ids.empty()) {
         return false;
     }
-    return CDbSession::Current().Execute(
-        SqlFormat(kSetKeyword, {SqlEscape(keyword), JoinIds(ids)}));
+    return SetNewsColumn(ids, u"newskey", keyword,
+                         SqlFormat(kSetKeyword, {SqlEscape(keyword), JoinIds(ids)}));
 }
 
 bool SetNewsPublished(const std::vector<int>& ids, bool published) {
     if (ids.empty()) {
         return false;
     }
-    return CDbSession::Current().Execute(
-        SqlFormat(kSetPublished, {std::u16string(published ? u"Y" : u"N"), JoinIds(ids)}));
+    const std::u16string value = published ? u"Y" : u"N";
+    return SetNewsColumn(ids, u"publish", value, SqlFormat(kSetPublished, {value, JoinIds(ids)}));
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "articles/date_text.h"
@@ -22,7 +24,11 @@ namespace {
 constexpr int kViewTitle = 162;
 constexpr int kColumns = 156;
 constexpr int kCountLine = 158;
-constexpr int kDeleteQuestion = 159;
+constexpr int kNothingTicked = 350;
+constexpr int kDeleteCountQuestion = 351;
+constexpr int kDeleteNamedQuestion = 352;
+// Up to this many ticked items are named in the delete question.
+constexpr std::size_t kNamedItems = 3;
 constexpr int kKeywordPrompt = 160;
 
 constexpr int kWidth = 500;
@@ -178,18 +184,34 @@ void CNewsView::ChangeKeyword() {
     }
 }
 
+QString CNewsView::DeleteQuestion(const std::vector<int>& rows) const {
+    const QString count = QString::number(rows.size());
+    if (rows.size() > kNamedItems) {
+        return ResourceText(kDeleteCountQuestion).replace(QStringLiteral("%d"), count);
+    }
+    QStringList titles;
+    for (const int row : rows) {
+        titles << QStringLiteral("“%1”").arg(list_->Lines().Cell(row, kTitle));
+    }
+    return WithValues(ResourceText(kDeleteNamedQuestion), {count, titles.join(QLatin1Char('\n'))});
+}
+
 void CNewsView::DeleteTicked() {
-    if (ShowMessage(this, kDeleteQuestion, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
-        MessageAnswer::kYes) {
+    const Ticked ticked = TickedLines();
+    if (ticked.rows.empty()) {
+        ShowMessage(this, kNothingTicked, MessageButtons::kOk, MessageIcon::kNone);
+        return;
+    }
+    if (ShowMessage(this, DeleteQuestion(ticked.rows), MessageButtons::kYesNo,
+                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
         return;
     }
     CListModel& lines = list_->Lines();
-    const std::vector<int> shown = list_->ShownRows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        const int row = *it;
-        if (!lines.IsChecked(row)) {
-            continue;
-        }
+    // From the last stored line up (whatever order the list shows), so the rows still to go keep
+    // their numbers.
+    std::vector<int> rows = ticked.rows;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows) {
         CNewsRecord news(static_cast<int>(lines.ItemData(row)));
         if (CDbSession::Current().DeleteRecord(news)) {
             lines.RemoveRow(row);

@@ -32,7 +32,8 @@ class CNewsView : public CManageView {
     void TickUnpublished();
     // Asks for a keyword and sets it on every ticked item.
     void ChangeKeyword();
-    // Asks once, then deletes the ticked items one by one from the last line up.
+    // Asks once, naming how many ticked items go (and which, for a few), then deletes them one by
+    // one from the last line up. With nothing ticked it says so and asks nothing.
     void DeleteTicked();
 
   protected:
@@ -50,6 +51,7 @@ class CNewsView : public CManageView {
     };
     // The ticked lines, first to last.
     Ticked TickedLines() const;
+    QString DeleteQuestion(const std::vector<int>& rows) const;
     void PeriodChanged();
 
     QComboBox* periods_ = nullptr;

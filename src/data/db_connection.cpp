@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/history_recorder.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
 
@@ -282,6 +283,81 @@ bool CDbConnection::Execute(std::u16string_view statement) {
 
 bool CDbConnection::ExecuteNonEmpty(const std::u16string& statement) {
     return !statement.empty() && Execute(statement);
+}
+
+std::optional<CRecord> CDbConnection::ReadStoredRow(const CRecord& record) {
+    const std::u16string key = record.GetString(record.KeyColumn());
+    if (key.empty() || key == u"0") {
+        return std::nullopt;
+    }
+    CRecord row;
+    CDbResult result = Query(record.SelectSql());
+    if (!result || !result.FillNext(row)) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+bool CDbConnection::InsertRecord(const CRecord& record) {
+    if (!ExecuteNonEmpty(record.InsertSql())) {
+        return false;
+    }
+    if (CHistoryRecorder::Active()) {
+        // A key the server gave, else the one the record brought (a text key).
+        const int given = InsertId();
+        CRecord written = record;
+        if (given != 0) {
+            written.SetInt(record.KeyColumn(), given);
+        }
+        CHistoryRecorder::RecordInsert(record.TableName(), written.GetString(record.KeyColumn()),
+                                       written);
+    }
+    return true;
+}
+
+bool CDbConnection::UpdateRecord(const CRecord& record) {
+    const std::u16string statement = record.UpdateSql();
+    if (!CHistoryRecorder::Active()) {
+        return ExecuteNonEmpty(statement);
+    }
+    const std::optional<CRecord> before = ReadStoredRow(record);
+    if (!ExecuteNonEmpty(statement)) {
+        return false;
+    }
+    // Only a row the statement matched changed.
+    if (AffectedRows() == 0) {
+        return true;
+    }
+    const std::u16string key = record.GetString(record.KeyColumn());
+    if (before) {
+        CHistoryRecorder::RecordUpdate(record.TableName(), key, *before, record);
+    } else {
+        // A statement that stores the row whether it was there or not.
+        CHistoryRecorder::RecordInsert(record.TableName(), key, record);
+    }
+    return true;
+}
+
+bool CDbConnection::DeleteRecord(const CRecord& record) {
+    const std::u16string statement = record.DeleteSql();
+    if (!CHistoryRecorder::Active()) {
+        return ExecuteNonEmpty(statement);
+    }
+    std::optional<CRecord> before = ReadStoredRow(record);
+    if (!ExecuteNonEmpty(statement)) {
+        return false;
+    }
+    if (AffectedRows() == 0) {
+        return true;
+    }
+    const std::u16string key = record.GetString(record.KeyColumn());
+    if (!before) {
+        // Read failed: the entry still says which row went.
+        before.emplace();
+        before->SetString(record.KeyColumn(), key);
+    }
+    CHistoryRecorder::RecordDelete(record.TableName(), key, *before);
+    return true;
 }
 
 std::uint64_t CDbConnection::AffectedRows() const {

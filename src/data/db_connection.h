@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,9 +76,14 @@ class CDbConnection {
     // broke): the rows visited are then not the whole result.
     template <typename Record, typename Visit>
     bool ForEachRecord(std::u16string_view statement, Visit&& visit);
-    bool InsertRecord(const CRecord& record) { return ExecuteNonEmpty(record.InsertSql()); }
-    bool UpdateRecord(const CRecord& record) { return ExecuteNonEmpty(record.UpdateSql()); }
-    bool DeleteRecord(const CRecord& record) { return ExecuteNonEmpty(record.DeleteSql()); }
+    // While the history records (CHistoryRecorder), each of them also writes its entry: the
+    // row as stored just before the statement is the old value, the record the new one.
+    bool InsertRecord(const CRecord& record);
+    bool UpdateRecord(const CRecord& record);
+    bool DeleteRecord(const CRecord& record);
+    // The row the record's select finds by its key, as plain columns; nothing when the record
+    // has no key, or the row is missing or cannot be read.
+    std::optional<CRecord> ReadStoredRow(const CRecord& record);
 
     // Called by a result that stopped with an error: a lost link is closed.
     void NoteFailure(unsigned error);

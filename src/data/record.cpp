@@ -96,6 +96,10 @@ void CRecord::SetInt(std::u16string_view name, std::int64_t value) {
     SetString(name, IntToText(value));
 }
 
+std::u16string CRecord::KeyColumn() const {
+    return u"id";
+}
+
 bool CRecord::HasColumn(std::u16string_view name) const {
     return names_ && names_->Find(name) != CColumnNames::kMissing;
 }

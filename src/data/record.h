@@ -35,6 +35,8 @@ class CRecord {
     virtual std::u16string DeleteSql() const;
     virtual std::u16string InsertSql() const;
     virtual std::u16string TableName() const;
+    // The column that holds the row's key ("id" unless the table class says otherwise).
+    virtual std::u16string KeyColumn() const;
 
     // The stored text, empty when the column was never set.
     std::u16string GetString(std::u16string_view name) const;

@@ -48,7 +48,7 @@ std::u16string SerializeAnnouncement(const CAnnouncementRecord& record) {
                               static_cast<std::int64_t>(std::size(kCachedColumns)), pairs});
 }
 
-void RebuildAnnouncementCache() {
+bool RebuildAnnouncementCache() {
     CCacheStoreRecord entry(kAnnouncementCacheKey);
     // Brings cs_extra and cs_array of the existing entry, which the save carries over.
     if (!CDbSession::Current().LoadRecord(entry)) {
@@ -60,7 +60,7 @@ void RebuildAnnouncementCache() {
     CRecordList<CAnnouncementRecord> published;
     if (!LoadActiveAnnouncements(published, 1)) {
         // Writing an empty array now would hide every announcement from the board.
-        return;
+        return false;
     }
     std::u16string value = SqlFormat(kArrayStart, {static_cast<std::int64_t>(published.size())});
     for (const CAnnouncementRecord& announcement : published) {
@@ -69,5 +69,5 @@ void RebuildAnnouncementCache() {
     value += kArrayEnd;
     entry.SetString(u"cs_value", value);
     // The lengths were taken from the plain text; the statement escapes the whole value.
-    CDbSession::Current().UpdateRecord(entry);
+    return CDbSession::Current().UpdateRecord(entry);
 }

@@ -17,6 +17,6 @@ inline constexpr std::u16string_view kAnnouncementCacheKey = u"announcements";
 std::u16string SerializeAnnouncement(const CAnnouncementRecord& record);
 
 // Rewrites the entry from the published announcements, latest end date first, keeping the
-// entry's cs_extra. Reports nothing; when the announcements cannot be read, or the save fails,
-// the previous entry stays as it was.
-void RebuildAnnouncementCache();
+// entry's cs_extra. False when the announcements cannot be read or the save fails; the previous
+// entry then stays as it was.
+bool RebuildAnnouncementCache();

@@ -68,3 +68,7 @@ std::u16string CAnnouncementRecord::InsertSql() const {
 std::u16string CAnnouncementRecord::TableName() const {
     return u"ibf_announcements";
 }
+
+std::u16string CAnnouncementRecord::KeyColumn() const {
+    return u"announce_id";
+}

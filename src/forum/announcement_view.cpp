@@ -9,6 +9,7 @@
 #include "forum/forum_records.h"
 #include "forum/unix_time.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int kTitle = 182;
 constexpr int kColumns = 183;
 constexpr int kDeleteQuestion = 184;
+constexpr int kCacheRebuilt = 357;
+constexpr int kCacheRebuildFailed = 358;
 constexpr char kShowAllSetting[] = "ShowAllAnnouncements";
 
 }  // namespace
@@ -44,7 +47,11 @@ void CAnnouncementView::BuildForm() {
     QPushButton* rebuild =
         AddButton(kRebuildCacheId, QStringLiteral("更新缓存"),
                   QRect(x, kButtonY, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
-    connect(rebuild, &QPushButton::clicked, this, [] { RebuildAnnouncementCache(); });
+    connect(rebuild, &QPushButton::clicked, this, [this] {
+        const bool rebuilt = RebuildAnnouncementCache();
+        ShowMessage(this, rebuilt ? kCacheRebuilt : kCacheRebuildFailed, MessageButtons::kOk,
+                    rebuilt ? MessageIcon::kNone : MessageIcon::kWarning);
+    });
     only_published_ = new QCheckBox(QStringLiteral("仅显示当前发布的公告"));
     Place(only_published_, kOnlyPublishedId, QRect(x + 56, kButtonY, 100, 14), Anchor::kMoveDown);
     only_published_->setChecked(CSettings().ReadDword(kShowAllSetting).value_or(1) == 0);

@@ -53,3 +53,7 @@ std::u16string CCacheStoreRecord::InsertSql() const {
 std::u16string CCacheStoreRecord::TableName() const {
     return u"ibf_cache_store";
 }
+
+std::u16string CCacheStoreRecord::KeyColumn() const {
+    return u"cs_key";
+}

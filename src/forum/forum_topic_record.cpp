@@ -34,3 +34,7 @@ std::u16string CForumTopicRecord::InsertSql() const {
 std::u16string CForumTopicRecord::TableName() const {
     return u"ibf_topics";
 }
+
+std::u16string CForumTopicRecord::KeyColumn() const {
+    return u"tid";
+}

@@ -30,5 +30,6 @@ class CForumTopicRecord : public CRecord {
     std::u16string UpdateSql() const override;
     std::u16string DeleteSql() const override;
     std::u16string InsertSql() const override;
+    std::u16string KeyColumn() const override;
     std::u16string TableName() const override;
 };

@@ -9,6 +9,7 @@
 #include "shell/control_id.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ void CFriendLinkView::BuildForm() {
                                     {{1005, QStringLiteral("新增")},
                                      {1006, QStringLiteral("修改")},
                                      {1007, QStringLiteral("删除")}});
-    // "更新缓存" has nothing to do in this view.
-    AddButton(kUpdateCacheId, QStringLiteral("更新缓存"),
-              QRect(x, kButtonY, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
+    // "更新缓存" has nothing to do in this view: it keeps its place, disabled.
+    MarkUnavailable(AddButton(kUpdateCacheId, QStringLiteral("更新缓存"),
+                              QRect(x, kButtonY, kButtonWidth, kButtonHeight), Anchor::kMoveDown));
 
     kinds_ = new QComboBox;
     Place(kinds_, kKindId, QRect(kFormMargin, kFormMargin, 100, 14), Anchor::kFixed);

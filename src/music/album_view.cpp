@@ -190,6 +190,7 @@ int CAlbumView::SelectedAlbum() const {
 
 bool CAlbumView::RunSongEditor(std::int64_t& id) {
     CSongDlg dialog(CSongDlg::kSongTemplate, static_cast<int>(id), SelectedAlbum(), this);
+    dialog.setWindowTitle(CSongDlg::AlbumSongCaption());
     if (CModalRunner::Run(dialog) != QDialog::Accepted) {
         return false;
     }

@@ -82,6 +82,7 @@ std::unique_ptr<CRecord> CSongCategoryView::MakeRecord(std::int64_t id) const {
 
 bool CSongCategoryView::RunEditor(std::int64_t& id) {
     CSongDlg dialog(config_.editor_template, static_cast<int>(id), config_.category, this);
+    dialog.setWindowTitle(CSongDlg::KindCaption(config_.command));
     if (CModalRunner::Run(dialog) != QDialog::Accepted) {
         return false;
     }

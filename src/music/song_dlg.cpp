@@ -22,11 +22,15 @@
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/menu_tree.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 
 namespace {
 
 constexpr int kSaveFailed = 145;
+constexpr int kKindCaption = 364;
+constexpr int kAlbumSongCaption = 365;
 
 constexpr int kMediaKindId = 1065;
 constexpr int kLanguageId = 1078;
@@ -167,6 +171,18 @@ CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
     }
 }
 
+QString CSongDlg::KindCaption(int command) {
+    const std::u16string kind = CMenuTree::MainMenu().CommandText(command);
+    if (kind.empty()) {
+        return AlbumSongCaption();
+    }
+    return WithValues(ResourceText(kKindCaption), {ToQString(kind)});
+}
+
+QString CSongDlg::AlbumSongCaption() {
+    return ResourceText(kAlbumSongCaption);
+}
+
 void CSongDlg::BuildTemplate(int template_id) {
     const Template& shape = FindTemplate(template_id);
     setWindowTitle(ToQString(shape.caption));
@@ -239,9 +255,10 @@ void CSongDlg::BuildTemplate(int template_id) {
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     if (shape.set_as_single) {
-        // Kept from the site's first editor; it has never had an action.
+        // Kept in its place from the site's first editor; it has never had an action.
         auto* single = new QPushButton(QStringLiteral("设置为单曲"), this);
         SetControlId(single, kSetAsSingleId);
+        MarkUnavailable(single);
         buttons->addSpacing(12);
         buttons->addWidget(single);
     }

@@ -25,6 +25,11 @@ class CSongDlg : public CRecordEditor {
     // preselected: the context's kind when it is one, else the first of the list).
     CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner = nullptr);
 
+    // The caption naming the kind of song edited: the menu's words for a song-category command
+    // (the album songs' caption when the menu has no such command), and the album songs' caption.
+    static QString KindCaption(int command);
+    static QString AlbumSongCaption();
+
     // The stored song's id after a successful save.
     int SongId() const { return static_cast<int>(Key()); }
     // The disk the song belongs to: the stored one for a song read at opening, and after a save

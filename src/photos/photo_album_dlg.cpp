@@ -26,6 +26,7 @@
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 #include "site/site_web_address.h"
 
 namespace {
@@ -117,7 +118,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
             &CPhotoAlbumDlg::AddLocalPhotos);
     connect(FindControl<QPushButton>(this, kRemoveId), &QPushButton::clicked, this,
             &CPhotoAlbumDlg::RemoveSelectedPhoto);
-    // Batch generation (1075) has no action.
+    // Batch generation (1075) has no action in this console.
+    MarkUnavailable(FindControl(this, kBatchId));
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/db_connection.h"
+#include "data/db_result.h"
 #include "data/db_session.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
@@ -77,4 +78,25 @@ bool LoadAlbums(int category_id, CRecordList<CPhotoRecord>& list) {
                                      std::u16string(CPhotoRecord::kAlbumType) + u" and pid=" +
                                      IntToText(category_id) + u" order by id";
     return CDbSession::Current().LoadRecordList(statement, list);
+}
+
+bool CountCategoryContents(int category_id, CategoryContents& contents) {
+    const std::u16string statement = u"select type,count(*) as n from photo where pid=" +
+                                     IntToText(category_id) + u" group by type";
+    CDbResult result = CDbSession::Current().Query(statement);
+    if (!result) {
+        return false;
+    }
+    contents = {};
+    CRecord row;
+    while (result.FillNext(row)) {
+        const int count = row.GetInt(u"n");
+        if (row.GetString(u"type") == CPhotoRecord::kCategoryType) {
+            contents.categories += count;
+        } else {
+            // Albums and anything else stored under it: either would be left unreachable.
+            contents.albums += count;
+        }
+    }
+    return result.Error() == 0;
 }

@@ -42,3 +42,11 @@ bool LoadCategoryLevel(const std::vector<int>& parent_ids, CRecordList<CPhotoRec
 
 // The albums of one category in id order; appended.
 bool LoadAlbums(int category_id, CRecordList<CPhotoRecord>& list);
+
+// What a category holds: its sub-categories and its albums, as stored now.
+struct CategoryContents {
+    int categories = 0;
+    int albums = 0;
+};
+// Counts the rows whose parent is the category; false when they could not be read.
+bool CountCategoryContents(int category_id, CategoryContents& contents);

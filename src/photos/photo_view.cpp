@@ -15,6 +15,7 @@
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kColumns = 188;
 constexpr int kCategoryQuestion = 189;
 constexpr int kAlbumQuestion = 190;
 constexpr int kTitle = 194;
+constexpr int kCategoryNotEmpty = 353;
 
 }  // namespace
 
@@ -84,7 +86,6 @@ void CPhotoView::BuildForm() {
             &CManageView::NewRow);
     connect(FindControl<QPushButton>(this, kDeleteAlbumId), &QPushButton::clicked, this,
             &CManageView::DeleteSelectedRow);
-    // The configuration file (1083) has no action.
     connect(FindControl<QPushButton>(this, 1009), &QPushButton::clicked, this,
             &CManageView::Refresh);
     connect(FindControl<QPushButton>(this, 1047), &QPushButton::clicked, this,
@@ -93,6 +94,8 @@ void CPhotoView::BuildForm() {
     tree_->viewport()->installEventFilter(this);
 
     FindControl(this, kDeleteCategoryId)->setEnabled(false);
+    // The configuration file (1083) has no action in this console.
+    MarkUnavailable(FindControl(this, kConfigurationId));
     FindControl(this, kNewAlbumId)->setEnabled(false);
     EnableWithSelection(FindControl(this, kDeleteAlbumId));
     SetListKeys(list_, kNewAlbumId, kDeleteAlbumId);
@@ -113,7 +116,7 @@ int CPhotoView::SelectedCategory() const {
 void CPhotoView::TreeSelectionChanged() {
     const QTreeWidgetItem* node = tree_->SelectedNode();
     const int id = CGalleryTreeWidget::NodeId(node);
-    FindControl(this, kDeleteCategoryId)->setEnabled(id != 0 && node->childCount() == 0);
+    FindControl(this, kDeleteCategoryId)->setEnabled(id != 0);
     FindControl(this, kNewAlbumId)->setEnabled(id != 0);
     ListAlbums(id);
 }
@@ -189,8 +192,21 @@ void CPhotoView::EditCategory(QTreeWidgetItem* node) {
 void CPhotoView::DeleteCategory() {
     QTreeWidgetItem* node = tree_->SelectedNode();
     const int id = CGalleryTreeWidget::NodeId(node);
-    // The root and a category with sub-categories are never deleted.
-    if (id == 0 || node->childCount() != 0) {
+    if (id == 0) {
+        return;
+    }
+    // A category that still holds sub-categories or albums is never deleted: they would be left
+    // with no way to reach them. The count is read from the server, not from the tree.
+    CategoryContents contents;
+    if (!CountCategoryContents(id, contents)) {
+        return;
+    }
+    if (contents.categories != 0 || contents.albums != 0) {
+        ShowMessage(this,
+                    WithValues(ResourceText(kCategoryNotEmpty),
+                               {node->text(0), QString::number(contents.categories),
+                                QString::number(contents.albums)}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
     const QString question =

@@ -29,7 +29,8 @@ class CPhotoView : public CManageView {
     void NewCategory();
     // Double-click on a category's label: edits that category.
     void EditCategory(QTreeWidgetItem* node);
-    // Button 1007: deletes the selected category after confirmation.
+    // Button 1007: deletes the selected category after confirmation; one that still holds
+    // sub-categories or albums is refused with a message naming how many.
     void DeleteCategory();
 
   protected:

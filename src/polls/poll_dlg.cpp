@@ -33,6 +33,7 @@ namespace {
 constexpr int kSaveFailed = 207;
 constexpr int kPollAddress = 213;
 constexpr int kAddressCopied = 214;
+constexpr int kUnsavedPoll = 362;
 
 }  // namespace
 
@@ -122,6 +123,11 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
 }
 
 void CPollDlg::CopyAddress() {
+    // A poll not saved yet has no number, and an address without one leads nowhere.
+    if (Key() == 0) {
+        ShowMessage(this, kUnsavedPoll, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
     const QString address = ToQString(OnSiteWebServer(
         SqlFormat(CStringTable::Get(kPollAddress), {CDbSession::ServerName(), Key()})));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {

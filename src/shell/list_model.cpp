@@ -27,6 +27,9 @@ QVariant CListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Line& line = lines_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ToolTipRole && checkable_ && ChecksLocked() && index.column() == 0) {
+        return locked_reason_;
+    }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         return index.column() < line.cells.size() ? line.cells[index.column()] : QString();
     }
@@ -40,7 +43,8 @@ QVariant CListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || !checkable_ || !index.isValid() || index.column() != 0) {
+    if (role != Qt::CheckStateRole || !checkable_ || ChecksLocked() || !index.isValid() ||
+        index.column() != 0) {
         return false;
     }
     SetChecked(index.row(), value.toInt() == Qt::Checked);
@@ -56,7 +60,7 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags CListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (checkable_ && index.column() == 0) {
+    if (checkable_ && !ChecksLocked() && index.column() == 0) {
         flags |= Qt::ItemIsUserCheckable;
     }
     return flags;

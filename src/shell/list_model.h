@@ -20,6 +20,11 @@ class CListModel : public QAbstractTableModel {
 
     void SetColumns(const QStringList& titles);
     void SetCheckable(bool checkable) { checkable_ = checkable; }
+    bool Checkable() const { return checkable_; }
+    // Lines keep their tick boxes, which the operator cannot change: the list has no action on
+    // ticked lines. The tick column's tooltip gives the reason.
+    void LockChecks(const QString& reason) { locked_reason_ = reason; }
+    bool ChecksLocked() const { return !locked_reason_.isEmpty(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -76,6 +81,7 @@ class CListModel : public QAbstractTableModel {
     QStringList titles_;
     std::vector<Line> lines_;
     bool checkable_ = false;
+    QString locked_reason_;
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
     QCollator collator_;

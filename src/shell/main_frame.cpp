@@ -21,7 +21,9 @@
 #include "shell/about_dlg.h"
 #include "shell/manage_view.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "shell/unavailable_control.h"
 #include "shell/view_registry.h"
 
 namespace {
@@ -38,17 +40,6 @@ constexpr int kConnected = 335;
 constexpr int kConnecting = 336;
 constexpr int kLost = 337;
 constexpr int kIdle = 338;
-
-// The text with each "%s" replaced by the next value, in one pass: a value is never read as a
-// placeholder.
-QString WithValues(const QString& text, const QStringList& values) {
-    const QStringList parts = text.split(QStringLiteral("%s"));
-    QString result = parts.value(0);
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        result += values.value(i - 1) + parts[i];
-    }
-    return result;
-}
 
 std::function<bool()>& Relauncher() {
     static std::function<bool()> relauncher = [] {
@@ -155,6 +146,11 @@ void CMainFrame::BuildMenu() {
             const int command = item.command;
             connect(action, &QAction::triggered, this,
                     [this, command] { ExecuteCommand(command); });
+            if (command == kRegistrations) {
+                // No view serves registrations: the entry keeps its place, disabled.
+                MarkUnavailable(action);
+                menu->setToolTipsVisible(true);
+            }
         }
     }
     BuildWindowMenu();
@@ -238,7 +234,10 @@ void CMainFrame::FillWindowMenu() {
 void CMainFrame::ExecuteCommand(int command) {
     switch (command) {
         case kLogInAgain:
-            if (Relauncher()()) {
+            // The views are closed first: one that keeps unsaved work cancels the new login
+            // before a second program is started.
+            views_->closeAllSubWindows();
+            if (views_->subWindowList().isEmpty() && Relauncher()()) {
                 close();
             }
             return;
@@ -329,10 +328,15 @@ void CMainFrame::ShowWithPlacement(const WindowPlacement* placement) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    views_->closeAllSubWindows();
+    // A view that keeps unsaved work when asked keeps the program open as well.
+    if (!views_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
     if (!placement_saved_) {
         CSettings().WritePlacement("MainFrame", CurrentPlacement());
         placement_saved_ = true;
     }
-    views_->closeAllSubWindows();
     event->accept();
 }

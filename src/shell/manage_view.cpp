@@ -50,7 +50,7 @@ void CManageView::Start() {
                                [this](const QString& text) { return DeleteQuestion(text); },
                                [this](const CRecord& record) { return RowKey(record); }});
         list_->SetSortable(sortable_);
-        connect(list_, &CReportList::RowActivated, this, &CManageView::EditRow);
+        connect(list_, &CReportList::RowActivated, this, &CManageView::ActivateRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
         connect(list_, &CReportList::FilterChanged, this, &CManageView::UpdateCountLine);
         if (const ListKeys* keys = KeysOf(list_);
@@ -144,6 +144,10 @@ void CManageView::NewRow() {
 
 void CManageView::EditSelectedRow() {
     rows_->EditSelectedRow();
+}
+
+void CManageView::ActivateRow(int row) {
+    EditRow(row);
 }
 
 void CManageView::EditRow(int row) {

@@ -83,6 +83,8 @@ class CManageView : public QWidget {
     virtual void AfterRefresh() {}
     // Called whenever the selection of the main list changes.
     virtual void SelectionChanged();
+    // A line of the main list was activated (double-click or Enter); the default edits it.
+    virtual void ActivateRow(int row);
 
     // --- placement helpers, in dialog units ---
     // The spacing of the standard form: the margin round it, the size of its bottom-row buttons

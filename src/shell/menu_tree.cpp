@@ -144,3 +144,14 @@ void PruneMenu(CMenuTree& menu, std::uint32_t power, bool privileged) {
         menu.RemoveCommand(32777);
     }
 }
+
+std::u16string CMenuTree::CommandText(int command) const {
+    for (const MenuEntry& entry : entries_) {
+        for (const MenuItem& item : entry.items) {
+            if (item.command == command && command != 0) {
+                return item.text;
+            }
+        }
+    }
+    return {};
+}

@@ -34,6 +34,8 @@ class CMenuTree {
     const std::vector<Accelerator>& Accelerators() const { return accelerators_; }
 
     bool HasCommand(int command) const;
+    // The text of a command's item; empty when the menu has no such command.
+    std::u16string CommandText(int command) const;
     void RemoveCommand(int command);
     void RemoveEntry(std::size_t position);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ inline std::u16string ToU16(const QString& text) {
 
 // A numbered string of the resource table; empty when it does not exist.
 QString ResourceText(int number);
+
+// The text with each "%s" or "%d" replaced by the next value, in one pass: a value is never read
+// as a placeholder. Missing values give empty text.
+QString WithValues(const QString& text, const QStringList& values);
 
 // Multi-line edits hold "\n" line ends; the site's texts hold CR LF, as they always have.
 QString FromCrLf(std::u16string_view text);

@@ -363,7 +363,7 @@ int CReportList::FittedWidth(int column) const {
         }
     }
     width = std::max(width, cell_width + margin);
-    if (column == 0 && (model_.flags(model_.index(0, 0)) & Qt::ItemIsUserCheckable)) {
+    if (column == 0 && model_.Checkable()) {
         width += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     }
     const int cap = cells.horizontalAdvance(QString(kCapCharacters, QChar(0x4E2D)));

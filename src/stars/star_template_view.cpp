@@ -1,7 +1,13 @@
 #include "stars/star_template_view.h"
 
+#include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
+#include <algorithm>
+
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/text_binding.h"
 #include "stars/profile_merge.h"
@@ -10,6 +16,9 @@
 namespace {
 
 constexpr int kTitle = 178;
+constexpr int kDiscardQuestion = 354;
+constexpr int kSaved = 355;
+constexpr int kSaveFailed = 356;
 
 }  // namespace
 
@@ -41,7 +50,7 @@ void CStarTemplateView::BuildForm() {
         QPushButton* button = AddButton(id, text, QRect(x, button_y, kButtonWidth, kButtonHeight),
                                         Anchor::kMoveRightAndDown);
         if (id == 1009) {
-            connect(button, &QPushButton::clicked, this, &CManageView::Refresh);
+            connect(button, &QPushButton::clicked, this, &CStarTemplateView::RefreshAsked);
         } else if (id == kSaveId) {
             connect(button, &QPushButton::clicked, this, &CStarTemplateView::Save);
         } else {
@@ -58,10 +67,52 @@ void CStarTemplateView::AfterRefresh() {
 }
 
 bool CStarTemplateView::Save() {
-    if (loaded_ == nullptr || binding_->Changed()) {
-        return SaveTemplate(CTextBinding::StoredText(*text_));
+    const std::u16string text = loaded_ == nullptr || binding_->Changed()
+                                    ? CTextBinding::StoredText(*text_)
+                                    : loaded_->Content();
+    if (!SaveTemplate(text)) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return false;
     }
-    return SaveTemplate(loaded_->Content());
+    if (loaded_ == nullptr || binding_->Changed()) {
+        // What is stored now is what a later change is measured against; the operator keeps
+        // his place in the text.
+        const int position = text_->textCursor().position();
+        const int scrolled = text_->verticalScrollBar()->value();
+        loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+        loaded_->SetContent(text);
+        binding_->Show(*loaded_);
+        QTextCursor cursor = text_->textCursor();
+        cursor.setPosition(
+            std::min(position, static_cast<int>(text_->document()->characterCount() - 1)));
+        text_->setTextCursor(cursor);
+        text_->verticalScrollBar()->setValue(scrolled);
+    }
+    ShowMessage(this, kSaved, MessageButtons::kOk, MessageIcon::kNone);
+    return true;
+}
+
+bool CStarTemplateView::HasUnsavedEdits() const {
+    return loaded_ != nullptr && binding_->Changed();
+}
+
+bool CStarTemplateView::MayDiscard() {
+    return !HasUnsavedEdits() || ShowMessage(this, kDiscardQuestion, MessageButtons::kYesNo,
+                                             MessageIcon::kQuestion) == MessageAnswer::kYes;
+}
+
+void CStarTemplateView::RefreshAsked() {
+    if (MayDiscard()) {
+        Refresh();
+    }
+}
+
+void CStarTemplateView::closeEvent(QCloseEvent* event) {
+    if (MayDiscard()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {

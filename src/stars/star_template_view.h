@@ -21,11 +21,17 @@ class CStarTemplateView : public CManageView {
     explicit CStarTemplateView(QWidget* parent = nullptr);
     ~CStarTemplateView() override;
 
-    // Button 1031: stores the edit's text as the template; no message either way.
+    // Button 1031: stores the edit's text as the template and says whether it was saved.
     bool Save();
+    // Button 1009 (and F5): reads the template again, after asking when the edit holds changes.
+    void RefreshAsked();
+    // Whether the edit holds text not saved yet.
+    bool HasUnsavedEdits() const;
 
   protected:
     void BuildForm() override;
+    // Closing (1047, the window's own close, the window menu) asks first when edits would go.
+    void closeEvent(QCloseEvent* event) override;
     bool LoadRows() override { return true; }
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
@@ -33,6 +39,9 @@ class CStarTemplateView : public CManageView {
     void AfterRefresh() override;
 
   private:
+    // True when nothing unsaved would be lost, or the operator agrees to lose it.
+    bool MayDiscard();
+
     QPlainTextEdit* text_ = nullptr;
     std::unique_ptr<CTextBinding> binding_;
     // The template as read by the last refresh.

@@ -1,7 +1,13 @@
 #include "stars/star_view.h"
 
+#include <optional>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
 #include "stars/star_dlg.h"
 #include "stars/star_record.h"
@@ -11,9 +17,18 @@ namespace {
 constexpr int kTitle = 168;
 constexpr int kColumns = 167;
 constexpr int kDeleteQuestion = 169;
+constexpr int kNumberPrompt = 172;
+constexpr int kSaveFailed = 139;
 
-// The name column: the delete question names the star by it, not by its number.
+// The number column, the name column (the delete question names the star by it, not by its
+// number) and the published column.
+constexpr int kNumberColumn = 0;
 constexpr int kNameColumn = 1;
+constexpr int kPublishedColumn = 5;
+const QString& PublishedCell() {
+    static const QString cell = QStringLiteral("是");
+    return cell;
+}
 
 // "M" and "F" by their names; anything else (an empty sex among them) as it is stored, so that an
 // unknown sex does not show as a known one.
@@ -43,10 +58,50 @@ void CStarView::BuildForm() {
                        {1006, QStringLiteral("修改")},
                        {1007, QStringLiteral("删除")},
                        {kChangeNumberId, QStringLiteral("修改编号")}});
-    // The number is changed in the editor; this button only follows the selection.
-    for (const int id : {1006, 1007, kChangeNumberId}) {
+    for (const int id : {1006, 1007}) {
         EnableWithSelection(FindControl(this, id));
     }
+    connect(FindControl<QPushButton>(this, kChangeNumberId), &QPushButton::clicked, this,
+            &CStarView::ChangeNumber);
+    FindControl(this, kChangeNumberId)->setEnabled(false);
+}
+
+void CStarView::SelectionChanged() {
+    CManageView::SelectionChanged();
+    const int row = list_->FirstSelectedRow();
+    FindControl(this, kChangeNumberId)
+        ->setEnabled(row >= 0 && list_->Lines().Cell(row, kPublishedColumn) == PublishedCell());
+}
+
+void CStarView::ChangeNumber() {
+    const int row = list_->FirstSelectedRow();
+    if (row < 0) {
+        return;
+    }
+    CPromptDlg prompt(kNumberPrompt, 0, list_->Lines().Cell(row, kNumberColumn), this);
+    const std::optional<QString> answer = prompt.Ask();
+    if (!answer) {
+        return;
+    }
+    // The row as stored now, so nothing another administrator changed meanwhile is undone.
+    CStarRecord star(static_cast<int>(list_->Lines().ItemData(row)));
+    switch (CDbSession::Current().FindRecord(star)) {
+        case CDbConnection::Lookup::kFound:
+            break;
+        case CDbConnection::Lookup::kMissing:
+            list_->Lines().RemoveRow(row);
+            return;
+        case CDbConnection::Lookup::kFailed:
+            ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+    }
+    star.SetString(u"starno", ToU16(*answer));
+    if (!CDbSession::Current().UpdateRecord(star)) {
+        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    UpdateRow(row, star);
+    SelectionChanged();
 }
 
 bool CStarView::LoadRows() {

@@ -13,6 +13,10 @@ class CStarView : public CManageView {
 
     explicit CStarView(QWidget* parent = nullptr);
 
+    // Button 1008: asks for the selected published star's number with the editor's prompt,
+    // prefilled with the number it has, and stores the answer.
+    void ChangeNumber();
+
   protected:
     void BuildForm() override;
     bool LoadRows() override;
@@ -20,4 +24,6 @@ class CStarView : public CManageView {
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
     QString DeleteQuestion(const QString& text) const override;
+    // 1008 follows the selection, and only a published star has a number to change.
+    void SelectionChanged() override;
 };

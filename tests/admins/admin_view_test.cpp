@@ -166,7 +166,8 @@ TEST_F(AdminViewTest, ResettingAPasswordNeverAsksForTheOldOne) {
     });
     Click(view_.get(), CAdminView::kPasswordId);
     EXPECT_EQ(UserColumn(id, u"password"), u"fresh");
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    // Says whose password it was: the selected administrator's, not the operator's.
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("已修改用户“forgetful”的口令。")});
 }
 
 TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
@@ -193,7 +194,7 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
         dialog.accept();
         if (c.message == 0) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
-            EXPECT_TRUE(CMessageScript::Shown().empty());
+            EXPECT_EQ(Messages(), QStringList{QStringLiteral("已修改用户“zavu”的口令。")});
             EXPECT_EQ(UserColumn(id, u"password"), u"new");
         } else {
             EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.message;

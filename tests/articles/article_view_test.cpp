@@ -469,10 +469,12 @@ TEST_F(ArticleCacheTest, TheRebuildButtonRequestsTheQuotationCacheOfTheLoginServ
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].request_line, "GET /include/gencache.php?t=eword HTTP/1.0");
     EXPECT_EQ(requests[0].Header("Host"), http_.Origin());
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("网页缓存已生成。"));
 }
 
-TEST_F(ArticleCacheTest, AFailedRebuildIsSilent) {
+TEST_F(ArticleCacheTest, AFailedRebuildSaysSo) {
+    const QString failed = QStringLiteral("生成网页缓存失败！请检查与网站服务器的连接后重试。");
     // No route: the server answers 404.
     std::unique_ptr<CManageView> view = Open(kQuotations);
     ClickEnabled(view.get(), CArticleView::kRebuildCacheId);
@@ -480,7 +482,11 @@ TEST_F(ArticleCacheTest, AFailedRebuildIsSilent) {
     // Nobody listening at all.
     CDbSession::SetServer(u"127.0.0.1:1", CDbSession::Port());
     ClickEnabled(view.get(), CArticleView::kRebuildCacheId);
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    ASSERT_EQ(CMessageScript::Shown().size(), 2u);
+    for (const MessageRequest& shown : CMessageScript::Shown()) {
+        EXPECT_EQ(shown.text, failed);
+        EXPECT_EQ(shown.icon, MessageIcon::kWarning);
+    }
     EXPECT_EQ(view->List()->Lines().rowCount(), 0);
 }
 

@@ -247,7 +247,8 @@ TEST_F(NewsListTest, KeysPressTheViewsOwnButtons) {
     CMessageScript::Answer(MessageAnswer::kNo);
     Key(List(), Qt::Key_Delete);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
-    EXPECT_EQ(CMessageScript::Shown()[0].text, ResourceText(159));
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("您确认要删除勾选的1条新闻吗？\r\n“一”"));
     EXPECT_EQ(List()->Lines().rowCount(), 2);
     // Delete typed in the filter box edits the box.
     Box()->setText(QStringLiteral("一"));

@@ -213,15 +213,24 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     }
     OpenView();
 
-    // Asked even with nothing ticked.
+    // Nothing ticked: the highlighted line is not what goes; the view says so and asks nothing.
+    view_->List()->SelectRow(2);
+    CMessageScript::Answer(MessageAnswer::kYes);
     ClickEnabled(view_, 1007);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
-    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除所有选中的新闻吗？"));
-    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
-    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("没有勾选任何新闻，没有删除。请先勾选要删除的新闻。"));
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kOk);
+    EXPECT_EQ(CountRows(u"news"), 4);
+    CMessageScript::Shown().clear();
 
     Tick({0, 1, 3});
     ClickEnabled(view_, 1007);  // answered No
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("您确认要删除勾选的3条新闻吗？\r\n“a”\n“keep”\n“c”"));
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
     EXPECT_EQ(CountRows(u"news"), 4);
     EXPECT_EQ(view_->List()->Lines().rowCount(), 4);
 
@@ -235,7 +244,48 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
     EXPECT_EQ(CountRows(u"news"), 2);
     EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
-    EXPECT_EQ(CMessageScript::Shown().size(), 3u);
+    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
+}
+
+TEST_F(NewsViewTest, TheDeleteQuestionNamesAFewTickedItemsAndCountsMore) {
+    // A title that looks like a placeholder is shown as it is.
+    for (const char16_t* title : {u"一", u"%s二%d", u"三", u"四", u"五"}) {
+        Add({.title = title});
+    }
+    OpenView();
+    struct Case {
+        std::vector<int> rows;
+        QString question;
+    };
+    const Case cases[] = {
+        {{0}, QStringLiteral("您确认要删除勾选的1条新闻吗？\r\n“一”")},
+        {{1, 4}, QStringLiteral("您确认要删除勾选的2条新闻吗？\r\n“%s二%d”\n“五”")},
+        {{0, 1, 2, 3}, QStringLiteral("您确认要删除勾选的4条新闻吗？")},
+        {{0, 1, 2, 3, 4}, QStringLiteral("您确认要删除勾选的5条新闻吗？")},
+    };
+    for (const Case& c : cases) {
+        CMessageScript::Shown().clear();
+        for (int row = 0; row < view_->List()->Lines().rowCount(); ++row) {
+            view_->List()->Lines().SetChecked(row, false);
+        }
+        for (const int row : c.rows) {
+            view_->List()->Lines().SetChecked(row, true);
+        }
+        ClickEnabled(view_, 1007);  // answered No
+        ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+        EXPECT_EQ(CMessageScript::Shown()[0].text, c.question);
+    }
+    EXPECT_EQ(CountRows(u"news"), 5);
+
+    // A ticked line the filter hides is neither named nor counted.
+    view_->List()->Lines().SetChecked(0, true);
+    view_->List()->Lines().SetChecked(2, true);
+    view_->FilterBox()->setText(QStringLiteral("三"));
+    CMessageScript::Shown().clear();
+    ClickEnabled(view_, 1007);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("您确认要删除勾选的1条新闻吗？\r\n“三”"));
 }
 
 TEST_F(NewsViewTest, ANewItemIsStoredUnderTheOperatorAndAppended) {

@@ -98,7 +98,7 @@ TEST_F(AnnouncementViewTest, SavingLeavesTheCacheAndUpdateCacheRebuildsIt) {
         u"s:12:\"announce_end\";s:1:\"0\";s:14:\"announce_forum\";s:1:\"*\";s:14:\"announce_"
         u"views\";s:2:\"12\";s:9:\"member_id\";s:1:\"3\";s:11:\"member_name\";s:5:\"admin\";}}";
     EXPECT_EQ(CacheValue(), expected);
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("公告缓存已更新。")});
 
     // Deleting the published announcement leaves the snapshot until the next rebuild.
     view_->List()->SelectRow(static_cast<int>(Titles().indexOf("Hello")));

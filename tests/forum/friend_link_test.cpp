@@ -14,8 +14,8 @@
 
 #include "forum/friend_link_dlg.h"
 #include "forum/friend_link_view.h"
-#include "shell/qt_text.h"
 #include "forum_view_test.h"
+#include "shell/qt_text.h"
 #include "site/http_test_server.h"
 #include "site/site_test_support.h"
 
@@ -81,7 +81,8 @@ TEST_F(FriendLinkTest, ImageLinksFirstAndTheKindListChoosesWhatIsListed) {
     EXPECT_TRUE(Enabled(view_.get(), 1006));
     EXPECT_TRUE(Enabled(view_.get(), 1007));
 
-    // "更新缓存" does nothing here: no question, no dialog, no change.
+    // "更新缓存" has nothing to do here: disabled, and a click changes nothing.
+    EXPECT_FALSE(Enabled(view_.get(), CFriendLinkView::kUpdateCacheId));
     Click(view_.get(), CFriendLinkView::kUpdateCacheId);
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Names(), (QStringList{"text one", "text two"}));

@@ -115,7 +115,7 @@ TEST_F(AlbumViewTest, SelectingAnAlbumListsItsSongsAndEnablesTheButtons) {
 TEST_F(AlbumViewTest, ANewSongBelongsToTheSelectedAlbum) {
     SelectAlbum("Paper Moon");
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷K歌信息"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("专辑歌曲信息"));
         SetText(&dialog, 1002, QStringLiteral("Rainy Tuesday"));
         SetText(&dialog, 1060, QStringLiteral("Zavu"));
         Choose(&dialog, 1078, 3);

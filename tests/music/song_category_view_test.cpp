@@ -134,7 +134,7 @@ TEST_F(SongCategoryViewTest, EditingKeepsTheDiskAndCountersAndRewritesTheLine) {
     view->List()->SelectRow(0);
     EXPECT_TRUE(Enabled(view.get(), 1006));
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷K歌信息"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("单曲信息"));
         EXPECT_EQ(Text(&dialog, 1002), QStringLiteral("风起时"));
         EXPECT_EQ(FindControl<QComboBox>(&dialog, 1078)->currentText(), QStringLiteral("国语"));
         SetText(&dialog, 1061, QStringLiteral("许岚"));

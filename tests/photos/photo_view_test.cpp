@@ -50,6 +50,12 @@ class PhotoViewTest : public PhotosGuiTest {
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, at);
     }
 
+    static int StoredNodes() {
+        CRecord row;
+        CDbResult result = Db().Query(u"select count(*) as n from photo");
+        return result.FillNext(row) ? row.GetInt(u"n") : -1;
+    }
+
     int live_ = 0;
     int tour_ = 0;
     int daily_ = 0;
@@ -86,10 +92,10 @@ TEST_F(PhotoViewTest, SelectingACategoryListsItsAlbumsAndTheRootEmptiesTheList) 
     view_->List()->SelectRow(1);
     EXPECT_TRUE(Enabled(view_, CPhotoView::kDeleteAlbumId));
 
-    // A category with sub-categories cannot be deleted.
+    // A category with sub-categories can be asked to go: the refusal names what it holds.
     Select(live_);
     EXPECT_EQ(Albums(), QStringList{"首场"});
-    EXPECT_FALSE(Enabled(view_, CPhotoView::kDeleteCategoryId));
+    EXPECT_TRUE(Enabled(view_, CPhotoView::kDeleteCategoryId));
     EXPECT_TRUE(Enabled(view_, CPhotoView::kNewAlbumId));
     EXPECT_FALSE(Enabled(view_, CPhotoView::kDeleteAlbumId));
 
@@ -199,30 +205,53 @@ TEST_F(PhotoViewTest, DoubleClickingACategoryLabelEditsIt) {
     DoubleClick(daily_, false);
 }
 
-TEST_F(PhotoViewTest, DeletingACategoryAsksWithItsNameAndLeavesItsAlbums) {
-    Select(daily_);
+TEST_F(PhotoViewTest, ACategoryThatStillHoldsSomethingIsRefusedNamingHowMuch) {
+    // Added behind the view's back: the count comes from the server, not from the tree.
+    AddNode({.pid = tour_, .type = u"2", .name = u"后来的专辑", .filepath = u"later"});
+    struct Case {
+        int* category;
+        QString message;
+    };
+    const Case cases[] = {
+        {&daily_, QStringLiteral("照片栏目“日常”中还有0个子栏目和2个专辑，不能删除。"
+                                 "请先移走或删除其中的栏目和专辑。")},
+        {&live_, QStringLiteral("照片栏目“演唱会”中还有1个子栏目和1个专辑，不能删除。"
+                                "请先移走或删除其中的栏目和专辑。")},
+        {&tour_, QStringLiteral("照片栏目“2005巡演”中还有0个子栏目和1个专辑，不能删除。"
+                                "请先移走或删除其中的栏目和专辑。")},
+    };
+    const int stored = StoredNodes();
+    for (const Case& c : cases) {
+        CMessageScript::Shown().clear();
+        Select(*c.category);
+        // Were a question asked instead, this answer would delete the category.
+        CMessageScript::Answer(MessageAnswer::kYes);
+        Click(view_, CPhotoView::kDeleteCategoryId);
+        ASSERT_EQ(CMessageScript::Shown().size(), 1u) << c.message.toStdString();
+        EXPECT_EQ(CMessageScript::Shown()[0].text, c.message);
+        EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kOk);
+        EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+        EXPECT_TRUE(Node(*c.category) != nullptr);
+    }
+    EXPECT_EQ(StoredNodes(), stored);
+}
+
+TEST_F(PhotoViewTest, AnEmptyCategoryIsDeletedAfterTheQuestionNamingIt) {
+    const int empty = AddNode({.pid = daily_, .name = u"空栏目", .filepath = u"empty"});
+    ClickEnabled(view_, 1009);
+    Select(empty);
     CMessageScript::Answer(MessageAnswer::kNo);
     Click(view_, CPhotoView::kDeleteCategoryId);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
-    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除照片栏目：日常 吗？"));
+    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除照片栏目：空栏目 吗？"));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
-    EXPECT_TRUE(Node(daily_) != nullptr);
+    EXPECT_TRUE(Node(empty) != nullptr);
 
     CMessageScript::Answer(MessageAnswer::kYes);
     Click(view_, CPhotoView::kDeleteCategoryId);
-    EXPECT_EQ(Node(daily_), nullptr);
-    EXPECT_EQ(Children(Tree()->Root()), QStringList{"演唱会"});
-    EXPECT_TRUE(StoredNode(daily_).Columns().empty());
-    EXPECT_EQ(StoredNode(first_album_).GetInt(u"pid"), daily_) << "its albums stay in the table";
-    EXPECT_FALSE(Enabled(view_, CPhotoView::kDeleteCategoryId));
-
-    // Deleting its last sub-category makes a category deletable.
-    Select(tour_);
-    CMessageScript::Answer(MessageAnswer::kYes);
-    Click(view_, CPhotoView::kDeleteCategoryId);
-    EXPECT_EQ(Node(live_)->childCount(), 0);
-    Select(live_);
-    EXPECT_TRUE(Enabled(view_, CPhotoView::kDeleteCategoryId));
+    EXPECT_EQ(Node(empty), nullptr);
+    EXPECT_EQ(Children(Node(daily_)), QStringList{});
+    EXPECT_TRUE(StoredNode(empty).Columns().empty());
 }
 
 TEST_F(PhotoViewTest, AlbumsAreAddedEditedAndDeletedInTheList) {

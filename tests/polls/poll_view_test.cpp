@@ -289,12 +289,18 @@ TEST_F(PollViewTest, CopyingTheAddressPutsThePollPageOnTheClipboard) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
-    // A poll that was never saved has key 0; copying saves nothing.
+    // A poll that was never saved has no number yet: refused, the clipboard and the table are
+    // left alone.
+    CMessageScript::Shown().clear();
     CPollDlg fresh(0);
     fresh.show();
     SetText(&fresh, CPollDlg::kNameId, QStringLiteral("未保存"));
     ClickEnabled(&fresh, CPollDlg::kCopyAddressId);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("voteid=0")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("该投票还没有保存，没有编号，无法拷贝地址。请先保存投票。"));
+    EXPECT_TRUE(fresh.isVisible());
     EXPECT_EQ(CountRows(u"votes"), 12);
 }
 

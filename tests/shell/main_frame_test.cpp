@@ -9,22 +9,24 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
 #include "admins/admin_records.h"
 #include "data/busy_scope.h"
-#include "shell/operator.h"
 #include "data/settings.h"
 #include "data/tick_clock.h"
 #include "probe_view.h"
 #include "shell/about_dlg.h"
 #include "shell/control_id.h"
 #include "shell/main_frame.h"
+#include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 #include "shell_test.h"
+#include "stars/star_template_view.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST_F(MainFrameTest, TheMenuBarIsPrunedForTheOperator) {
             system.append(action->text());
         }
     }
-    EXPECT_EQ(system, (QStringList{"修改口令", "重新登录", "退出(&X)"}));
+    EXPECT_EQ(system, (QStringList{"修改口令", "历史记录", "重新登录", "退出(&X)"}));
 
     CMainFrame everything(0xFFFFFFFFu, false);
     EXPECT_EQ(MenuTexts(everything).size(), 9);
@@ -78,6 +80,19 @@ TEST_F(MainFrameTest, EachCommandOpensAnIndependentView) {
     EXPECT_NE(first->List(), second->List());
     first->List()->Lines().RemoveRow(0);
     EXPECT_EQ(second->List()->Lines().rowCount(), 1);
+
+    // Registrations keep their menu entry, disabled, saying it is not available.
+    CMainFrame everything(0xFFFFFFFFu, false);
+    QAction* registrations = nullptr;
+    for (QAction* action : everything.findChildren<QAction*>()) {
+        if (action->data().toInt() == CMainFrame::kRegistrations) {
+            registrations = action;
+        }
+    }
+    ASSERT_TRUE(registrations != nullptr);
+    EXPECT_EQ(registrations->text(), QStringLiteral("注册管理"));
+    EXPECT_FALSE(registrations->isEnabled());
+    EXPECT_EQ(registrations->toolTip(), QStringLiteral("此功能暂不可用。"));
 
     // Registrations and unregistered commands open nothing.
     frame.ExecuteCommand(CMainFrame::kRegistrations);
@@ -116,6 +131,33 @@ TEST_F(MainFrameTest, CloseButtonClosesTheViewWindow) {
     FindControl<QPushButton>(window->widget(), 1047)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, AViewKeepingUnsavedEditsKeepsTheProgramOpen) {
+    CMainFrame frame(0x4000, false);
+    frame.show();
+    QMdiSubWindow* window = frame.OpenView(std::make_unique<CStarTemplateView>());
+    FindControl<QPlainTextEdit>(window->widget(), CStarTemplateView::kTextId)
+        ->setPlainText(QStringLiteral("unsaved"));
+    EXPECT_FALSE(frame.close());  // answered No
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(frame.Views()->subWindowList().size(), 1);
+    EXPECT_TRUE(frame.isVisible());
+
+    // Logging in again is refused the same way, before another program starts.
+    int started = 0;
+    CMainFrame::SetRelauncher([&] {
+        ++started;
+        return true;
+    });
+    frame.ExecuteCommand(CMainFrame::kLogInAgain);  // answered No
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
+    CMainFrame::SetRelauncher(nullptr);
+
+    CMessageScript::Answer(MessageAnswer::kYes);
+    EXPECT_TRUE(frame.close());
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
 }
 
@@ -180,9 +222,10 @@ TEST_F(MainFrameTest, ChangePasswordChecksTheOldPasswordOfTheOperator) {
     frame.ExecuteCommand(CMainFrame::kChangePassword);
     CModalRunner::Then(fill("old", "new1", "new1"));
     frame.ExecuteCommand(CMainFrame::kChangePassword);
-    ASSERT_EQ(CMessageScript::Shown().size(), 2u);
+    ASSERT_EQ(CMessageScript::Shown().size(), 3u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("两次输入的口令不一致！"));
     EXPECT_TRUE(CMessageScript::Shown()[1].text.startsWith(QStringLiteral("修改口令失败")));
+    EXPECT_EQ(CMessageScript::Shown()[2].text, QStringLiteral("已修改用户“zavu”的口令。"));
     CUserRecord check;
     EXPECT_TRUE(CheckOperator(CDbSession::Current(), u"zavu", u"new1", check));
 }

@@ -21,7 +21,7 @@ TEST(MenuTree, TheMainMenuHasEveryCommandInOrder) {
     const CMenuTree menu = CMenuTree::MainMenu();
     ASSERT_EQ(menu.Entries().size(), 8u);
     EXPECT_EQ(Shape(menu), (std::vector<std::string>{
-                               "6: 32777 32773 0 32775 0 57665",
+                               "7: 32777 32773 32830 0 32775 0 57665",
                                "8: 32796 32797 32798 32799 32800 32801 32802 32803",
                                "1: 32804",
                                "7: 32805 32806 32815 32808 32809 32810 32811",
@@ -50,8 +50,8 @@ struct PruneCase {
 };
 
 TEST(PruneMenu, RemovesWhatTheRightsDoNotAllow) {
-    const std::string system_without_users = "5: 32773 0 32775 0 57665";
-    const std::string system = "6: 32777 32773 0 32775 0 57665";
+    const std::string system_without_users = "6: 32773 32830 0 32775 0 57665";
+    const std::string system = "7: 32777 32773 32830 0 32775 0 57665";
     const std::string help = "1: 57664";
     const PruneCase cases[] = {
         {"no rights", 0, false, {system_without_users, help}},

@@ -1,11 +1,21 @@
-#include "stars/star_template_view.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "star_gui_test.h"
+#include "stars/star_template_view.h"
 
 namespace {
 
 class StarTemplateViewTest : public StarGuiTest {
   protected:
     static QString Edit(const CManageView& view) { return Text(&view, CStarTemplateView::kTextId); }
+    static QStringList Messages() {
+        QStringList texts;
+        for (const MessageRequest& request : CMessageScript::Shown()) {
+            texts << request.text;
+        }
+        return texts;
+    }
 };
 
 TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdateIt) {
@@ -18,7 +28,7 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     SetEditText(view.get(), CStarTemplateView::kTextId,
                 QStringLiteral("<h1><!--Name--></h1>\n<p>'quoted' \\ <!--Sex--></p>"));
     Click(view.get(), CStarTemplateView::kSaveId);
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("模板已保存。")});
     CRecord stored = StoredStar(-1);
     EXPECT_EQ(stored.GetString(u"content"),
               u"<h1><!--Name--></h1>\r\n<p>'quoted' \\ <!--Sex--></p>");
@@ -50,25 +60,76 @@ TEST_F(StarTemplateViewTest, AnUntouchedSaveKeepsTheTemplateByteForByte) {
     EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"a\r\nb");
 }
 
-TEST_F(StarTemplateViewTest, RefreshReadsTheStoredTemplateAgain) {
+TEST_F(StarTemplateViewTest, RefreshReadsTheStoredTemplateAgainAfterAskingToDropEdits) {
     AddTemplateRow(u"<p><!--Name-->\r\n</p>");
     auto view = Open(CStarTemplateView::kCommand);
     EXPECT_EQ(Edit(*view), QStringLiteral("<p><!--Name-->\n</p>"));
 
-    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("unsaved"));
+    // Nothing edited: nothing to ask.
     ASSERT_TRUE(Db().Execute(u"update star set content='changed elsewhere' where id=-1"));
     Click(view.get(), 1009);
+    EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Edit(*view), QStringLiteral("changed elsewhere"));
+
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("unsaved"));
+    ASSERT_TRUE(Db().Execute(u"update star set content='changed again' where id=-1"));
+    Click(view.get(), 1009);  // answered No: the edit stays
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("模板已修改但还没有保存，确定要放弃所做的修改吗？"));
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(Edit(*view), QStringLiteral("unsaved"));
+
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(view.get(), 1009);
+    EXPECT_EQ(Edit(*view), QStringLiteral("changed again"));
+    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
 
     // Two views are independent.
     auto other = Open(CStarTemplateView::kCommand);
     SetEditText(other.get(), CStarTemplateView::kTextId, QStringLiteral("from the other view"));
-    EXPECT_EQ(Edit(*view), QStringLiteral("changed elsewhere"));
+    EXPECT_EQ(Edit(*view), QStringLiteral("changed again"));
+}
 
-    bool closed = false;
-    QObject::connect(view.get(), &CManageView::CloseRequested, [&closed] { closed = true; });
-    Click(view.get(), 1047);
-    EXPECT_TRUE(closed);
+TEST_F(StarTemplateViewTest, ClosingAsksBeforeDroppingEditsAndASavedTextClosesQuietly) {
+    AddTemplateRow(u"stored");
+    QMdiArea area;
+    auto* view = qobject_cast<CStarTemplateView*>(Open(CStarTemplateView::kCommand).release());
+    ASSERT_TRUE(view != nullptr);
+    QMdiSubWindow* window = area.addSubWindow(view);
+    QObject::connect(view, &CManageView::CloseRequested, window, &QMdiSubWindow::close);
+    window->show();
+
+    SetEditText(view, CStarTemplateView::kTextId, QStringLiteral("unsaved"));
+    Click(view, 1047);  // answered No: the view stays open
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text,
+              QStringLiteral("模板已修改但还没有保存，确定要放弃所做的修改吗？"));
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(Edit(*view), QStringLiteral("unsaved"));
+
+    // Saved, it is no longer an unsaved edit: closing asks nothing.
+    Click(view, CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"unsaved");
+    EXPECT_FALSE(view->HasUnsavedEdits());
+    EXPECT_EQ(Edit(*view), QStringLiteral("unsaved"));
+    CMessageScript::Shown().clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+}
+
+TEST_F(StarTemplateViewTest, DroppingEditsOnCloseIsTheOperatorsChoice) {
+    AddTemplateRow(u"stored");
+    QMdiArea area;
+    auto* view = qobject_cast<CStarTemplateView*>(Open(CStarTemplateView::kCommand).release());
+    ASSERT_TRUE(view != nullptr);
+    QMdiSubWindow* window = area.addSubWindow(view);
+    window->show();
+    SetEditText(view, CStarTemplateView::kTextId, QStringLiteral("thrown away"));
+    CMessageScript::Answer(MessageAnswer::kYes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"stored");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QDateTime>
+#include <QLabel>
 
+#include "shell/prompt_dlg.h"
 #include "star_gui_test.h"
 #include "stars/star_dlg.h"
 #include "stars/star_view.h"
@@ -62,14 +64,45 @@ TEST_F(StarViewTest, EditDeleteAndChangeNumberFollowTheSelection) {
     }
     EXPECT_TRUE(Enabled(view_, 1005));
     SelectStar("王小舟");
-    for (const int id : {1006, 1007, CStarView::kChangeNumberId}) {
+    for (const int id : {1006, 1007}) {
         EXPECT_TRUE(Enabled(view_, id)) << id;
     }
-    // The list's button has no action: no prompt, nothing stored.
-    Click(view_, CStarView::kChangeNumberId);
-    EXPECT_TRUE(StoredStar(blank_sex_).GetString(u"starno").empty());
+    // As in the editor, only a published star has a number to change.
+    EXPECT_FALSE(Enabled(view_, CStarView::kChangeNumberId));
+    SelectStar("陈晓蓝");
+    EXPECT_TRUE(Enabled(view_, CStarView::kChangeNumberId));
     view_->List()->clearSelection();
     EXPECT_FALSE(Enabled(view_, 1006));
+    EXPECT_FALSE(Enabled(view_, CStarView::kChangeNumberId));
+}
+
+TEST_F(StarViewTest, ChangeNumberAsksWithTheEditorsPromptPrefilledAndStoresTheAnswer) {
+    SelectStar("陈晓蓝");
+    // Changed elsewhere after the list was read: the rest of the row is kept as stored now.
+    ASSERT_TRUE(Db().Execute(u"update star set clime='天津' where id=" + IntToText(lan_)));
+
+    // Cancel stores nothing.
+    CModalRunner::Then([](QDialog& prompt) {
+        EXPECT_EQ(FindControl<QLabel>(&prompt, CPromptDlg::kPromptId)->text(),
+                  QStringLiteral("请输入Zavu迷之星编号。"));
+        EXPECT_EQ(Text(&prompt, CPromptDlg::kAnswerId), QStringLiteral("012"));
+        Click(&prompt, 2);
+    });
+    ClickEnabled(view_, CStarView::kChangeNumberId);
+    EXPECT_EQ(StoredStar(lan_).GetString(u"starno"), u"012");
+
+    CModalRunner::Then([](QDialog& prompt) {
+        SetText(&prompt, CPromptDlg::kAnswerId, QStringLiteral("A'07\\"));
+        Click(&prompt, 1);
+    });
+    ClickEnabled(view_, CStarView::kChangeNumberId);
+    const CRecord stored = StoredStar(lan_);
+    EXPECT_EQ(stored.GetString(u"starno"), u"A'07\\");
+    EXPECT_EQ(stored.GetString(u"clime"), u"天津");
+    EXPECT_EQ(stored.GetString(u"publish"), u"Y");
+    EXPECT_EQ(view_->List()->Lines().Cell(0, 0), QStringLiteral("A'07\\"));
+    EXPECT_EQ(view_->List()->Lines().Cell(0, 3), QStringLiteral("天津"));
+    EXPECT_TRUE(CMessageScript::Shown().empty());
 }
 
 TEST_F(StarViewTest, ANewStarWithoutSexOrYearIsStoredAsMaleWithNoYear) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One column of a recorded change. A secret column (a password) is recorded as changed, never
+// with its values.
+struct HistoryChange {
+    std::u16string column;
+    std::u16string old_value;
+    std::u16string new_value;
+    bool secret = false;
+};
+
+// One statement the console sent that inserted, updated or deleted one row.
+struct HistoryEntry {
+    enum class Action { kInsert, kUpdate, kDelete };
+
+    std::int64_t id = 0;  // the history's own number, given when it is stored
+    std::u16string time;  // local time, "yyyy-mm-dd hh:mm:ss"
+    std::u16string operator_name;
+    std::u16string server;
+    std::u16string database;
+    std::u16string table;
+    std::u16string key;
+    Action action = Action::kUpdate;
+    std::vector<HistoryChange> changes;
+    // The changed columns' names, as a list shows them (filled when entries are read).
+    std::u16string columns;
+};

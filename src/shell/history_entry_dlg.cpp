@@ -1,0 +1,89 @@
+#include "shell/history_entry_dlg.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <vector>
+
+#include "data/change_history.h"
+#include "data/column_spec.h"
+#include "data/string_table.h"
+#include "shell/control_id.h"
+#include "shell/qt_text.h"
+
+namespace {
+
+constexpr int kCaption = 376;
+constexpr int kColumns = 370;
+constexpr int kSecretValue = 371;
+constexpr int kUnreadable = 369;
+
+}  // namespace
+
+CHistoryEntryDlg::CHistoryEntryDlg(const std::filesystem::path& file, std::int64_t entry_id,
+                                   const QString& summary, QWidget* owner)
+    : QDialog(owner), table_(new QTableWidget(this)) {
+    setWindowTitle(ResourceText(kCaption));
+    auto* heading = new QLabel(summary, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    SetControlId(heading, kSummaryId);
+    SetControlId(table_, kTableId);
+
+    const std::vector<ListColumn> columns =
+        CColumnSpec::ParsePlainColumns(CStringTable::Get(kColumns));
+    table_->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        titles << ToQString(columns[i].title);
+        table_->setColumnWidth(static_cast<int>(i), columns[i].width);
+    }
+    table_->setHorizontalHeaderLabels(titles);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+
+    CChangeHistory history;
+    std::optional<std::vector<HistoryChange>> changes;
+    if (history.Open(file)) {
+        changes = history.Changes(entry_id);
+    }
+    if (!changes) {
+        heading->setText(
+            summary + QLatin1Char('\n') +
+            WithValues(ResourceText(kUnreadable), {QString::fromStdString(file.string())}));
+        changes.emplace();
+    }
+    table_->setRowCount(static_cast<int>(changes->size()));
+    int row = 0;
+    for (const HistoryChange& change : *changes) {
+        const QString before =
+            change.secret ? ResourceText(kSecretValue) : ToQString(change.old_value);
+        const QString after =
+            change.secret ? ResourceText(kSecretValue) : ToQString(change.new_value);
+        const QString cells[] = {ToQString(change.column), before, after};
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]);
+            table_->setItem(row, column, item);
+        }
+        ++row;
+    }
+
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    SetControlId(close, 2);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(table_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    resize(640, 400);
+}
