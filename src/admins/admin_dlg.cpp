@@ -187,28 +187,19 @@ void CAdminDlg::BindControls() {
     BindLine(website_email_, u"websiteemail");
     BindText(signature_, u"signature");
     // The registration is shown, never edited.
-    Bind(std::make_unique<CCustomBinding>(
-        [this](const CRecord& row) {
-            regtime_->setText(ToQString(row.GetString(u"regtime")));
-            regip_->setText(ToQString(row.GetString(u"regip")));
-        },
-        [] { return false; }, [](CRecord&) {}));
+    BindDisplay([this](const CRecord& row) {
+        regtime_->setText(ToQString(row.GetString(u"regtime")));
+        regip_->setText(ToQString(row.GetString(u"regip")));
+    });
     // "M" or "F"; any other stored value selects nothing and is kept. A new administrator
     // without a choice is a man, as the site assumes.
+    const auto sex_index = [this](const CRecord& row) {
+        const std::u16string sex = row.GetString(u"sex");
+        return sex == u"M" ? sex_->findData(kMale) : sex == u"F" ? sex_->findData(kFemale) : -1;
+    };
     Bind(std::make_unique<CCustomBinding>(
-        [this](const CRecord& row) {
-            const std::u16string sex = row.GetString(u"sex");
-            sex_->setCurrentIndex(sex == u"M"   ? sex_->findData(kMale)
-                                  : sex == u"F" ? sex_->findData(kFemale)
-                                                : -1);
-        },
-        [this] {
-            const std::u16string sex = Loaded().GetString(u"sex");
-            const int shown = sex == u"M"   ? sex_->findData(kMale)
-                              : sex == u"F" ? sex_->findData(kFemale)
-                                            : -1;
-            return sex_->currentIndex() != shown;
-        },
+        [this, sex_index](const CRecord& row) { sex_->setCurrentIndex(sex_index(row)); },
+        [this, sex_index] { return sex_->currentIndex() != sex_index(Loaded()); },
         [this](CRecord& row) {
             row.SetString(u"sex", SelectedChoice(sex_, kMale) == kFemale ? u"F" : u"M");
         }));

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "shell/operator.h"
 #include "articles/article_record.h"
 #include "articles/date_text.h"
 #include "articles/news_record.h"
@@ -29,6 +28,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/message_box.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -251,22 +251,13 @@ void CArticleDlg::BindControls() {
         }
     }
     if (auto* kind = FindControl<QLabel>(this, kKindId)) {
-        Bind(std::make_unique<CCustomBinding>(
-            [kind](const CRecord& row) {
-                kind->setText(ToQString(
-                    ArticleKindList().LookupLabel(static_cast<std::int16_t>(row.GetInt(u"type")))));
-            },
-            [] { return false; }, [](CRecord&) {}));
+        BindDisplay([kind](const CRecord& row) {
+            kind->setText(ToQString(
+                ArticleKindList().LookupLabel(static_cast<std::int16_t>(row.GetInt(u"type")))));
+        });
     }
     if (auto* keywords = FindControl<QComboBox>(this, kExtraId)) {
-        auto shown = std::make_shared<QString>();
-        Bind(std::make_unique<CCustomBinding>(
-            [keywords, shown](const CRecord& row) {
-                keywords->setEditText(ToQString(row.GetString(u"extra")));
-                *shown = keywords->currentText();
-            },
-            [keywords, shown] { return keywords->currentText() != *shown; },
-            [keywords](CRecord& row) { row.SetString(u"extra", ToU16(keywords->currentText())); }));
+        BindEditText(keywords, u"extra");
     }
     if (auto* picker = FindControl<QDateEdit>(this, kTimeId)) {
         // A picker cannot show "no date": an unreadable time leaves it on today, and is kept

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/operator.h"
 #include "articles/date_text.h"
 #include "articles/news_record.h"
 #include "data/db_connection.h"
@@ -26,6 +25,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/message_box.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -136,15 +136,7 @@ void CNewsDlg::BindControls() {
             static_cast<CNewsRecord&>(row).SetNewsDate(
                 DateText({day.year(), day.month(), day.day()}));
         }));
-    auto* keywords = FindControl<QComboBox>(this, kKeywordId);
-    auto shown_keyword = std::make_shared<QString>();
-    Bind(std::make_unique<CCustomBinding>(
-        [keywords, shown_keyword](const CRecord& row) {
-            keywords->setEditText(ToQString(row.GetString(u"newskey")));
-            *shown_keyword = keywords->currentText();
-        },
-        [keywords, shown_keyword] { return keywords->currentText() != *shown_keyword; },
-        [keywords](CRecord& row) { row.SetString(u"newskey", ToU16(keywords->currentText())); }));
+    BindEditText(FindControl<QComboBox>(this, kKeywordId), u"newskey");
     BindText(FindControl<QPlainTextEdit>(this, kContentId), u"content");
     BindCheck(FindControl<QCheckBox>(this, kImageId), u"image", u"Y", u"N");
 }

@@ -14,7 +14,6 @@
 #include "photos/photo_record.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
-#include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -77,12 +76,10 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
     LimitToColumns(this, u"photo",
                    {{kNameId, u"name"}, {kPathId, u"filepath"}, {kDateId, u"date"}});
     // The parent is shown, never edited here: an existing category keeps the parent of its row.
-    Bind(std::make_unique<CCustomBinding>(
-        [this, parent](const CRecord& row) {
-            parent_id_ = row.GetInt(u"pid");
-            parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
-        },
-        [] { return false; }, [](CRecord&) {}));
+    BindDisplay([this, parent](const CRecord& row) {
+        parent_id_ = row.GetInt(u"pid");
+        parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
+    });
     BindLine(name, u"name");
     BindLine(path, u"filepath");
     BindLine(handler, u"filename");

@@ -1,6 +1,9 @@
 #include "shell/record_editor.h"
 
+#include <QComboBox>
 #include <QWidget>
+
+#include <memory>
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
@@ -9,8 +12,10 @@
 #include "shell/check_binding.h"
 #include "shell/choice_binding.h"
 #include "shell/control_id.h"
+#include "shell/custom_binding.h"
 #include "shell/line_binding.h"
 #include "shell/message_box.h"
+#include "shell/qt_text.h"
 #include "shell/text_binding.h"
 
 CRecordEditor::CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string,
@@ -39,6 +44,23 @@ void CRecordEditor::BindCheck(QAbstractButton* box, std::u16string column, std::
                               std::u16string clear_text) {
     Bind(std::make_unique<CCheckBinding>(box, std::move(column), std::move(set_text),
                                          std::move(clear_text)));
+}
+
+void CRecordEditor::BindEditText(QComboBox* list, std::u16string column) {
+    // What the list gives back for the stored text, so that only a real edit counts as a change.
+    auto shown = std::make_shared<QString>();
+    Bind(std::make_unique<CCustomBinding>(
+        [list, column, shown](const CRecord& row) {
+            list->setEditText(ToQString(row.GetString(column)));
+            *shown = list->currentText();
+        },
+        [list, shown] { return list->currentText() != *shown; },
+        [list, column](CRecord& row) { row.SetString(column, ToU16(list->currentText())); }));
+}
+
+void CRecordEditor::BindDisplay(std::function<void(const CRecord& row)> show) {
+    Bind(std::make_unique<CCustomBinding>(
+        std::move(show), [] { return false; }, [](CRecord&) {}));
 }
 
 void CRecordEditor::PrepareNew(CRecord&) {}

@@ -54,6 +54,10 @@ class CRecordEditor : public QDialog {
     void BindChoice(QComboBox* list, std::u16string column);
     void BindCheck(QAbstractButton* box, std::u16string column, std::u16string set_text,
                    std::u16string clear_text);
+    // An editable drop-down list whose typed text is the column's value (recent keywords).
+    void BindEditText(QComboBox* list, std::u16string column);
+    // Something shown from the row and never edited here (a registration, a parent, a kind).
+    void BindDisplay(std::function<void(const CRecord& row)> show);
 
     // Reads the row (or prepares a new one) and shows it in every binding. Call once, at the end
     // of the derived constructor.
