@@ -8,6 +8,7 @@
 #include "data/db_session.h"
 #include "data/utf.h"
 #include "editor_cases.h"
+#include "editor_test.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "support/test_database.h"
@@ -39,32 +40,15 @@ std::vector<std::pair<std::u16string, std::u16string>> StoredBytes(const EditorC
     return columns;
 }
 
-class EditorIntegrityTest : public DatabaseTest,
-                            protected WidgetTestHelpers,
-                            public ::testing::WithParamInterface<EditorCase> {
+class EditorIntegrityTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
   protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-    }
-    void TearDown() override {
-        EndScripts();
-        DatabaseTest::TearDown();
-    }
-
+    // The rows of the case; the key of the last one.
     int Store() {
+        int key = 0;
         for (const std::u16string& statement : GetParam().statements) {
-            EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
+            key = Insert(statement);
         }
-        return CDbSession::Current().InsertId();
-    }
-
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts.append(request.text);
-        }
-        return texts;
+        return key;
     }
 };
 

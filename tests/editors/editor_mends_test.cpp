@@ -10,6 +10,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/utf.h"
+#include "editor_test.h"
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
 #include "shell/message_box.h"
@@ -19,31 +20,12 @@
 
 namespace {
 
-class EditorMendsTest : public DatabaseTest, protected WidgetTestHelpers {
+class EditorMendsTest : public EditorTest {
   protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-    }
-    void TearDown() override {
-        EndScripts();
-        DatabaseTest::TearDown();
-    }
-    static int Insert(const std::u16string& statement) {
-        EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
-        return CDbSession::Current().InsertId();
-    }
     static std::u16string Stored(const std::u16string& expression) {
         CRecordList<CRecord> rows;
         EXPECT_TRUE(CDbSession::Current().LoadRecordList(u"select " + expression + u" as v", rows));
         return rows.empty() ? u"<none>" : rows.front().GetString(u"v");
-    }
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts.append(request.text);
-        }
-        return texts;
     }
 };
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "admins/admin_records.h"
-#include "shell/operator.h"
 #include "data/utf.h"
 #include "forum_test.h"
 #include "shell/control_id.h"
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/report_list.h"
 #include "shell/view_registry.h"
 #include "support/widget_test_helpers.h"
@@ -51,15 +51,6 @@ class ForumViewTest : public ForumTest, protected WidgetTestHelpers {
         const QRect cell = list->visualRect(list->IndexOfLine(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    }
-
-    // The texts of the messages shown so far.
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts.append(request.text);
-        }
-        return texts;
     }
 
     // One column of a stored row, read with a plain statement.

@@ -238,20 +238,13 @@ class FriendLinkPreviewTest : public FriendLinkTest {
   protected:
     void SetUp() override {
         FriendLinkTest::SetUp();
-        if (const char* saved = std::getenv("XDG_CACHE_HOME")) {
-            saved_cache_home_ = saved;
-        }
-        setenv("XDG_CACHE_HOME", folder_.Path().c_str(), 1);
+        cache_home_.emplace("XDG_CACHE_HOME", folder_.Path().string());
         server_.Route("/logo.png", HttpTestServer::Answer::Complete(200, Png(), 0,
                                                                     "Content-Type: image/png\r\n"));
         server_.Route("/fake.png", HttpTestServer::Answer::Complete(200, "not a picture"));
     }
     void TearDown() override {
-        if (saved_cache_home_) {
-            setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CACHE_HOME");
-        }
+        cache_home_.reset();
         FriendLinkTest::TearDown();
     }
 
@@ -278,7 +271,7 @@ class FriendLinkPreviewTest : public FriendLinkTest {
 
     ShortHttpLimits limits_;
     TemporaryFolder folder_;
-    std::optional<std::string> saved_cache_home_;
+    std::optional<ScopedEnvironment> cache_home_;
     HttpTestServer server_;
 };
 

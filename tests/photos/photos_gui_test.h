@@ -38,10 +38,7 @@ class PhotosGuiTest : public DatabaseTest, protected WidgetTestHelpers {
   protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        if (const char* saved = std::getenv("XDG_CACHE_HOME")) {
-            saved_cache_home_ = saved;
-        }
-        setenv("XDG_CACHE_HOME", cache_.Path().c_str(), 1);
+        cache_home_.emplace("XDG_CACHE_HOME", cache_.Path().string());
         // The connection is open before the server name changes: statements keep going to the
         // test database while the site's addresses name the HTTP server.
         ASSERT_TRUE(Db().IsConnected());
@@ -51,11 +48,7 @@ class PhotosGuiTest : public DatabaseTest, protected WidgetTestHelpers {
     }
     void TearDown() override {
         EndScripts();
-        if (saved_cache_home_) {
-            setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CACHE_HOME");
-        }
+        cache_home_.reset();
         DatabaseTest::TearDown();
     }
 
@@ -136,5 +129,5 @@ class PhotosGuiTest : public DatabaseTest, protected WidgetTestHelpers {
     ShortHttpLimits limits_;
     HttpTestServer server_;
     TemporaryFolder cache_;
-    std::optional<std::string> saved_cache_home_;
+    std::optional<ScopedEnvironment> cache_home_;
 };

@@ -83,13 +83,6 @@ class HistoryViewTest : public DatabaseTest, protected WidgetTestHelpers {
         CDbResult result = Db().Query(u"select count(*) as n from ibf_leagues");
         return result.FillNext(row) ? row.GetInt(u"n") : -1;
     }
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts << request.text;
-        }
-        return texts;
-    }
 
     TemporaryFolder folder_;
 };

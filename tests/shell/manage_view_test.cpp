@@ -24,13 +24,6 @@ class ManageViewTest : public ShellTest {
     }
 
     QStringList Names() const { return Column(view_.List(), 0); }
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts.append(request.text);
-        }
-        return texts;
-    }
 
     void Click(int id) { WidgetTestHelpers::Click(&view_, id); }
 

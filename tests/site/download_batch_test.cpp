@@ -68,19 +68,8 @@ bool Eventually(const std::function<bool()>& condition,
 
 class DownloadBatchTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* saved = std::getenv("XDG_CACHE_HOME")) {
-            saved_cache_home_ = saved;
-        }
-        setenv("XDG_CACHE_HOME", folder_.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_cache_home_) {
-            setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CACHE_HOME");
-        }
-    }
+    void SetUp() override { cache_home_.emplace("XDG_CACHE_HOME", folder_.Path().string()); }
+    void TearDown() override { cache_home_.reset(); }
 
     static std::string Content(const std::u16string& path) {
         return TestDatabase::ReadFile(std::filesystem::path(ToNarrow(path)));
@@ -89,7 +78,7 @@ class DownloadBatchTest : public ::testing::Test {
 
     ShortHttpLimits limits_;
     TemporaryFolder folder_;
-    std::optional<std::string> saved_cache_home_;
+    std::optional<ScopedEnvironment> cache_home_;
     HttpTestServer server_;
 };
 

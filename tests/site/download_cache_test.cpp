@@ -18,19 +18,8 @@ using Answer = HttpTestServer::Answer;
 
 class DownloadCacheTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* saved = std::getenv("XDG_CACHE_HOME")) {
-            saved_cache_home_ = saved;
-        }
-        setenv("XDG_CACHE_HOME", folder_.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_cache_home_) {
-            setenv("XDG_CACHE_HOME", saved_cache_home_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CACHE_HOME");
-        }
-    }
+    void SetUp() override { cache_home_.emplace("XDG_CACHE_HOME", folder_.Path().string()); }
+    void TearDown() override { cache_home_.reset(); }
 
     std::filesystem::path CacheFolder() const { return folder_.Path() / "venlora"; }
 
@@ -50,7 +39,7 @@ class DownloadCacheTest : public ::testing::Test {
 
     ShortHttpLimits limits_;
     TemporaryFolder folder_;
-    std::optional<std::string> saved_cache_home_;
+    std::optional<ScopedEnvironment> cache_home_;
     HttpTestServer server_;
 };
 

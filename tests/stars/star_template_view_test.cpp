@@ -9,13 +9,6 @@ namespace {
 class StarTemplateViewTest : public StarGuiTest {
   protected:
     static QString Edit(const CManageView& view) { return Text(&view, CStarTemplateView::kTextId); }
-    static QStringList Messages() {
-        QStringList texts;
-        for (const MessageRequest& request : CMessageScript::Shown()) {
-            texts << request.text;
-        }
-        return texts;
-    }
 };
 
 TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdateIt) {

@@ -40,6 +40,15 @@ struct WidgetTestHelpers {
         CMessageScript::End();
     }
 
+    // The texts of the messages shown so far.
+    static QStringList Messages() {
+        QStringList texts;
+        for (const MessageRequest& request : CMessageScript::Shown()) {
+            texts.append(request.text);
+        }
+        return texts;
+    }
+
     // Registers the views of every area, once in the test program.
     static void RegisterAreaViewsOnce() {
         static const bool registered = [] {

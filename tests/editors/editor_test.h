@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/utf.h"
+#include "support/test_database.h"
+#include "support/widget_test_helpers.h"
+
+// Editors against the private database, with their message boxes and dialogs scripted.
+class EditorTest : public DatabaseTest, protected WidgetTestHelpers {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        BeginScripts();
+    }
+    void TearDown() override {
+        EndScripts();
+        DatabaseTest::TearDown();
+    }
+    // Runs an insert and gives the key the server assigned.
+    static int Insert(const std::u16string& statement) {
+        EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
+        return CDbSession::Current().InsertId();
+    }
+};
