@@ -152,6 +152,12 @@ bench() {
     VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
       "$root/build/bench/$program" "$@"
   done
+  local table
+  for table in news members; do
+    echo "== list_fill_bench $table"
+    VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+      "$root/build/bench/list_fill_bench" "$table"
+  done
   echo "== photo_album_bench"
   VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
     "$root/build/bench/photo_album_bench"

@@ -143,6 +143,57 @@ bool FillNews(CDbConnection& db, int rows) {
     return true;
 }
 
+bool FillMembers(CDbConnection& db, int rows) {
+    std::mt19937 random(11);
+    const int batch = 1000;
+    for (int done = 0; done < rows; done += batch) {
+        std::u16string statement =
+            u"insert into ibf_members (name,email,joined,ip_address,posts,title) values ";
+        for (int i = done; i < std::min(rows, done + batch); ++i) {
+            if (i != done) {
+                statement += u",";
+            }
+            statement += SqlFormat(
+                u"('%s%d','fan%d@mail.example.com',%d,'10.0.%d.%d',%d,'%s')",
+                {SqlEscape(Words(random, 1)), std::int64_t{i}, std::int64_t{i},
+                 std::int64_t{1700000000 + i * 60}, std::int64_t{i % 250}, std::int64_t{i % 200},
+                 std::int64_t{i % 997}, SqlEscape(Words(random, 2))});
+        }
+        if (!db.Execute(statement)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t RowDataBytes(CDbConnection& db, const std::u16string& statement) {
+    // Each row's columns measured by the server: the sum of the lengths of every column.
+    CDbResult result = db.Query(statement);
+    std::size_t bytes = 0;
+    CRecord row;
+    while (result.FillNext(row)) {
+        for (const auto& [name, value] : row.Columns()) {
+            bytes += ToUtf8(value).size();
+        }
+    }
+    return bytes;
+}
+
+std::size_t ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtoull(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double InChildProcess(const std::function<double()>& measure) {
     int channel[2];
     if (pipe(channel) != 0) {

@@ -32,6 +32,13 @@ double InChildProcess(const std::function<double()>& measure);
 
 // Adds rows realistic news rows (Chinese titles and a few hundred characters of content).
 bool FillNews(CDbConnection& db, int rows);
+// Adds rows members of the bulletin board (Chinese and Latin names, an e-mail address each).
+bool FillMembers(CDbConnection& db, int rows);
+// The bytes of the row data a select returns: the text of every column of every row.
+std::size_t RowDataBytes(CDbConnection& db, const std::u16string& statement);
+// The process's resident memory now, and a fresh start for the peak (PeakResidentKiB).
+std::size_t ResidentKiB();
+void ResetPeakResident();
 
 class Stopwatch {
   public:

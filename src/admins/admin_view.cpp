@@ -50,8 +50,8 @@ void CAdminView::BuildForm() {
 
 bool CAdminView::LoadRows() {
     // Each row becomes its line as it arrives; no list of records is kept.
-    return CDbSession::Current().ForEachRecord<CUserRecord>(
-        CUserRecord().SelectSql(), [this](const CUserRecord& user) { InsertRow(user); });
+    return StreamRows<CUserRecord>(CUserRecord().SelectSql(),
+                                   [this](const CUserRecord& user) { InsertRow(user); });
 }
 
 QStringList CAdminView::RowCells(const CRecord& record) const {

@@ -71,10 +71,10 @@ std::u16string CArticleRecord::DeleteSql() const {
 }
 
 bool LoadArticles(int kind, int year, CRecordList<CArticleRecord>& list) {
-    return ForEachArticle(kind, year, [&list](const CArticleRecord& row) { list.push_back(row); });
+    return CDbSession::Current().LoadRecordList(ArticleListSql(kind, year), list);
 }
 
-bool ForEachArticle(int kind, int year, const std::function<void(const CArticleRecord&)>& visit) {
+std::u16string ArticleListSql(int kind, int year) {
     std::u16string statement(kSelect);
     if (kind != 0) {
         statement += u" where type=" + IntToText(kind);
@@ -84,5 +84,5 @@ bool ForEachArticle(int kind, int year, const std::function<void(const CArticleR
         statement += u"Year(PostTime)=" + IntToText(year);
     }
     statement += u" order by id desc";
-    return CDbSession::Current().ForEachRecord<CArticleRecord>(statement, visit);
+    return statement;
 }

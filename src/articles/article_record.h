@@ -46,5 +46,5 @@ class CArticleRecord : public CRecord {
 // Articles of one kind and/or one year (0 = any), newest id first; appended to the list. False
 // when the statement was rejected or there is no connection.
 bool LoadArticles(int kind, int year, CRecordList<CArticleRecord>& list);
-// The same rows handed to visit as they arrive.
-bool ForEachArticle(int kind, int year, const std::function<void(const CArticleRecord&)>& visit);
+// The select of those rows.
+std::u16string ArticleListSql(int kind, int year);

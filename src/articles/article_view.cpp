@@ -172,8 +172,9 @@ int CArticleView::SelectedYear() const {
 }
 
 bool CArticleView::LoadRows() {
-    return ForEachArticle(kind_, SelectedYear(),
-                          [this](const CArticleRecord& article) { InsertRow(article); });
+    return StreamRows<CArticleRecord>(
+        ArticleListSql(kind_, SelectedYear()),
+        [this](const CArticleRecord& article) { InsertRow(article); });
 }
 
 void CArticleView::AfterRefresh() {

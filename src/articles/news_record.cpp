@@ -55,10 +55,6 @@ std::u16string JoinIds(const std::vector<int>& ids) {
 }
 
 // The news dated within the last `days` days.
-std::u16string NewsOfDays(int days) {
-    return std::u16string(kSelect) + u" where newsdate>=DATE_SUB(CURDATE(), INTERVAL " +
-           IntToText(days) + u" DAY)";
-}
 
 }  // namespace
 
@@ -99,12 +95,13 @@ std::u16string CNewsRecord::DeleteSql() const {
     return SqlFormat(kDelete, {std::int64_t{GetInt(u"id")}});
 }
 
-bool LoadNews(int days, CRecordList<CNewsRecord>& list) {
-    return CDbSession::Current().LoadRecordList(NewsOfDays(days), list);
+std::u16string NewsListSql(int days) {
+    return std::u16string(kSelect) + u" where newsdate>=DATE_SUB(CURDATE(), INTERVAL " +
+           IntToText(days) + u" DAY)";
 }
 
-bool ForEachNews(int days, const std::function<void(const CNewsRecord&)>& visit) {
-    return CDbSession::Current().ForEachRecord<CNewsRecord>(NewsOfDays(days), visit);
+bool LoadNews(int days, CRecordList<CNewsRecord>& list) {
+    return CDbSession::Current().LoadRecordList(NewsListSql(days), list);
 }
 
 bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {

@@ -45,9 +45,8 @@ class CNewsRecord : public CRecord {
 
 // News dated within the last `days` days (0: today or later), in the server's order; appended.
 bool LoadNews(int days, CRecordList<CNewsRecord>& list);
-// The same items handed to visit one by one as the rows stream in, so a long list is never held
-// whole. False when the statement was rejected (visit is then never called).
-bool ForEachNews(int days, const std::function<void(const CNewsRecord&)>& visit);
+// The select of those items, for a list that takes the rows as they stream in.
+std::u16string NewsListSql(int days);
 
 // The distinct keywords among the first `count` the server returns in id order, trimmed of white
 // space; empty ones are dropped, so fewer may come back. False (list unchanged) when the query

@@ -106,7 +106,7 @@ bool CNewsView::LoadRows() {
     const int days = periods_->currentIndex() >= 0 ? periods_->currentData().toInt() : 0;
     loaded_ = 0;
     // The list can be long: each row becomes its line as it arrives, and no record list is kept.
-    return ForEachNews(days, [this](const CNewsRecord& news) {
+    return StreamRows<CNewsRecord>(NewsListSql(days), [this](const CNewsRecord& news) {
         InsertRow(news);
         ++loaded_;
     });

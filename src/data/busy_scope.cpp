@@ -12,9 +12,14 @@ BusyState& State() {
     return state;
 }
 
+thread_local bool ignored_thread = false;
+
 }  // namespace
 
 CBusyScope::CBusyScope() {
+    if (ignored_thread) {
+        return;
+    }
     BusyState& state = State();
     if (state.depth++ == 0 && state.listener) {
         state.listener(true);
@@ -22,6 +27,9 @@ CBusyScope::CBusyScope() {
 }
 
 CBusyScope::~CBusyScope() {
+    if (ignored_thread) {
+        return;
+    }
     BusyState& state = State();
     if (--state.depth == 0 && state.listener) {
         state.listener(false);
@@ -34,4 +42,8 @@ void CBusyScope::SetListener(std::function<void(bool busy)> listener) {
 
 bool CBusyScope::Busy() {
     return State().depth > 0;
+}
+
+void CBusyScope::IgnoreThisThread() {
+    ignored_thread = true;
 }

@@ -4,7 +4,8 @@
 
 // Marks the time the program waits on the database or the network. The widget layer listens to
 // show a wait cursor: the listener hears true when the outermost scope begins and false when it
-// ends. Single-threaded, like every caller.
+// ends. It counts on the interface thread only: a thread that reads rows beside it (CRowStream)
+// calls IgnoreThisThread first, and its scopes then do nothing.
 class CBusyScope {
   public:
     CBusyScope();
@@ -15,4 +16,6 @@ class CBusyScope {
     // Replaces the listener; an empty one stops listening.
     static void SetListener(std::function<void(bool busy)> listener);
     static bool Busy();
+    // Scopes opened on the calling thread from now on neither count nor tell the listener.
+    static void IgnoreThisThread();
 };

@@ -22,6 +22,9 @@ struct CDbConnectOptions {
     // A statement whose answer (or whose sending) stalls this long is given up and the link closed.
     unsigned read_timeout_seconds = 30;
     unsigned write_timeout_seconds = 30;
+    // A read whose link was lost is sent once more on a new link. A reader that stops its link on
+    // purpose (CRowStream) turns this off, so that stopping it never starts the statement again.
+    bool resend_reads = true;
 
     // The deployment values DatabaseTls ("off", "preferred", "required" or "verify"; preferred
     // when absent) and DatabaseTlsCa. An unknown mode is read as the strictest one, with a

@@ -194,6 +194,14 @@ void CDbConnection::NoteFailure(unsigned error) {
     }
 }
 
+CDbLogin CDbConnection::Login() const {
+    return CDbLogin{host_, database_, account_, password_, port_, options_};
+}
+
+int CDbConnection::Socket() const {
+    return connected_ && handle_ != nullptr ? static_cast<int>(mysql_get_socket(handle_)) : -1;
+}
+
 std::string CDbConnection::Cipher() const {
     if (!connected_ || handle_ == nullptr) {
         return {};
@@ -236,7 +244,7 @@ CDbResult CDbConnection::Query(std::u16string_view statement) {
     const bool was_connected = connected_;
     Sent sent = Send(statement);
     // A read is safe to repeat: once, on a new link.
-    if (sent == Sent::kLinkLost && was_connected && Reconnect()) {
+    if (sent == Sent::kLinkLost && was_connected && options_.resend_reads && Reconnect()) {
         sent = Send(statement);
     }
     if (sent != Sent::kOk) {

@@ -9,6 +9,7 @@
 
 #include "data/busy_scope.h"
 #include "data/db_connect_options.h"
+#include "data/db_login.h"
 #include "data/db_result.h"
 #include "data/record.h"
 #include "data/record_list.h"
@@ -34,9 +35,14 @@ class CDbConnection {
 
     bool IsConnected() const { return connected_; }
     const std::u16string& Host() const { return host_; }
+    // What this connection logs in with, to open another beside it.
+    CDbLogin Login() const;
     int Port() const { return port_; }
     // The TLS cipher of the link, empty when it is in clear text or closed.
     std::string Cipher() const;
+    // The link's socket, -1 when it is closed. Only for shutting the link down from another thread
+    // (CRowStream): the connection keeps owning it.
+    int Socket() const;
     // The character set the connection talks in: "utf8mb4", or "utf8" on a server without it.
     const std::string& CharacterSet() const { return character_set_; }
 

@@ -1,6 +1,7 @@
 #include "data/db_session.h"
 
 #include "data/db_connection.h"
+#include "data/db_login.h"
 #include "data/settings.h"
 #include "data/tick_clock.h"
 
@@ -34,13 +35,8 @@ void ReconnectObserved(bool starting) {
 CDbConnection& CDbSession::Current() {
     SessionState& state = Held();
     if (!state.current) {
-        const CSettings settings;
         Tell(LinkState::kConnecting);
-        state.current = std::make_unique<CDbConnection>(
-            state.server, settings.ReadText("DatabaseName").value_or(u""),
-            settings.ReadText("DatabaseAccount").value_or(u""),
-            settings.ReadText("DatabasePassword").value_or(u""), state.port,
-            CDbConnectOptions::FromSettings(settings));
+        state.current = Login().Open();
         state.current->SetReconnectObserver(ReconnectObserved);
         Tell(CDbSession::State());
     } else if (!state.current->IsConnected()) {
@@ -49,6 +45,20 @@ CDbConnection& CDbSession::Current() {
         state.current->Reconnect();
     }
     return *state.current;
+}
+
+CDbLogin CDbSession::Login() {
+    const SessionState& state = Held();
+    if (state.current) {
+        return state.current->Login();
+    }
+    const CSettings settings;
+    return CDbLogin{state.server,
+                    settings.ReadText("DatabaseName").value_or(u""),
+                    settings.ReadText("DatabaseAccount").value_or(u""),
+                    settings.ReadText("DatabasePassword").value_or(u""),
+                    state.port,
+                    CDbConnectOptions::FromSettings(settings)};
 }
 
 void CDbSession::SetServer(std::u16string_view server, int port) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class CDbConnection;
+struct CDbLogin;
 
 // The process-wide holder of the one current connection. Every data operation asks Current()
 // immediately before it runs; OnIdle releases a connection that has been quiet too long, and the
@@ -24,6 +25,9 @@ class CDbSession {
     // settings and the TLS settings. A connection that is not connected (its connect failed, or
     // its link was lost) is reopened once by each call, and returned whatever the outcome.
     static CDbConnection& Current();
+    // The login of the current connection; without one, the login it would use: the stored
+    // server and port, the account settings and the TLS settings.
+    static CDbLogin Login();
     static void SetServer(std::u16string_view server, int port);
     static const std::u16string& ServerName();
     static int Port();

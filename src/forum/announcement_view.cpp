@@ -61,8 +61,9 @@ void CAnnouncementView::BuildForm() {
 }
 
 bool CAnnouncementView::LoadRows() {
-    return ForEachAnnouncement(only_published_->isChecked(), 1,
-                               [this](const CAnnouncementRecord& row) { InsertRow(row); });
+    return StreamRows<CAnnouncementRecord>(
+        AnnouncementListSql(only_published_->isChecked(), 1),
+        [this](const CAnnouncementRecord& row) { InsertRow(row); });
 }
 
 QStringList CAnnouncementView::RowCells(const CRecord& record) const {

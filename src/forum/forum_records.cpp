@@ -8,23 +8,18 @@
 #include "data/sql_format.h"
 
 bool LoadAnnouncements(CRecordList<CAnnouncementRecord>& list) {
-    return ForEachAnnouncement(false, 0,
-                               [&list](const CAnnouncementRecord& row) { list.push_back(row); });
+    return CDbSession::Current().LoadRecordList(AnnouncementListSql(false, 0), list);
 }
 
 bool LoadActiveAnnouncements(CRecordList<CAnnouncementRecord>& list, int active) {
-    return ForEachAnnouncement(true, active,
-                               [&list](const CAnnouncementRecord& row) { list.push_back(row); });
+    return CDbSession::Current().LoadRecordList(AnnouncementListSql(true, active), list);
 }
 
-bool ForEachAnnouncement(bool only_active, int active,
-                         const std::function<void(const CAnnouncementRecord&)>& visit) {
-    const std::u16string statement =
-        only_active ? std::u16string(CAnnouncementRecord::kSelectPrefix) +
-                          SqlFormat(u" where announce_active=%d", {std::int64_t{active}}) +
-                          std::u16string(CAnnouncementRecord::kOrder)
-                    : CAnnouncementRecord().SelectSql();
-    return CDbSession::Current().ForEachRecord<CAnnouncementRecord>(statement, visit);
+std::u16string AnnouncementListSql(bool only_active, int active) {
+    return only_active ? std::u16string(CAnnouncementRecord::kSelectPrefix) +
+                             SqlFormat(u" where announce_active=%d", {std::int64_t{active}}) +
+                             std::u16string(CAnnouncementRecord::kOrder)
+                       : CAnnouncementRecord().SelectSql();
 }
 
 bool SearchMembers(CRecordList<CForumMemberRecord>& list, const CMemberSearchRecord& query) {
@@ -36,11 +31,10 @@ bool SearchTopicsByDate(CRecordList<CForumTopicRecord>& list, const CTopicDateSe
 }
 
 bool LoadFriendLinks(CRecordList<CFriendLinkRecord>& list, int type) {
-    return ForEachFriendLink(type, [&list](const CFriendLinkRecord& row) { list.push_back(row); });
+    return CDbSession::Current().LoadRecordList(FriendLinkListSql(type), list);
 }
 
-bool ForEachFriendLink(int type, const std::function<void(const CFriendLinkRecord&)>& visit) {
-    const std::u16string statement = std::u16string(CFriendLinkRecord::kSelect) +
-                                     SqlFormat(u" where type=%d", {std::int64_t{type}});
-    return CDbSession::Current().ForEachRecord<CFriendLinkRecord>(statement, visit);
+std::u16string FriendLinkListSql(int type) {
+    return std::u16string(CFriendLinkRecord::kSelect) +
+           SqlFormat(u" where type=%d", {std::int64_t{type}});
 }

@@ -19,15 +19,13 @@
 bool LoadAnnouncements(CRecordList<CAnnouncementRecord>& list);
 // The announcements whose announce_active equals active, latest end date first.
 bool LoadActiveAnnouncements(CRecordList<CAnnouncementRecord>& list, int active);
-// Every announcement, or only those whose announce_active is active, handed to visit as they
-// arrive.
-bool ForEachAnnouncement(bool only_active, int active,
-                         const std::function<void(const CAnnouncementRecord&)>& visit);
+// The select of every announcement, or of those whose announce_active is active.
+std::u16string AnnouncementListSql(bool only_active, int active);
 // The members that the query finds.
 bool SearchMembers(CRecordList<CForumMemberRecord>& list, const CMemberSearchRecord& query);
 // The topics opened within the query's range.
 bool SearchTopicsByDate(CRecordList<CForumTopicRecord>& list, const CTopicDateSearchRecord& query);
 // The friend links of one type: 0 text links, 1 image links.
 bool LoadFriendLinks(CRecordList<CFriendLinkRecord>& list, int type);
-// The links of one type handed to visit as they arrive.
-bool ForEachFriendLink(int type, const std::function<void(const CFriendLinkRecord&)>& visit);
+// The select of the links of one type.
+std::u16string FriendLinkListSql(int type);

@@ -56,7 +56,8 @@ void CFriendLinkView::BuildForm() {
 }
 
 bool CFriendLinkView::LoadRows() {
-    return ForEachFriendLink(Kind(), [this](const CFriendLinkRecord& link) { InsertRow(link); });
+    return StreamRows<CFriendLinkRecord>(
+        FriendLinkListSql(Kind()), [this](const CFriendLinkRecord& link) { InsertRow(link); });
 }
 
 std::unique_ptr<CRecord> CFriendLinkView::MakeRecord(std::int64_t id) const {

@@ -12,6 +12,7 @@
 #include "data/string_table.h"
 #include "forum/forum_records.h"
 #include "shell/control_id.h"
+#include "shell/list_fill.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/report_list.h"
@@ -27,7 +28,8 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
     : QDialog(owner),
       name_(new QLineEdit(this)),
       email_(new QLineEdit(this)),
-      members_(new CReportList(this)) {
+      members_(new CReportList(this)),
+      fill_(new CListFill(this)) {
     setWindowTitle(QStringLiteral("论坛用户查询"));
     SetControlId(name_, kNameId);
     SetControlId(email_, kEmailId);
@@ -69,12 +71,26 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
 void CMemberSearchDlg::Search() {
     const CMemberSearchRecord query(ToU16(name_->text()), ToU16(email_->text()), true);
     members_->Lines().Clear();
-    CRecordList<CForumMemberRecord> found;
-    SearchMembers(found, query);
-    for (const CForumMemberRecord& member : found) {
-        members_->Lines().AppendRow({ToQString(member.Name()), ToQString(member.Email())},
-                                    member.Id());
-    }
+    // A board can have a great many members: they arrive while the dialog stays usable.
+    fill_->Start(
+        query.SelectSql(), [] { return std::make_unique<CForumMemberRecord>(); },
+        [this](const CRecord& row) {
+            const auto& member = static_cast<const CForumMemberRecord&>(row);
+            members_->Lines().AppendRow({ToQString(member.Name()), ToQString(member.Email())},
+                                        member.Id());
+        },
+        [this](CRowStream::State state) {
+            if (state != CRowStream::State::kDone) {
+                members_->Lines().Clear();
+                CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
+            }
+            members_->FitColumns();
+            emit SearchEnded();
+        });
+}
+
+bool CMemberSearchDlg::Searching() const {
+    return fill_->Running();
 }
 
 void CMemberSearchDlg::accept() {

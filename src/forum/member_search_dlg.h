@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class CListFill;
 class CReportList;
 class QLineEdit;
 
@@ -25,9 +26,14 @@ class CMemberSearchDlg : public QDialog {
     CReportList* Members() const { return members_; }
 
     // Refills the list with the members matching both fields (an empty field matches everyone).
+    // The lines arrive while the dialog stays usable; SearchEnded tells when the last is in.
     void Search();
+    bool Searching() const;
     // Takes the selected line as the result; without one asks for a choice and stays open.
     void accept() override;
+
+  signals:
+    void SearchEnded();
 
   protected:
     // Enter in the name or e-mail box runs the search instead of pressing OK.
@@ -37,6 +43,7 @@ class CMemberSearchDlg : public QDialog {
     QLineEdit* name_;
     QLineEdit* email_;
     CReportList* members_;
+    CListFill* fill_;
     int member_id_ = 0;
     QString member_name_;
 };

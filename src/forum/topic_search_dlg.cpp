@@ -11,6 +11,7 @@
 #include "forum/unix_date_edit.h"
 #include "forum/unix_time.h"
 #include "shell/control_id.h"
+#include "shell/list_fill.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/report_list.h"
@@ -27,7 +28,8 @@ CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
     : QDialog(owner),
       from_(new CUnixDateEdit(this)),
       to_(new CUnixDateEdit(this)),
-      topics_(new CReportList(this)) {
+      topics_(new CReportList(this)),
+      fill_(new CListFill(this)) {
     setWindowTitle(QStringLiteral("论坛贴查询"));
     SetControlId(from_, kFromId);
     SetControlId(to_, kToId);
@@ -76,13 +78,26 @@ void CTopicSearchDlg::Search() {
     const CTopicDateSearchRecord query(static_cast<int>(from_->FirstSecondOfDay()),
                                        static_cast<int>(to_->LastSecondOfDay()));
     topics_->Lines().Clear();
-    CRecordList<CForumTopicRecord> found;
-    SearchTopicsByDate(found, query);
-    for (const CForumTopicRecord& topic : found) {
-        topics_->Lines().AppendRow({ToQString(topic.Title()), ToQString(topic.StarterName()),
-                                    ToQString(FormatUnixDateTime(topic.StartDate()))},
-                                   topic.Tid());
-    }
+    fill_->Start(
+        query.SelectSql(), [] { return std::make_unique<CForumTopicRecord>(); },
+        [this](const CRecord& row) {
+            const auto& topic = static_cast<const CForumTopicRecord&>(row);
+            topics_->Lines().AppendRow({ToQString(topic.Title()), ToQString(topic.StarterName()),
+                                        ToQString(FormatUnixDateTime(topic.StartDate()))},
+                                       topic.Tid());
+        },
+        [this](CRowStream::State state) {
+            if (state != CRowStream::State::kDone) {
+                topics_->Lines().Clear();
+                CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
+            }
+            topics_->FitColumns();
+            emit SearchEnded();
+        });
+}
+
+bool CTopicSearchDlg::Searching() const {
+    return fill_->Running();
 }
 
 void CTopicSearchDlg::accept() {

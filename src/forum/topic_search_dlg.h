@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class CListFill;
 class CReportList;
 class CUnixDateEdit;
 
@@ -30,14 +31,20 @@ class CTopicSearchDlg : public QDialog {
 
     // Refills the list with the topics opened on the days from the first picker's to the last
     // picker's, both included.
+    // The lines arrive while the dialog stays usable; SearchEnded tells when the last is in.
     void Search();
+    bool Searching() const;
     // Takes the selected line as the result; without one asks for a choice and stays open.
     void accept() override;
+
+  signals:
+    void SearchEnded();
 
   private:
     CUnixDateEdit* from_;
     CUnixDateEdit* to_;
     CReportList* topics_;
+    CListFill* fill_;
     int tid_ = 0;
     QString title_;
 };

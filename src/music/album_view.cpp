@@ -139,8 +139,8 @@ void CAlbumView::LoadAlbums(int kind) {
 
 bool CAlbumView::LoadRows() {
     songs_->Lines().Clear();
-    return ForEachDisk(std::exchange(kind_to_load_, 0),
-                       [this](const CDiskRecord& album) { InsertRow(album); });
+    return StreamRows<CDiskRecord>(DisksSql(std::exchange(kind_to_load_, 0)),
+                                   [this](const CDiskRecord& album) { InsertRow(album); });
 }
 
 void CAlbumView::AfterRefresh() {

@@ -76,7 +76,3 @@ std::u16string DisksSql(int language) {
 bool LoadDisks(int language, CRecordList<CDiskRecord>& list) {
     return CDbSession::Current().LoadRecordList(DisksSql(language), list);
 }
-
-bool ForEachDisk(int language, const std::function<void(const CDiskRecord&)>& visit) {
-    return CDbSession::Current().ForEachRecord<CDiskRecord>(DisksSql(language), visit);
-}

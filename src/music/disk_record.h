@@ -42,5 +42,3 @@ class CDiskRecord : public CRecord {
 std::u16string DisksSql(int language);
 // Appends the enabled albums of DisksSql in the server's order; false when the query failed.
 bool LoadDisks(int language, CRecordList<CDiskRecord>& list);
-// The same rows handed to visit as they arrive; false when the rows could not be read whole.
-bool ForEachDisk(int language, const std::function<void(const CDiskRecord&)>& visit);

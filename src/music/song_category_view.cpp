@@ -63,8 +63,8 @@ std::vector<CReportList::Column> CSongCategoryView::Columns() const {
 }
 
 bool CSongCategoryView::LoadRows() {
-    return ForEachSongOfDisks(config_.listed_disks,
-                              [this](const CSongRecord& song) { InsertRow(song); });
+    return StreamRows<CSongRecord>(SongListSql(config_.listed_disks),
+                                   [this](const CSongRecord& song) { InsertRow(song); });
 }
 
 QStringList CSongCategoryView::RowCells(const CRecord& record) const {

@@ -107,8 +107,6 @@ bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>
     return CDbSession::Current().LoadRecordList(SongsOfDisksSql(disk_ids), list);
 }
 
-bool ForEachSongOfDisks(const std::vector<int>& disk_ids,
-                        const std::function<void(const CSongRecord&)>& visit) {
-    return CDbSession::Current().ForEachRecord<CSongRecord>(
-        disk_ids.size() == 1 ? SongsOfDiskSql(disk_ids.front()) : SongsOfDisksSql(disk_ids), visit);
+std::u16string SongListSql(const std::vector<int>& disk_ids) {
+    return disk_ids.size() == 1 ? SongsOfDiskSql(disk_ids.front()) : SongsOfDisksSql(disk_ids);
 }

@@ -56,6 +56,5 @@ std::u16string SongsOfDisksSql(const std::vector<int>& disk_ids);
 // Append the songs of those statements in the server's order; false when the query failed.
 bool LoadSongsOfDisk(int disk_id, CRecordList<CSongRecord>& list);
 bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>& list);
-// The songs of several albums handed to visit as they arrive.
-bool ForEachSongOfDisks(const std::vector<int>& disk_ids,
-                        const std::function<void(const CSongRecord&)>& visit);
+// The select of the songs of the listed albums (of one album: that album's select).
+std::u16string SongListSql(const std::vector<int>& disk_ids);

@@ -57,7 +57,3 @@ std::u16string CPollRecord::DeleteSql() const {
 bool LoadPolls(CRecordList<CPollRecord>& list) {
     return CDbSession::Current().LoadRecordList(CPollRecord().SelectSql(), list);
 }
-
-bool ForEachPoll(const std::function<void(const CPollRecord&)>& visit) {
-    return CDbSession::Current().ForEachRecord<CPollRecord>(CPollRecord().SelectSql(), visit);
-}

@@ -45,5 +45,3 @@ class CPollRecord : public CRecord {
 
 // Every poll in the server's order; appended.
 bool LoadPolls(CRecordList<CPollRecord>& list);
-// The same rows handed to visit as they arrive.
-bool ForEachPoll(const std::function<void(const CPollRecord&)>& visit);

@@ -132,7 +132,8 @@ void CPollView::BuildForm() {
 
 bool CPollView::LoadRows() {
     options_->Lines().Clear();
-    return ForEachPoll([this](const CPollRecord& poll) { InsertRow(poll); });
+    return StreamRows<CPollRecord>(CPollRecord().SelectSql(),
+                                   [this](const CPollRecord& poll) { InsertRow(poll); });
 }
 
 QStringList CPollView::RowCells(const CRecord& record) const {

@@ -6,12 +6,14 @@
 #include <QResizeEvent>
 #include <QShortcut>
 
+#include <utility>
+
 #include "data/column_spec.h"
 #include "data/db_session.h"
 #include "data/record.h"
 #include "data/string_table.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
+#include "shell/list_fill.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -35,7 +37,8 @@ Anchor FilterBoxAnchor(Anchor list) {
 
 }  // namespace
 
-CManageView::CManageView(QWidget* parent) : QWidget(parent), units_(this), resize_map_(this) {}
+CManageView::CManageView(QWidget* parent)
+    : QWidget(parent), units_(this), resize_map_(this), fill_(new CListFill(this)) {}
 
 CManageView::~CManageView() = default;
 
@@ -77,11 +80,44 @@ std::vector<CReportList::Column> CManageView::Columns() const {
 }
 
 void CManageView::Refresh() {
+    // A fill under way stops here: its remaining rows never reach the new list.
+    fill_->Stop();
+    filling_ = false;
+    if (list_ == nullptr) {
+        FinishRefresh(true, true);
+        return;
+    }
+    list_->Lines().Clear();
+    const bool loaded = LoadRows();
+    if (!filling_) {
+        FinishRefresh(loaded, CDbSession::IsConnected());
+    }
+}
+
+bool CManageView::StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
+                            std::function<void(const CRecord&)> each_row) {
+    filling_ = true;
+    fill_->Start(
+        std::move(statement), std::move(make_record), std::move(each_row),
+        [this](CRowStream::State state) {
+            filling_ = false;
+            FinishRefresh(state == CRowStream::State::kDone,
+                          state != CRowStream::State::kUnreachable);
+        },
+        [this, fitted = false](int) mutable {
+            // The first lines in give the columns their widths; the end of the fill fits again.
+            if (!std::exchange(fitted, true)) {
+                list_->FitColumns();
+            }
+        });
+    return true;
+}
+
+void CManageView::FinishRefresh(bool loaded, bool reachable) {
     if (list_ != nullptr) {
-        list_->Lines().Clear();
-        if (!LoadRows()) {
+        if (!loaded) {
             list_->Lines().Clear();
-            ShowLoadFailure();
+            CListFill::TellFailure(this, reachable);
         } else {
             // Lines arrive in the server's order: the sort in force orders them again.
             list_->ApplySort();
@@ -90,13 +126,7 @@ void CManageView::Refresh() {
     }
     AfterRefresh();
     SelectionChanged();
-}
-
-void CManageView::ShowLoadFailure() {
-    // An unreachable server and a list cut off on the way get different words.
-    const bool reachable = CDbSession::IsConnected();
-    ShowMessage(this, reachable ? kListReadFailedString : kServerUnreachableString,
-                MessageButtons::kOk, MessageIcon::kWarning);
+    emit Filled();
 }
 
 int CManageView::InsertRow(const CRecord& record) {

@@ -6,14 +6,19 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "data/row_stream.h"
 
 #include "shell/dialog_units.h"
 #include "shell/report_list.h"
 #include "shell/resize_map.h"
 #include "shell/row_actions.h"
 
+class CListFill;
 class CRecord;
 class QLabel;
 class QLineEdit;
@@ -45,7 +50,10 @@ class CManageView : public QWidget {
     // The filter box above a list of the form (the main list unless another is named).
     QLineEdit* FilterBox(const CReportList* list = nullptr) const;
 
+    // Loads the lines again. A list read by StreamRows fills while the window stays usable:
+    // Refresh returns at once, and Filled tells when the last line is in.
     void Refresh();
+    bool IsFilling() const { return filling_; }
     int InsertRow(const CRecord& record);
     void UpdateRow(int row, const CRecord& record);
     Selection SelectedRow() const;
@@ -58,6 +66,8 @@ class CManageView : public QWidget {
 
   signals:
     void CloseRequested();
+    // A refresh has ended: every line is in, or the failure has been told.
+    void Filled();
 
   protected:
     // --- what an area supplies ---
@@ -65,10 +75,21 @@ class CManageView : public QWidget {
     virtual void BuildForm() = 0;
     // The list's columns; the default reads the plain column resource columns_string_.
     virtual std::vector<CReportList::Column> Columns() const;
-    // Loads the area's rows and calls InsertRow for each, in list order. False when the rows could
-    // not be read, or stopped before their end: the view then says so instead of showing a list
-    // that looks complete.
+    // Loads the area's rows and calls InsertRow for each, in list order, or hands the area's
+    // select to StreamRows. False when the rows could not be read, or stopped before their end:
+    // the view then says so instead of showing a list that looks complete.
     virtual bool LoadRows() = 0;
+    // Reads the rows of the statement on a thread of their own and hands each, as a record of the
+    // table class, to visit on this thread as it arrives; the refresh ends when the last one is
+    // in (or the rows fail, which the view then tells). Returns true: the fill has started.
+    template <typename Record, typename Visit>
+    bool StreamRows(std::u16string statement, Visit visit) {
+        return StartFill(
+            std::move(statement), [] { return std::make_unique<Record>(); },
+            [visit = std::move(visit)](const CRecord& row) {
+                visit(static_cast<const Record&>(row));
+            });
+    }
     // The cells of a line; the default shows GetString of each field of fields_.
     virtual QStringList RowCells(const CRecord& record) const;
     // The record's key, stored as the line's item data.
@@ -129,10 +150,10 @@ class CManageView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    static constexpr int kServerUnreachableString = 300;
-    static constexpr int kListReadFailedString = 301;
-
-    void ShowLoadFailure();
+    bool StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
+                   std::function<void(const CRecord&)> each_row);
+    // The end of a refresh: the sort again, the column widths, the count lines.
+    void FinishRefresh(bool loaded, bool reachable);
     void BindKeys();
     // The list that keyboard commands act on: the one holding the focus (or whose filter box
     // does), else the main list.
@@ -159,6 +180,8 @@ class CManageView : public QWidget {
     const ListKeys* KeysOf(const CReportList* list) const;
 
     std::unique_ptr<CRowActions> rows_;
+    CListFill* fill_ = nullptr;
+    bool filling_ = false;
     std::vector<Dependent> selection_dependents_;
     std::vector<ListKeys> list_keys_;
     QLabel* count_line_ = nullptr;

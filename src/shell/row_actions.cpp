@@ -43,8 +43,15 @@ void CRowActions::EditRow(int row) {
     if (row < 0 || row >= list_->Lines().rowCount()) {
         return;
     }
-    std::int64_t id = list_->Lines().ItemData(row);
+    const std::int64_t key = list_->Lines().ItemData(row);
+    std::int64_t id = key;
     const bool saved = hooks_.run_editor(id);
+    // While the editor was open a list still filling may have been sorted: the line is found
+    // again by its key.
+    row = LineOf(row, key);
+    if (row < 0) {
+        return;
+    }
     std::unique_ptr<CRecord> record = hooks_.make_record(id);
     switch (CDbSession::Current().FindRecord(*record)) {
         case CDbConnection::Lookup::kFound:
@@ -61,6 +68,14 @@ void CRowActions::EditRow(int row) {
     }
 }
 
+int CRowActions::LineOf(int row, std::int64_t key) const {
+    const CListModel& lines = list_->Lines();
+    if (row >= 0 && row < lines.rowCount() && lines.ItemData(row) == key) {
+        return row;
+    }
+    return lines.FindItemData(key);
+}
+
 void CRowActions::DeleteSelectedRow() {
     const int row = list_->FirstSelectedRow();
     if (row < 0) {
@@ -74,6 +89,10 @@ void CRowActions::DeleteSelectedRow() {
     }
     std::unique_ptr<CRecord> record = hooks_.make_record(id);
     if (CDbSession::Current().DeleteRecord(*record)) {
-        list_->Lines().RemoveRow(row);
+        // The line is found again by its key: the list may have changed under the question.
+        const int line = LineOf(row, id);
+        if (line >= 0) {
+            list_->Lines().RemoveRow(line);
+        }
     }
 }

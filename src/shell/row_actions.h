@@ -46,6 +46,10 @@ class CRowActions {
     void DeleteSelectedRow();
 
   private:
+    // The line that holds the key: the given one while it still does (a modal editor or question
+    // lets a list that is filling go on, and its end sorts the lines), else the first that does.
+    int LineOf(int row, std::int64_t key) const;
+
     QWidget* owner_;
     CReportList* list_;
     Hooks hooks_;

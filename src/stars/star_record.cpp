@@ -95,7 +95,3 @@ std::u16string CStarRecord::TemplateInsertSql() const {
 bool LoadStars(CRecordList<CStarRecord>& list) {
     return CDbSession::Current().LoadRecordList(CStarRecord().SelectSql(), list);
 }
-
-bool ForEachStar(const std::function<void(const CStarRecord&)>& visit) {
-    return CDbSession::Current().ForEachRecord<CStarRecord>(CStarRecord().SelectSql(), visit);
-}

@@ -87,5 +87,3 @@ class CStarRecord : public CRecord {
 
 // Every row of "star" in the server's order, the template row among them; appended.
 bool LoadStars(CRecordList<CStarRecord>& list);
-// The same rows handed to visit as they arrive.
-bool ForEachStar(const std::function<void(const CStarRecord&)>& visit);

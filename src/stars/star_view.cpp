@@ -105,7 +105,7 @@ void CStarView::ChangeNumber() {
 }
 
 bool CStarView::LoadRows() {
-    return ForEachStar([this](const CStarRecord& star) {
+    return StreamRows<CStarRecord>(CStarRecord().SelectSql(), [this](const CStarRecord& star) {
         if (star.GetInt(u"id") != CStarRecord::kTemplateId) {
             InsertRow(star);
         }

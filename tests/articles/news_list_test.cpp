@@ -59,6 +59,7 @@ class NewsListTest : public ArticlesViewTest {
     static void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         widget->setFocus();
         QTest::keyClick(widget, key, modifiers);
+        WaitForFill(widget->window());
     }
 
     // Answers the next file dialog with a path.

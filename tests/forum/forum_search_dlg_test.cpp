@@ -86,6 +86,7 @@ TEST_F(MemberSearchDlgTest, EnterInEitherFieldSearchesInsteadOfPressingOk) {
         box->setFocus();
         QTest::keyClicks(box, field == CMemberSearchDlg::kNameId ? "ab" : "web");
         QTest::keyClick(box, Qt::Key_Return);
+        WaitForFill(&dialog);
         EXPECT_TRUE(dialog.isVisible()) << field;
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << field;
         EXPECT_TRUE(Messages().isEmpty()) << field;
@@ -95,6 +96,7 @@ TEST_F(MemberSearchDlgTest, EnterInEitherFieldSearchesInsteadOfPressingOk) {
         // The keypad's Enter does the same.
         box->clear();
         QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        WaitForFill(&dialog);
         EXPECT_EQ(dialog.Members()->Lines().rowCount(), 5) << field;
         EXPECT_TRUE(dialog.isVisible()) << field;
     }

@@ -53,7 +53,10 @@ class FriendLinkTest : public ForumViewTest {
     QComboBox* Kinds() const {
         return FindControl<QComboBox>(view_.get(), CFriendLinkView::kKindId);
     }
-    void ShowKind(int kind) { Kinds()->setCurrentIndex(Kinds()->findData(kind)); }
+    void ShowKind(int kind) {
+        Kinds()->setCurrentIndex(Kinds()->findData(kind));
+        WaitForFill(view_.get());
+    }
 
     std::unique_ptr<CFriendLinkView> view_;
 };

@@ -42,6 +42,7 @@ TEST_F(MusicDemoTest, EveryMusicCommandOpensAFilledViewWhoseEditorsShowTheRows) 
         ASSERT_TRUE(window != nullptr) << command;
         auto* view = qobject_cast<CManageView*>(window->widget());
         ASSERT_TRUE(view != nullptr) << command;
+        WaitForFill(view);
         EXPECT_EQ(window->windowTitle(), view->Title());
         EditFirstLine(view->List(), QString::number(command));
         if (auto* albums = qobject_cast<CAlbumView*>(view)) {

@@ -65,7 +65,9 @@ TEST_F(SongCategoryViewTest, EachCommandListsTheSongsOfItsCategory) {
     }
 }
 
-// The statements this connection sent that contain the text, from the server's general log.
+// The statements that contain the text, sent by the session's connection or by a connection
+// opened to this test's database while the log ran (a list reads its rows on one of its own), from
+// the server's general log.
 class StatementLog {
   public:
     // The log table outlives the server's restarts, and connection ids repeat: it starts empty.
@@ -83,8 +85,11 @@ class StatementLog {
         std::vector<std::u16string> statements;
         CDbResult result = Db().Query(
             u"select convert(argument using utf8mb4) as statement from mysql.general_log where "
-            u"thread_id=connection_id() and command_type='Query' and argument not like "
-            u"'%general_log%' and argument like '%" +
+            u"(thread_id=connection_id() or thread_id in (select thread_id from "
+            u"mysql.general_log where command_type='Connect' and argument like '% on " +
+            SqlEscape(TestDatabase::Name()) +
+            u" %')) and command_type='Query' and argument not like '%general_log%' and "
+            u"argument like '%" +
             SqlEscape(text) + u"%' order by event_time");
         CRecord row;
         while (result.FillNext(row)) {

@@ -105,6 +105,7 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
     ASSERT_TRUE(links != nullptr);
     auto* kinds = FindControl<QComboBox>(links.get(), CFriendLinkView::kKindId);
     kinds->setCurrentIndex(kinds->findData(CFriendLinkDlg::kTextLink));
+    WaitForFill(links.get());
     ASSERT_EQ(links->List()->Lines().rowCount(), 1);
     links->List()->SelectRow(0);
     CMessageScript::Answer(MessageAnswer::kYes);

@@ -57,6 +57,10 @@ std::vector<CReportList::Column> CProbeView::Columns() const {
 
 bool CProbeView::LoadRows() {
     ++refreshes;
+    if (!streamed_statement.empty()) {
+        return StreamRows<CProbeRecord>(streamed_statement,
+                                        [this](const CProbeRecord& record) { InsertRow(record); });
+    }
     CRecordList<CProbeRecord> list;
     if (!CDbSession::Current().LoadRecordList(CProbeRecord().SelectSql(), list)) {
         return false;

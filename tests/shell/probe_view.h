@@ -24,6 +24,9 @@ class CProbeView : public CManageView {
   public:
     static constexpr int kListId = 1001;
     int refreshes = 0;
+    // When set, the rows come from this select, streamed as the area views stream theirs;
+    // otherwise they are read whole before the list is filled.
+    std::u16string streamed_statement;
 
   protected:
     void BuildForm() override;

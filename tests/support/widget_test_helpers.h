@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include "shell/control_id.h"
+#include "shell/list_fill.h"
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -75,7 +77,22 @@ struct WidgetTestHelpers {
         view.release();
         typed->Start();
         typed->show();
+        WaitForFill(typed);
         return std::unique_ptr<View>(typed);
+    }
+
+    // Lets the event loop run until every list of the form that fills from the database has
+    // filled (at once when none is filling); fails the test after ten seconds.
+    static void WaitForFill(const QWidget* form) {
+        const auto filling = [form] {
+            const QList<CListFill*> fills = form->findChildren<CListFill*>();
+            return std::any_of(fills.begin(), fills.end(),
+                               [](const CListFill* fill) { return fill->Running(); });
+        };
+        if (filling()) {
+            EXPECT_TRUE(QTest::qWaitFor([&filling] { return !filling(); }, 10000))
+                << "the list did not fill";
+        }
     }
 
     // Clicks a button of the form: a push button unless another kind is named.
@@ -84,6 +101,7 @@ struct WidgetTestHelpers {
         auto* button = FindControl<Button>(form, id);
         ASSERT_TRUE(button != nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
+        WaitForFill(form);
     }
 
     // Clicks a push button that must be enabled: a disabled one would ignore the click.
@@ -92,6 +110,7 @@ struct WidgetTestHelpers {
         ASSERT_TRUE(button != nullptr) << id;
         ASSERT_TRUE(button->isEnabled()) << id;
         QTest::mouseClick(button, Qt::LeftButton);
+        WaitForFill(form);
     }
 
     static bool Enabled(const QWidget* form, int id) { return FindControl(form, id)->isEnabled(); }
@@ -166,5 +185,6 @@ struct WidgetTestHelpers {
         const int index = list->findData(code);
         ASSERT_GE(index, 0) << code;
         list->setCurrentIndex(index);
+        WaitForFill(form);
     }
 };

@@ -1,0 +1,194 @@
+#include "data/row_stream.h"
+
+#include <mysql.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "data/busy_scope.h"
+#include "data/db_connection.h"
+#include "data/db_result.h"
+#include "data/record.h"
+
+// What the reader and its owner share. The socket is a duplicate of the link's: shutting it down
+// stops the link whatever the reader is doing, and the duplicate stays ours until the reader ends,
+// so its number can never name another file.
+struct CRowStream::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<CRecord>> rows;
+    State state = State::kRunning;
+    bool cancelled = false;
+    bool finished = false;
+    int socket = -1;
+};
+
+namespace {
+
+// Readers whose owner went away before they ended; the program waits for them when it ends.
+class StoppedReaders {
+  public:
+    ~StoppedReaders() { JoinAll(); }
+
+    void Add(std::thread reader, std::function<bool()> finished) {
+        const std::lock_guard lock(mutex_);
+        // Readers that have ended by now are joined at once.
+        for (auto it = readers_.begin(); it != readers_.end();) {
+            if (it->finished()) {
+                it->thread.join();
+                it = readers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        readers_.push_back(Reader{std::move(reader), std::move(finished)});
+    }
+
+    void JoinAll() {
+        std::vector<Reader> readers;
+        {
+            const std::lock_guard lock(mutex_);
+            readers.swap(readers_);
+        }
+        for (Reader& reader : readers) {
+            reader.thread.join();
+        }
+    }
+
+  private:
+    struct Reader {
+        std::thread thread;
+        std::function<bool()> finished;
+    };
+    std::mutex mutex_;
+    std::vector<Reader> readers_;
+};
+
+StoppedReaders& Stopped() {
+    static StoppedReaders readers;
+    return readers;
+}
+
+}  // namespace
+
+CRowStream::CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record)
+    : shared_(std::make_shared<Shared>()) {
+    // Stopping the reader shuts its link down; a statement must then fail, not start again.
+    login.options.resend_reads = false;
+    // Make sure the client library is set up before a second thread uses it.
+    mysql_library_init(0, nullptr, nullptr);
+    reader_ = std::thread(
+        [shared = shared_, login = std::move(login), statement = std::move(statement),
+         make_record = std::move(make_record)] { Read(shared, login, statement, make_record); });
+}
+
+CRowStream::~CRowStream() {
+    Cancel();
+    const std::shared_ptr<Shared> shared = shared_;
+    Stopped().Add(std::move(reader_), [shared] {
+        const std::lock_guard lock(shared->mutex);
+        return shared->finished;
+    });
+}
+
+void CRowStream::Cancel() {
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->finished) {
+        return;
+    }
+    shared_->cancelled = true;
+    shared_->rows.clear();
+    if (shared_->socket >= 0) {
+        ::shutdown(shared_->socket, SHUT_RDWR);
+    }
+    shared_->changed.notify_all();
+}
+
+CRowStream::State CRowStream::Take(Batch& batch, std::size_t max) {
+    const std::lock_guard lock(shared_->mutex);
+    std::size_t taken = 0;
+    while (taken < max && !shared_->rows.empty()) {
+        batch.push_back(std::move(shared_->rows.front()));
+        shared_->rows.pop_front();
+        ++taken;
+    }
+    if (taken > 0) {
+        // The reader may be waiting for room.
+        shared_->changed.notify_all();
+    }
+    if (shared_->cancelled) {
+        return State::kCancelled;
+    }
+    return shared_->rows.empty() && shared_->finished ? shared_->state : State::kRunning;
+}
+
+void CRowStream::WaitForRows(int milliseconds) {
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
+        return !shared_->rows.empty() || shared_->finished || shared_->cancelled;
+    });
+}
+
+void CRowStream::WaitForStoppedReaders() {
+    Stopped().JoinAll();
+}
+
+void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& login,
+                      const std::u16string& statement, const MakeRecord& make_record) {
+    mysql_thread_init();
+    CBusyScope::IgnoreThisThread();
+    State outcome = State::kFailed;
+    {
+        const std::unique_ptr<CDbConnection> connection = login.Open();
+        bool go_on = connection->IsConnected();
+        if (!go_on) {
+            outcome = State::kUnreachable;
+        } else {
+            const std::lock_guard lock(shared->mutex);
+            go_on = !shared->cancelled;
+            const int socket = connection->Socket();
+            shared->socket = go_on && socket >= 0 ? ::dup(socket) : -1;
+        }
+        if (go_on) {
+            CDbResult result = connection->Query(statement);
+            bool ended = static_cast<bool>(result);
+            while (ended) {
+                std::unique_ptr<CRecord> row = make_record();
+                if (!result.FillNext(*row)) {
+                    break;
+                }
+                std::unique_lock lock(shared->mutex);
+                shared->changed.wait(lock, [&shared] {
+                    return shared->cancelled || shared->rows.size() < kQueueLimit;
+                });
+                if (shared->cancelled) {
+                    ended = false;
+                    break;
+                }
+                shared->rows.push_back(std::move(row));
+                shared->changed.notify_all();
+            }
+            if (ended && result.Error() == 0) {
+                outcome = State::kDone;
+            }
+            // The result goes before its link; on a link shut down this reads nothing more.
+            result.Release();
+        }
+    }
+    {
+        const std::lock_guard lock(shared->mutex);
+        if (shared->socket >= 0) {
+            ::close(shared->socket);
+            shared->socket = -1;
+        }
+        shared->state = shared->cancelled ? State::kCancelled : outcome;
+        shared->finished = true;
+        shared->changed.notify_all();
+    }
+    mysql_thread_end();
+}

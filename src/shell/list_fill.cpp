@@ -1,0 +1,82 @@
+#include "shell/list_fill.h"
+
+#include <utility>
+
+#include "data/db_session.h"
+#include "data/record.h"
+#include "shell/message_box.h"
+
+namespace {
+
+// Rows taken from the reader at a time, between looks at the clock.
+constexpr std::size_t kBatchRows = 200;
+
+constexpr int kServerUnreachableString = 300;
+constexpr int kListReadFailedString = 301;
+
+}  // namespace
+
+CListFill::CListFill(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, &CListFill::Turn);
+}
+
+CListFill::~CListFill() {
+    Stop();
+}
+
+void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_record,
+                      EachRow each_row, Ended ended, Progress progress) {
+    Stop();
+    each_row_ = std::move(each_row);
+    ended_ = std::move(ended);
+    progress_ = std::move(progress);
+    rows_ = 0;
+    stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
+                                           std::move(make_record));
+    timer_.start();
+}
+
+void CListFill::TellFailure(QWidget* owner, bool reachable) {
+    ShowMessage(owner, reachable ? kListReadFailedString : kServerUnreachableString,
+                MessageButtons::kOk, MessageIcon::kWarning);
+}
+
+void CListFill::Stop() {
+    timer_.stop();
+    stream_.reset();
+    each_row_ = nullptr;
+    ended_ = nullptr;
+    progress_ = nullptr;
+}
+
+void CListFill::Turn() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const int before = rows_;
+    CRowStream::State state = CRowStream::State::kRunning;
+    CRowStream::Batch batch;
+    do {
+        batch.clear();
+        state = stream_->Take(batch, kBatchRows);
+        for (const std::unique_ptr<CRecord>& row : batch) {
+            each_row_(*row);
+            ++rows_;
+        }
+    } while (!batch.empty() && state == CRowStream::State::kRunning && clock.elapsed() < kSliceMs);
+    if (rows_ != before && progress_) {
+        progress_(rows_);
+    }
+    if (stream_ == nullptr || state == CRowStream::State::kRunning) {
+        return;
+    }
+    // The callbacks may start another fill: this one is over before they are told.
+    Ended ended = std::move(ended_);
+    Stop();
+    if (ended && state != CRowStream::State::kCancelled) {
+        ended(state);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/row_stream.h"
+
+class CRecord;
+class QWidget;
+
+// Fills a list from the rows of a select as they arrive. The rows are read by a CRowStream on a
+// thread of its own; every few milliseconds the rows that have arrived are handed to the line
+// filler here, on the interface thread, for at most kSliceMs at a time, so the window keeps
+// answering however long the list is. Starting again or stopping drops the rows still to come.
+class CListFill : public QObject {
+    Q_OBJECT
+  public:
+    // The longest the interface thread spends on lines in one turn, and the pause between turns.
+    static constexpr int kSliceMs = 25;
+    static constexpr int kPollMs = 5;
+
+    using EachRow = std::function<void(const CRecord&)>;
+    // Told once the rows have ended: kDone, or why they stopped (never kCancelled: a stopped fill
+    // tells nothing).
+    using Ended = std::function<void(CRowStream::State)>;
+    // Told after each turn that added lines, with the number of rows handed over so far.
+    using Progress = std::function<void(int rows)>;
+
+    explicit CListFill(QObject* parent = nullptr);
+    ~CListFill() override;
+
+    // Starts reading the statement with the session's login; a fill under way is stopped first.
+    void Start(std::u16string statement, CRowStream::MakeRecord make_record, EachRow each_row,
+               Ended ended, Progress progress = {});
+    void Stop();
+    bool Running() const { return stream_ != nullptr; }
+
+    // Tells the operator why a list is not there: the server could not be reached, or the rows
+    // stopped before their end (a list that looks complete must never be a cut-off one).
+    static void TellFailure(QWidget* owner, bool reachable);
+
+  private:
+    void Turn();
+
+    QTimer timer_;
+    std::unique_ptr<CRowStream> stream_;
+    EachRow each_row_;
+    Ended ended_;
+    Progress progress_;
+    int rows_ = 0;
+};
