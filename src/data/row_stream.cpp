@@ -22,6 +22,8 @@ struct CRowStream::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::unique_ptr<CRecord>> rows;
+    // Records given back, for the reader to fill again.
+    std::vector<std::unique_ptr<CRecord>> spent;
     State state = State::kRunning;
     bool cancelled = false;
     bool finished = false;
@@ -127,6 +129,19 @@ CRowStream::State CRowStream::Take(Batch& batch, std::size_t max) {
     return shared_->rows.empty() && shared_->finished ? shared_->state : State::kRunning;
 }
 
+void CRowStream::GiveBack(Batch& batch) {
+    {
+        const std::lock_guard lock(shared_->mutex);
+        if (!shared_->finished && !shared_->cancelled) {
+            for (std::unique_ptr<CRecord>& record : batch) {
+                shared_->spent.push_back(std::move(record));
+            }
+        }
+    }
+    // Records the reader no longer wants go here.
+    batch.clear();
+}
+
 void CRowStream::WaitForRows(int milliseconds) {
     std::unique_lock lock(shared_->mutex);
     shared_->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
@@ -157,8 +172,11 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
         if (go_on) {
             CDbResult result = connection->Query(statement);
             bool ended = static_cast<bool>(result);
+            std::unique_ptr<CRecord> row;
             while (ended) {
-                std::unique_ptr<CRecord> row = make_record();
+                if (row == nullptr) {
+                    row = make_record();
+                }
                 if (!result.FillNext(*row)) {
                     break;
                 }
@@ -171,6 +189,11 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
                     break;
                 }
                 shared->rows.push_back(std::move(row));
+                // A record given back is filled next, overwriting every column of the result.
+                if (!shared->spent.empty()) {
+                    row = std::move(shared->spent.back());
+                    shared->spent.pop_back();
+                }
                 shared->changed.notify_all();
             }
             if (ended && result.Error() == 0) {
@@ -188,6 +211,8 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
         }
         shared->state = shared->cancelled ? State::kCancelled : outcome;
         shared->finished = true;
+        // Records given back are freed here, on this thread.
+        shared->spent.clear();
         shared->changed.notify_all();
     }
     mysql_thread_end();

@@ -42,6 +42,9 @@ class CRowStream {
     // Moves up to max waiting rows, in the statement's order, to the end of batch and returns the
     // state: a final state only once every row has been taken.
     State Take(Batch& batch, std::size_t max);
+    // Gives taken records back for the reader to fill again (empties batch): a long result then
+    // costs no allocation per row, and none of the records is freed on the taker's thread.
+    void GiveBack(Batch& batch);
     // Waits until a row is waiting, the rows have ended, or the time has passed.
     void WaitForRows(int milliseconds);
     void Cancel();

@@ -60,14 +60,16 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FromUtf8(const char* bytes, std::size_t length) {
-    std::u16string text;
-    text.reserve(length);
+    // Each byte gives at most one code unit (four bytes give two): the text is written in place
+    // and cut to what was written.
+    std::u16string text(length, u'\0');
+    char16_t* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     while (i < length) {
         const unsigned lead = in[i];
         if (lead < 0x80) {
-            text.push_back(static_cast<char16_t>(lead));
+            *out++ = static_cast<char16_t>(lead);
             ++i;
             continue;
         }
@@ -87,7 +89,7 @@ std::u16string FromUtf8(const char* bytes, std::size_t length) {
             code = lead & 0x07;
             minimum = 0x10000;
         } else {
-            text.push_back(u'\uFFFD');
+            *out++ = u'\uFFFD';
             ++i;
             continue;
         }
@@ -101,19 +103,20 @@ std::u16string FromUtf8(const char* bytes, std::size_t length) {
             }
         }
         if (!valid || code < minimum || code > 0x10FFFF) {
-            text.push_back(u'\uFFFD');
+            *out++ = u'\uFFFD';
             ++i;
             continue;
         }
         if (code >= 0x10000) {
             code -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (code >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
         } else {
-            text.push_back(static_cast<char16_t>(code));
+            *out++ = static_cast<char16_t>(code);
         }
         i += static_cast<std::size_t>(extra) + 1;
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 

@@ -30,6 +30,7 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
       email_(new QLineEdit(this)),
       members_(new CReportList(this)),
       fill_(new CListFill(this)) {
+    fill_->BatchInto(&members_->Lines());
     setWindowTitle(QStringLiteral("论坛用户查询"));
     SetControlId(name_, kNameId);
     SetControlId(email_, kEmailId);

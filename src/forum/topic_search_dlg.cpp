@@ -30,6 +30,7 @@ CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
       to_(new CUnixDateEdit(this)),
       topics_(new CReportList(this)),
       fill_(new CListFill(this)) {
+    fill_->BatchInto(&topics_->Lines());
     setWindowTitle(QStringLiteral("论坛贴查询"));
     SetControlId(from_, kFromId);
     SetControlId(to_, kToId);

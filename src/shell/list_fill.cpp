@@ -4,6 +4,7 @@
 
 #include "data/db_session.h"
 #include "data/record.h"
+#include "shell/list_model.h"
 #include "shell/message_box.h"
 
 namespace {
@@ -34,7 +35,7 @@ void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_reco
     rows_ = 0;
     stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
                                            std::move(make_record));
-    timer_.start();
+    timer_.start(kPollMs);
 }
 
 void CListFill::TellFailure(QWidget* owner, bool reachable) {
@@ -59,14 +60,24 @@ void CListFill::Turn() {
     const int before = rows_;
     CRowStream::State state = CRowStream::State::kRunning;
     CRowStream::Batch batch;
+    if (lines_ != nullptr) {
+        lines_->BeginAppend();
+    }
     do {
-        batch.clear();
+        stream_->GiveBack(batch);
         state = stream_->Take(batch, kBatchRows);
         for (const std::unique_ptr<CRecord>& row : batch) {
             each_row_(*row);
             ++rows_;
         }
     } while (!batch.empty() && state == CRowStream::State::kRunning && clock.elapsed() < kSliceMs);
+    if (lines_ != nullptr) {
+        lines_->EndAppend();
+    }
+    // Rows still waiting are taken as soon as the events that came meanwhile are handled; an
+    // empty queue is looked at again after a pause.
+    const bool more_waiting = batch.size() == kBatchRows;
+    timer_.setInterval(more_waiting ? 0 : kPollMs);
     if (rows_ != before && progress_) {
         progress_(rows_);
     }

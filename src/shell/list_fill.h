@@ -10,6 +10,7 @@
 
 #include "data/row_stream.h"
 
+class CListModel;
 class CRecord;
 class QWidget;
 
@@ -20,7 +21,9 @@ class QWidget;
 class CListFill : public QObject {
     Q_OBJECT
   public:
-    // The longest the interface thread spends on lines in one turn, and the pause between turns.
+    // The longest the interface thread spends on lines in one turn, and the pause before looking
+    // again at a reader that had nothing waiting (with rows waiting the next turn follows the
+    // events that came meanwhile).
     static constexpr int kSliceMs = 25;
     static constexpr int kPollMs = 5;
 
@@ -39,6 +42,8 @@ class CListFill : public QObject {
                Ended ended, Progress progress = {});
     void Stop();
     bool Running() const { return stream_ != nullptr; }
+    // The lines that the line filler appends to: each turn's lines then join them at once.
+    void BatchInto(CListModel* lines) { lines_ = lines; }
 
     // Tells the operator why a list is not there: the server could not be reached, or the rows
     // stopped before their end (a list that looks complete must never be a cut-off one).
@@ -48,6 +53,7 @@ class CListFill : public QObject {
     void Turn();
 
     QTimer timer_;
+    CListModel* lines_ = nullptr;
     std::unique_ptr<CRowStream> stream_;
     EachRow each_row_;
     Ended ended_;

@@ -67,11 +67,32 @@ Qt::ItemFlags CListModel::flags(const QModelIndex& index) const {
 }
 
 int CListModel::AppendRow(const QStringList& cells, std::int64_t item_data) {
+    if (holding_) {
+        held_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
+        return rowCount() + static_cast<int>(held_.size()) - 1;
+    }
     const int row = rowCount();
     beginInsertRows({}, row, row);
     lines_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
     endInsertRows();
     return row;
+}
+
+void CListModel::BeginAppend() {
+    holding_ = true;
+}
+
+void CListModel::EndAppend() {
+    holding_ = false;
+    if (held_.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(held_.size()) - 1);
+    lines_.insert(lines_.end(), std::make_move_iterator(held_.begin()),
+                  std::make_move_iterator(held_.end()));
+    held_.clear();
+    endInsertRows();
 }
 
 void CListModel::SetCells(int row, const QStringList& cells) {
@@ -109,6 +130,7 @@ void CListModel::RemoveRow(int row) {
 void CListModel::Clear() {
     beginResetModel();
     lines_.clear();
+    held_.clear();
     endResetModel();
 }
 

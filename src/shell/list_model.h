@@ -35,6 +35,11 @@ class CListModel : public QAbstractTableModel {
 
     // Appends a line; returns its index.
     int AppendRow(const QStringList& cells, std::int64_t item_data);
+    // Between these, appended lines are held back and join the list together at EndAppend, as one
+    // insertion that views and filters handle once: a long list fills faster. Until then they
+    // are not yet lines of the list (rowCount and the accessors do not see them).
+    void BeginAppend();
+    void EndAppend();
     void SetCells(int row, const QStringList& cells);
     void SetCell(int row, int column, const QString& text);
     void RemoveRow(int row);
@@ -80,6 +85,8 @@ class CListModel : public QAbstractTableModel {
 
     QStringList titles_;
     std::vector<Line> lines_;
+    std::vector<Line> held_;
+    bool holding_ = false;
     bool checkable_ = false;
     QString locked_reason_;
     int sort_column_ = -1;

@@ -97,6 +97,7 @@ void CManageView::Refresh() {
 bool CManageView::StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
                             std::function<void(const CRecord&)> each_row) {
     filling_ = true;
+    fill_->BatchInto(&list_->Lines());
     fill_->Start(
         std::move(statement), std::move(make_record), std::move(each_row),
         [this](CRowStream::State state) {
