@@ -104,6 +104,7 @@ Fill Measure(const std::function<CReportList*()>& start,
     loop.exec();
     fill.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     fill.memory_kib = PeakResidentKiB() - before_kib;
+
     fill.lines = list->Lines().rowCount();
     return fill;
 }
@@ -120,6 +121,7 @@ void Report(const char* what, int rows, std::size_t data_bytes, double client_se
     std::printf("  memory taken at the peak: %.1f MB = %.2f x the row data (target at most 1.5)\n",
                 static_cast<double>(fill.memory_kib) * 1024 / 1e6,
                 static_cast<double>(fill.memory_kib) * 1024 / static_cast<double>(data_bytes));
+
     std::printf("  longest event-loop stall while filling: %.1f ms (target at most 100 ms)\n",
                 fill.longest_stall_ms);
 }

@@ -31,7 +31,7 @@ class CRowStream {
     using MakeRecord = std::function<std::unique_ptr<CRecord>()>;
     using Batch = std::vector<std::unique_ptr<CRecord>>;
 
-    static constexpr std::size_t kQueueLimit = 4096;
+    static constexpr std::size_t kQueueLimit = 2048;
 
     // Starts reading at once. make_record gives an empty record of the table class for each row.
     CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record);

@@ -148,12 +148,8 @@ void CAlbumView::AfterRefresh() {
 }
 
 void CAlbumView::LoadAlbumSongs(int album_id) {
-    songs_->Lines().Clear();
-    CRecordList<CSongRecord> songs;
-    LoadSongsOfDisk(album_id, songs);
-    for (const CSongRecord& song : songs) {
-        song_rows_->InsertRow(song);
-    }
+    FillList<CSongRecord>(songs_, SongsOfDiskSql(album_id),
+                          [this](const CSongRecord& song) { song_rows_->InsertRow(song); });
 }
 
 void CAlbumView::AlbumsSelected(const QItemSelection& selected) {

@@ -73,11 +73,13 @@ bool LoadCategoryLevel(const std::vector<int>& parent_ids, CRecordList<CPhotoRec
     return CDbSession::Current().LoadRecordList(statement, list);
 }
 
+std::u16string AlbumsSql(int category_id) {
+    return std::u16string(kSelect) + u" where type=" + std::u16string(CPhotoRecord::kAlbumType) +
+           u" and pid=" + IntToText(category_id) + u" order by id";
+}
+
 bool LoadAlbums(int category_id, CRecordList<CPhotoRecord>& list) {
-    const std::u16string statement = std::u16string(kSelect) + u" where type=" +
-                                     std::u16string(CPhotoRecord::kAlbumType) + u" and pid=" +
-                                     IntToText(category_id) + u" order by id";
-    return CDbSession::Current().LoadRecordList(statement, list);
+    return CDbSession::Current().LoadRecordList(AlbumsSql(category_id), list);
 }
 
 bool CountCategoryContents(int category_id, CategoryContents& contents) {

@@ -42,6 +42,8 @@ bool LoadCategoryLevel(const std::vector<int>& parent_ids, CRecordList<CPhotoRec
 
 // The albums of one category in id order; appended.
 bool LoadAlbums(int category_id, CRecordList<CPhotoRecord>& list);
+// The select of those albums.
+std::u16string AlbumsSql(int category_id);
 
 // What a category holds: its sub-categories and its albums, as stored now.
 struct CategoryContents {

@@ -122,15 +122,12 @@ void CPhotoView::TreeSelectionChanged() {
 }
 
 void CPhotoView::ListAlbums(int category_id) {
-    list_->Lines().Clear();
     if (category_id == 0) {
+        ClearList(list_);
         return;
     }
-    CRecordList<CPhotoRecord> albums;
-    LoadAlbums(category_id, albums);
-    for (const CPhotoRecord& album : albums) {
-        InsertRow(album);
-    }
+    FillList<CPhotoRecord>(list_, AlbumsSql(category_id),
+                           [this](const CPhotoRecord& album) { InsertRow(album); });
 }
 
 QStringList CPhotoView::RowCells(const CRecord& record) const {

@@ -53,7 +53,10 @@ std::u16string CPollOptionRecord::DeleteSql() const {
     return SqlFormat(kDelete, {std::int64_t{GetInt(u"id")}});
 }
 
+std::u16string PollOptionsSql(int vote_id) {
+    return SqlFormat(kSelectOfPoll, {std::int64_t{vote_id}});
+}
+
 bool LoadPollOptions(CRecordList<CPollOptionRecord>& list, int vote_id) {
-    return CDbSession::Current().LoadRecordList(SqlFormat(kSelectOfPoll, {std::int64_t{vote_id}}),
-                                                list);
+    return CDbSession::Current().LoadRecordList(PollOptionsSql(vote_id), list);
 }

@@ -25,3 +25,5 @@ class CPollOptionRecord : public CRecord {
 
 // The options of one poll in the server's order; appended.
 bool LoadPollOptions(CRecordList<CPollOptionRecord>& list, int vote_id);
+// The select of those options.
+std::u16string PollOptionsSql(int vote_id);

@@ -174,12 +174,9 @@ bool CPollView::RunOptionEditor(std::int64_t& id) {
 }
 
 void CPollView::LoadOptions(int poll_id) {
-    options_->Lines().Clear();
-    CRecordList<CPollOptionRecord> options;
-    LoadPollOptions(options, poll_id);
-    for (const CPollOptionRecord& option : options) {
-        option_rows_->InsertRow(option);
-    }
+    FillList<CPollOptionRecord>(
+        options_, PollOptionsSql(poll_id),
+        [this](const CPollOptionRecord& option) { option_rows_->InsertRow(option); });
 }
 
 void CPollView::PollsSelected(const QItemSelection& selected) {

@@ -4,6 +4,13 @@
 
 #include "shell/search_text.h"
 
+namespace {
+
+// Separates the cells of a line's text (a control character that typed text does not hold).
+constexpr QChar kCellSeparator(0x1F);
+
+}  // namespace
+
 CListModel::CListModel(QObject* parent) : QAbstractTableModel(parent) {
     collator_.setCaseSensitivity(Qt::CaseSensitive);
 }
@@ -31,7 +38,7 @@ QVariant CListModel::data(const QModelIndex& index, int role) const {
         return locked_reason_;
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return index.column() < line.cells.size() ? line.cells[index.column()] : QString();
+        return CellOf(line, index.column()).toString();
     }
     if (role == Qt::CheckStateRole && checkable_ && index.column() == 0) {
         return line.checked ? Qt::Checked : Qt::Unchecked;
@@ -68,12 +75,12 @@ Qt::ItemFlags CListModel::flags(const QModelIndex& index) const {
 
 int CListModel::AppendRow(const QStringList& cells, std::int64_t item_data) {
     if (holding_) {
-        held_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
+        held_.push_back(MakeLine(cells, item_data));
         return rowCount() + static_cast<int>(held_.size()) - 1;
     }
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    lines_.push_back(Line{cells, item_data, false, SearchTextOf(cells)});
+    lines_.push_back(MakeLine(cells, item_data));
     endInsertRows();
     return row;
 }
@@ -100,8 +107,9 @@ void CListModel::SetCells(int row, const QStringList& cells) {
         return;
     }
     Line& line = lines_[static_cast<std::size_t>(row)];
-    line.cells = cells;
-    line.search = SearchTextOf(cells);
+    const bool checked = line.checked;
+    line = MakeLine(cells, line.item_data);
+    line.checked = checked;
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
 }
 
@@ -109,12 +117,15 @@ void CListModel::SetCell(int row, int column, const QString& text) {
     if (row < 0 || row >= rowCount() || column < 0) {
         return;
     }
-    QStringList& cells = lines_[static_cast<std::size_t>(row)].cells;
+    Line& line = lines_[static_cast<std::size_t>(row)];
+    QStringList cells = CellsOf(line);
     while (cells.size() <= column) {
         cells.append(QString());
     }
     cells[column] = text;
-    lines_[static_cast<std::size_t>(row)].search = SearchTextOf(cells);
+    const bool checked = line.checked;
+    line = MakeLine(cells, line.item_data);
+    line.checked = checked;
     emit dataChanged(index(row, column), index(row, column));
 }
 
@@ -138,8 +149,14 @@ QString CListModel::Cell(int row, int column) const {
     if (row < 0 || row >= rowCount()) {
         return {};
     }
-    const QStringList& cells = lines_[static_cast<std::size_t>(row)].cells;
-    return column >= 0 && column < cells.size() ? cells[column] : QString();
+    return CellOf(lines_[static_cast<std::size_t>(row)], column).toString();
+}
+
+QStringView CListModel::CellView(int row, int column) const {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    return CellOf(lines_[static_cast<std::size_t>(row)], column);
 }
 
 std::int64_t CListModel::ItemData(int row) const {
@@ -169,22 +186,70 @@ int CListModel::FindItemData(std::int64_t key) const {
     return -1;
 }
 
-namespace {
+CListModel::Line CListModel::MakeLine(const QStringList& cells, std::int64_t item_data) {
+    Line line;
+    line.item_data = item_data;
+    QString joined = cells.join(kCellSeparator);
+    const bool odd = std::any_of(cells.begin(), cells.end(),
+                                 [](const QString& cell) { return cell.contains(kCellSeparator); });
+    auto extra = std::make_unique<LineExtra>();
+    if (odd) {
+        // The separator inside a cell would split it: these cells are kept as they are, and
+        // their separators do not count as text to find.
+        extra->odd_cells = cells;
+        QStringList plain = cells;
+        for (QString& cell : plain) {
+            cell.replace(kCellSeparator, QLatin1Char(' '));
+        }
+        joined = plain.join(kCellSeparator);
+    } else {
+        line.text = joined;
+    }
+    QString search = FoldForSearch(joined);
+    // A text that folding leaves alone is its own search text (the same storage).
+    if (odd || !search.isSharedWith(joined)) {
+        extra->search = std::move(search);
+        line.extra = std::move(extra);
+    }
+    return line;
+}
 
-// Separates the cells of a line's search text: a text that runs across two cells finds nothing.
-constexpr QChar kCellSeparator(0x1F);
+const QString& CListModel::SearchOf(const Line& line) {
+    return line.extra != nullptr ? line.extra->search : line.text;
+}
 
-}  // namespace
+QStringList CListModel::CellsOf(const Line& line) {
+    if (line.extra != nullptr && !line.extra->odd_cells.isEmpty()) {
+        return line.extra->odd_cells;
+    }
+    return line.text.split(kCellSeparator);
+}
 
-QString CListModel::SearchTextOf(const QStringList& cells) {
-    return FoldForSearch(cells.join(kCellSeparator));
+QStringView CListModel::CellOf(const Line& line, int column) {
+    if (column < 0) {
+        return {};
+    }
+    if (line.extra != nullptr && !line.extra->odd_cells.isEmpty()) {
+        const QStringList& cells = line.extra->odd_cells;
+        return column < cells.size() ? QStringView(cells[column]) : QStringView();
+    }
+    qsizetype start = 0;
+    for (int i = 0; i < column; ++i) {
+        start = line.text.indexOf(kCellSeparator, start);
+        if (start < 0) {
+            return {};
+        }
+        ++start;
+    }
+    const qsizetype end = line.text.indexOf(kCellSeparator, start);
+    return QStringView(line.text).mid(start, end < 0 ? line.text.size() - start : end - start);
 }
 
 bool CListModel::LineContains(int row, const QString& needle) const {
     if (row < 0 || row >= rowCount() || needle.contains(kCellSeparator)) {
         return false;
     }
-    return lines_[static_cast<std::size_t>(row)].search.contains(needle);
+    return SearchOf(lines_[static_cast<std::size_t>(row)]).contains(needle);
 }
 
 void CListModel::SortByColumn(int column) {
@@ -219,16 +284,14 @@ void CListModel::Reorder(int column) {
         }
         std::vector<QString> keys(lines_.size());
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const QStringList& cells = lines_[i].cells;
-            keys[i] = column < cells.size() ? cells[column].left(kCompareLength) : QString();
+            keys[i] = CellOf(lines_[i], column).left(kCompareLength).toString();
         }
         const bool descending = sort_order_ == Qt::DescendingOrder;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const int result = collator_.compare(keys[a], keys[b]);
             return descending ? result > 0 : result < 0;
         });
-        std::vector<Line> sorted;
-        sorted.reserve(lines_.size());
+        std::deque<Line> sorted;
         std::vector<int> new_position(lines_.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             sorted.push_back(std::move(lines_[order[i]]));

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 // The lines of a report list: texts per column, the row's item data (its record's key) and an
@@ -46,6 +48,8 @@ class CListModel : public QAbstractTableModel {
     void Clear();
 
     QString Cell(int row, int column) const;
+    // The same text without a copy; valid until the line changes.
+    QStringView CellView(int row, int column) const;
     std::int64_t ItemData(int row) const;
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
@@ -70,21 +74,35 @@ class CListModel : public QAbstractTableModel {
     void RowsReordered(const std::vector<int>& new_rows);
 
   private:
-    struct Line {
-        QStringList cells;
-        std::int64_t item_data = 0;
-        bool checked = false;
-        // The cells as filters compare them, folded and joined by a separator no typed text
-        // holds. Made with the line, so that typing into a filter only searches.
+    // What few lines need beside their text.
+    struct LineExtra {
+        // The cells, when one of them holds the separator.
+        QStringList odd_cells;
+        // The form filters compare, when folding changed the text.
         QString search;
     };
+    // A long list holds many lines, so a line is small: its cells are one text, joined by a
+    // separator, and it holds more only when it needs to.
+    struct Line {
+        // The cells joined by kCellSeparator; empty when a cell holds the separator itself.
+        QString text;
+        std::unique_ptr<const LineExtra> extra;
+        std::int64_t item_data = 0;
+        bool checked = false;
+    };
 
-    static QString SearchTextOf(const QStringList& cells);
+    static Line MakeLine(const QStringList& cells, std::int64_t item_data);
+    // The cells as filters compare them: the joined text folded (a text that runs across two
+    // cells finds nothing). Made with the line, so that typing into a filter only searches.
+    static const QString& SearchOf(const Line& line);
+    static QStringList CellsOf(const Line& line);
+    static QStringView CellOf(const Line& line, int column);
 
     void Reorder(int column);
 
     QStringList titles_;
-    std::vector<Line> lines_;
+    // A deque: a long list grows without copying its lines to a larger block.
+    std::deque<Line> lines_;
     std::vector<Line> held_;
     bool holding_ = false;
     bool checkable_ = false;

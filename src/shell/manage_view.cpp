@@ -83,6 +83,9 @@ void CManageView::Refresh() {
     // A fill under way stops here: its remaining rows never reach the new list.
     fill_->Stop();
     filling_ = false;
+    for (const auto& [list, fill] : list_fills_) {
+        fill->Stop();
+    }
     if (list_ == nullptr) {
         FinishRefresh(true, true);
         return;
@@ -112,6 +115,42 @@ bool CManageView::StartFill(std::u16string statement, CRowStream::MakeRecord mak
             }
         });
     return true;
+}
+
+CListFill* CManageView::FillOf(CReportList* list) {
+    for (const auto& [filled, fill] : list_fills_) {
+        if (filled == list) {
+            return fill;
+        }
+    }
+    auto* fill = new CListFill(this);
+    fill->BatchInto(&list->Lines());
+    list_fills_.emplace_back(list, fill);
+    return fill;
+}
+
+void CManageView::StartListFill(CReportList* list, std::u16string statement,
+                                CRowStream::MakeRecord make_record,
+                                std::function<void(const CRecord&)> each_row) {
+    CListFill* fill = FillOf(list);
+    fill->Stop();
+    list->Lines().Clear();
+    fill->Start(std::move(statement), std::move(make_record), std::move(each_row),
+                [this, list](CRowStream::State state) {
+                    if (state != CRowStream::State::kDone) {
+                        list->Lines().Clear();
+                        CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
+                    } else {
+                        list->ApplySort();
+                    }
+                    list->FitColumns();
+                    UpdateDependents();
+                });
+}
+
+void CManageView::ClearList(CReportList* list) {
+    FillOf(list)->Stop();
+    list->Lines().Clear();
 }
 
 void CManageView::FinishRefresh(bool loaded, bool reachable) {

@@ -107,6 +107,21 @@ class CManageView : public QWidget {
     // A line of the main list was activated (double-click or Enter); the default edits it.
     virtual void ActivateRow(int row);
 
+    // Fills a list of the form outside a refresh (the lines of a selection): the list is emptied
+    // and the statement's rows reach visit on this thread as they are read. A fill of the same
+    // list under way stops first, and so does every one at a refresh; a failed fill empties the
+    // list and says so.
+    template <typename Record, typename Visit>
+    void FillList(CReportList* list, std::u16string statement, Visit visit) {
+        StartListFill(
+            list, std::move(statement), [] { return std::make_unique<Record>(); },
+            [visit = std::move(visit)](const CRecord& row) {
+                visit(static_cast<const Record&>(row));
+            });
+    }
+    // Empties the list, stopping its fill.
+    void ClearList(CReportList* list);
+
     // --- placement helpers, in dialog units ---
     // The spacing of the standard form: the margin round it, the size of its bottom-row buttons
     // and the gap between neighbouring controls.
@@ -152,6 +167,10 @@ class CManageView : public QWidget {
   private:
     bool StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
                    std::function<void(const CRecord&)> each_row);
+    void StartListFill(CReportList* list, std::u16string statement,
+                       CRowStream::MakeRecord make_record,
+                       std::function<void(const CRecord&)> each_row);
+    CListFill* FillOf(CReportList* list);
     // The end of a refresh: the sort again, the column widths, the count lines.
     void FinishRefresh(bool loaded, bool reachable);
     void BindKeys();
@@ -182,6 +201,8 @@ class CManageView : public QWidget {
     std::unique_ptr<CRowActions> rows_;
     CListFill* fill_ = nullptr;
     bool filling_ = false;
+    // The fills of FillList, one per list.
+    std::vector<std::pair<CReportList*, CListFill*>> list_fills_;
     std::vector<Dependent> selection_dependents_;
     std::vector<ListKeys> list_keys_;
     QLabel* count_line_ = nullptr;

@@ -37,7 +37,7 @@ constexpr int kCapCharacters = 30;
 constexpr std::size_t kMeasuredCells = 4;
 
 // A quick guess of a text's width in narrow characters: wide (CJK) characters count twice.
-int EstimatedWidth(const QString& text) {
+int EstimatedWidth(QStringView text) {
     int width = 0;
     for (const QChar c : text) {
         width += c.unicode() >= 0x1100 ? 2 : 1;
@@ -350,7 +350,7 @@ int CReportList::FittedWidth(int column) const {
     widest.fill({-1, -1});
     const int count = model_.rowCount();
     for (int line = 0; line < count; ++line) {
-        const int estimate = EstimatedWidth(model_.Cell(line, column));
+        const int estimate = EstimatedWidth(model_.CellView(line, column));
         if (estimate > widest.back().first) {
             widest.back() = {estimate, line};
             std::sort(widest.begin(), widest.end(), std::greater<>());

@@ -39,6 +39,7 @@ class AlbumViewTest : public MusicViewTest {
     QComboBox* Kinds() const { return FindControl<QComboBox>(view_, CAlbumView::kKindId); }
     void SelectAlbum(const QString& name) {
         view_->List()->SelectRow(static_cast<int>(Albums().indexOf(name)));
+        WaitForFill(view_);
     }
 
     int houniao_ = 0;

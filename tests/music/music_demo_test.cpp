@@ -48,6 +48,7 @@ TEST_F(MusicDemoTest, EveryMusicCommandOpensAFilledViewWhoseEditorsShowTheRows) 
         if (auto* albums = qobject_cast<CAlbumView*>(view)) {
             EXPECT_EQ(FindControl<QLabel>(albums, CAlbumView::kCountId)->text(),
                       QStringLiteral("共6张专辑"));
+            WaitForFill(albums);
             EditFirstLine(albums->Songs(), QStringLiteral("album songs"));
         }
     }

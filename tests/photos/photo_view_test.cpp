@@ -33,7 +33,10 @@ class PhotoViewTest : public PhotosGuiTest {
 
     CGalleryTreeWidget* Tree() const { return view_->Tree(); }
     QTreeWidgetItem* Node(int id) const { return Tree()->FindNode(id); }
-    void Select(int id) const { Tree()->setCurrentItem(Node(id)); }
+    void Select(int id) const {
+        Tree()->setCurrentItem(Node(id));
+        WaitForFill(view_);
+    }
     QStringList Albums(int column = 0) const { return Column(view_->List(), column); }
     static QStringList Children(const QTreeWidgetItem* node) {
         QStringList names;

@@ -130,6 +130,7 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     OpenView();
 
     view_->List()->SelectRow(1);
+    WaitForFill(view_);
     EXPECT_EQ(SwitchLabel(), QStringLiteral("启用投票"));
     EXPECT_EQ(Column(view_->Options(), 0), (QStringList{"乙", "丙"}));
     EXPECT_EQ(Line(view_->Options(), 1), (QStringList{"丙", "3", "30"}));
@@ -153,6 +154,7 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     EXPECT_EQ(StoredRow(u"votes", second).GetInt(u"enable"), 0);
 
     view_->List()->SelectRow(0);
+    WaitForFill(view_);
     EXPECT_EQ(SwitchLabel(), QStringLiteral("禁用投票"));
     EXPECT_EQ(Column(view_->Options(), 0), QStringList{"甲"});
     EXPECT_FALSE(Enabled(CPollView::kEditOptionId));
@@ -175,6 +177,7 @@ TEST_F(PollViewTest, AFailedSwitchLeavesTheLine) {
     AddPoll(u"投票", 0, 1);
     OpenView();
     view_->List()->SelectRow(0);
+    WaitForFill(view_);
     ASSERT_TRUE(
         Db().Execute(u"create trigger votes_keep before update on votes for each row "
                      u"signal sqlstate '45000'"));
@@ -222,6 +225,7 @@ TEST_F(PollViewTest, EditingAPollKeepsItsStartTimeAndOtherFlagBits) {
     const int id = AddPoll(u"七", 7, 1);
     OpenView();
     view_->List()->SelectRow(0);
+    WaitForFill(view_);
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(FindControl<QLineEdit>(&dialog, CPollDlg::kNameId)->text(), QStringLiteral("七"));
         EXPECT_TRUE(Checked(dialog, CPollDlg::kMultipleChoiceId));
@@ -310,6 +314,7 @@ TEST_F(PollViewTest, OptionsAreAddedEditedAndDeletedUnderTheSelectedPoll) {
     const int kept = AddOption(poll, u"原有", 4, 99);
     OpenView();
     view_->List()->SelectRow(1);
+    WaitForFill(view_);
 
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("投票选项信息"));

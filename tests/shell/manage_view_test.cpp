@@ -67,6 +67,49 @@ TEST_F(ManageViewTest, SortingComparesOnlyTheFirst31Characters) {
     EXPECT_EQ(model.ItemData(2), 2);
 }
 
+TEST_F(ManageViewTest, LinesGiveBackEveryCellAsItWasWhateverItHolds) {
+    const QStringList cases[] = {
+        {"Zavu 新歌", "", "a\nb\r\nc"},
+        {"", "", ""},
+        {QString::fromUtf16(u"\u00a0\U0001F3A4"), QString::fromUtf16(u"全\u001f角"), "x"},
+        {QString::fromUtf16(u"\u001f"), "", QString::fromUtf16(u"ＺＡＶＵ")},
+    };
+    CListModel model;
+    model.SetColumns({"a", "b", "c"});
+    for (const QStringList& cells : cases) {
+        model.AppendRow(cells, model.rowCount() + 1);
+    }
+    model.BeginAppend();
+    const int held = model.AppendRow(cases[0], 99);
+    EXPECT_EQ(model.rowCount(), 4);  // held back until EndAppend
+    model.EndAppend();
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.ItemData(held), 99);
+    const auto cells_of = [&model](int row) {
+        return QStringList{model.Cell(row, 0), model.Cell(row, 1), model.Cell(row, 2)};
+    };
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(cells_of(row), cases[row]) << row;
+        EXPECT_EQ(model.Cell(row, 3), QString()) << row;
+    }
+    // Filters find text within a cell, folded, and never across two cells.
+    EXPECT_TRUE(model.LineContains(0, QStringLiteral("zavu")));
+    EXPECT_TRUE(model.LineContains(3, QStringLiteral("zavu")));
+    EXPECT_FALSE(model.LineContains(0, QStringLiteral("歌a")));
+    EXPECT_TRUE(model.LineContains(2, QString::fromUtf16(u"\U0001F3A4")));
+    // Changing one cell keeps the others and the tick; sorting carries the cells along.
+    model.SetChecked(2, true);
+    model.SetCell(2, 1, QStringLiteral("新"));
+    EXPECT_EQ(cells_of(2), (QStringList{cases[2][0], "新", "x"}));
+    EXPECT_TRUE(model.IsChecked(2));
+    model.SetCells(3, {"only"});
+    EXPECT_EQ(cells_of(3), (QStringList{"only", "", ""}));
+    model.SortByColumn(2);
+    const int moved = model.FindItemData(4);
+    EXPECT_EQ(model.Cell(moved, 0), QStringLiteral("only"));
+    EXPECT_EQ(cells_of(model.FindItemData(1)), cases[0]);
+}
+
 TEST_F(ManageViewTest, AFailedLoadSaysSoInsteadOfShowingAnEmptyList) {
     // The rows cannot be read (the server refuses the statement): an empty list would look real.
     ASSERT_TRUE(CDbSession::Current().Execute(u"drop table probe"));
