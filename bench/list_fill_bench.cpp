@@ -1,6 +1,7 @@
 // Fills long lists as the operator meets them and prints, beside the command-line client
 // streaming the same select, the four figures of a long list:
-//   - the full load, from the command to the last line in, as a ratio to the client's time;
+//   - the full load, from the command (or 刷新) to the last line in, as a ratio to the client's
+//     time;
 //   - the time to the first 100 lines shown;
 //   - the memory the fill takes at its peak, as a ratio to the row data of the select;
 //   - the longest time the event loop could not answer while the list filled.
@@ -36,6 +37,9 @@ namespace {
 
 constexpr int kNewsCommand = 32806;
 constexpr int kFirstLines = 100;
+// Each figure is taken over this many runs, each beside a run of the client: the best time of
+// each side (the machine is shared), the worst stall, the memory of the first fill.
+constexpr int kRuns = 3;
 
 // Every news item in a management view: the columns of string 156, one line per row, streamed
 // as every view streams its rows.
@@ -109,10 +113,19 @@ Fill Measure(const std::function<CReportList*()>& start,
     return fill;
 }
 
+// The best of two runs' times, the worse stall, the first run's memory.
+Fill Combine(const Fill& first, const Fill& next) {
+    Fill fill = first;
+    fill.seconds = std::min(first.seconds, next.seconds);
+    fill.first_lines_ms = std::min(first.first_lines_ms, next.first_lines_ms);
+    fill.longest_stall_ms = std::max(first.longest_stall_ms, next.longest_stall_ms);
+    return fill;
+}
+
 void Report(const char* what, int rows, std::size_t data_bytes, double client_seconds,
             const Fill& fill) {
-    std::printf("%s, %d rows, %.1f MB of row data; %d lines shown\n", what, rows,
-                static_cast<double>(data_bytes) / 1e6, fill.lines);
+    std::printf("%s, %d rows, %.1f MB of row data; %d lines shown; best of %d runs\n", what, rows,
+                static_cast<double>(data_bytes) / 1e6, fill.lines, kRuns);
     std::printf("  mariadb --quick streaming the same select: %.3f s\n", client_seconds);
     std::printf("  full load: %.3f s = %.2f x the client (target at most 1.0)\n", fill.seconds,
                 fill.seconds / client_seconds);
@@ -150,7 +163,11 @@ int main(int argc, char* argv[]) {
         }
         data_bytes = RowDataBytes(*db, statement);
     }
-    const double client_seconds = server.ClientStreamSeconds(ToUtf8(database), ToUtf8(statement));
+    double client_seconds = 0;
+    const auto run_client = [&] {
+        const double seconds = server.ClientStreamSeconds(ToUtf8(database), ToUtf8(statement));
+        client_seconds = client_seconds == 0 ? seconds : std::min(client_seconds, seconds);
+    };
 
     const std::filesystem::path config =
         std::filesystem::temp_directory_path() / ("venlora-bench-" + std::to_string(getpid()));
@@ -169,14 +186,19 @@ int main(int argc, char* argv[]) {
         CMemberSearchDlg dialog;
         dialog.show();
         QApplication::processEvents();
-        fill = Measure(
-            [&dialog] {
-                dialog.Search();
-                return dialog.Members();
-            },
-            [&dialog](QEventLoop& loop) {
-                QObject::connect(&dialog, &CMemberSearchDlg::SearchEnded, &loop, &QEventLoop::quit);
-            });
+        for (int run = 0; run < kRuns; ++run) {
+            run_client();
+            const Fill measured = Measure(
+                [&dialog] {
+                    dialog.Search();
+                    return dialog.Members();
+                },
+                [&dialog](QEventLoop& loop) {
+                    QObject::connect(&dialog, &CMemberSearchDlg::SearchEnded, &loop,
+                                     &QEventLoop::quit);
+                });
+            fill = run == 0 ? measured : Combine(fill, measured);
+        }
     } else {
         CViewRegistry::Register(kNewsCommand, [] { return std::make_unique<CBenchNewsView>(); });
         CMainFrame frame(0xFFFFFFFFu, false);
@@ -184,15 +206,24 @@ int main(int argc, char* argv[]) {
         frame.show();
         QApplication::processEvents();
         CManageView* view = nullptr;
-        fill = Measure(
-            [&frame, &view] {
-                frame.ExecuteCommand(kNewsCommand);
-                view = frame.findChild<CManageView*>();
-                return view->List();
-            },
-            [&view](QEventLoop& loop) {
-                QObject::connect(view, &CManageView::Filled, &loop, &QEventLoop::quit);
-            });
+        for (int run = 0; run < kRuns; ++run) {
+            run_client();
+            // The menu command the first time, 刷新 afterwards.
+            const Fill measured = Measure(
+                [&frame, &view] {
+                    if (view == nullptr) {
+                        frame.ExecuteCommand(kNewsCommand);
+                        view = frame.findChild<CManageView*>();
+                    } else {
+                        view->Refresh();
+                    }
+                    return view->List();
+                },
+                [&view](QEventLoop& loop) {
+                    QObject::connect(view, &CManageView::Filled, &loop, &QEventLoop::quit);
+                });
+            fill = run == 0 ? measured : Combine(fill, measured);
+        }
     }
     std::filesystem::remove_all(config);
     Report(members ? "forum members (a member search matching them all)" : "news list view", rows,

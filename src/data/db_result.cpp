@@ -90,7 +90,7 @@ bool CDbResult::FillNext(CRecord& record) {
             } else if (row[i] == nullptr) {
                 (*values)[column.place].clear();
             } else {
-                (*values)[column.place] = FromUtf8(row[i], length);
+                AssignUtf8((*values)[column.place], row[i], length);
             }
         }
         return true;

@@ -60,9 +60,15 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FromUtf8(const char* bytes, std::size_t length) {
+    std::u16string text;
+    AssignUtf8(text, bytes, length);
+    return text;
+}
+
+void AssignUtf8(std::u16string& text, const char* bytes, std::size_t length) {
     // Each byte gives at most one code unit (four bytes give two): the text is written in place
     // and cut to what was written.
-    std::u16string text(length, u'\0');
+    text.resize(length);
     char16_t* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
@@ -117,7 +123,6 @@ std::u16string FromUtf8(const char* bytes, std::size_t length) {
         i += static_cast<std::size_t>(extra) + 1;
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
-    return text;
 }
 
 std::u16string FromUtf8(std::string_view bytes) {

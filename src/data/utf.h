@@ -20,6 +20,8 @@ std::string ToUtf8(std::u16string_view text);
 // to the lone code unit, so text written by EncodeUtf8 reads back unchanged.
 std::u16string FromUtf8(std::string_view bytes);
 std::u16string FromUtf8(const char* bytes, std::size_t length);
+// The same into an existing text, reusing its storage (rows read one after another).
+void AssignUtf8(std::u16string& text, const char* bytes, std::size_t length);
 
 // Decodes UTF-16 little-endian bytes; an odd last byte is dropped.
 std::u16string FromUtf16Le(std::string_view bytes);
