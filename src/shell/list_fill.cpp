@@ -63,21 +63,23 @@ void CListFill::Turn() {
     if (lines_ != nullptr) {
         lines_->BeginAppend();
     }
+    std::size_t taken = 0;
     do {
         stream_->GiveBack(batch);
         state = stream_->Take(batch, kBatchRows);
+        taken = batch.size();
         for (const std::unique_ptr<CRecord>& row : batch) {
             each_row_(*row);
             ++rows_;
         }
-    } while (!batch.empty() && state == CRowStream::State::kRunning && clock.elapsed() < kSliceMs);
+    } while (taken > 0 && state == CRowStream::State::kRunning && clock.elapsed() < kSliceMs);
+    stream_->GiveBack(batch);
     if (lines_ != nullptr) {
         lines_->EndAppend();
     }
     // Rows still waiting are taken as soon as the events that came meanwhile are handled; an
     // empty queue is looked at again after a pause.
-    const bool more_waiting = batch.size() == kBatchRows;
-    timer_.setInterval(more_waiting ? 0 : kPollMs);
+    timer_.setInterval(taken == kBatchRows ? 0 : kPollMs);
     if (rows_ != before && progress_) {
         progress_(rows_);
     }
