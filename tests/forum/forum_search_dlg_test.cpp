@@ -2,6 +2,7 @@
 #include "forum/member_search_dlg.h"
 #include "forum/topic_search_dlg.h"
 #include "forum/unix_date_edit.h"
+#include "shell/qt_text.h"
 #include "forum_view_test.h"
 
 namespace {
@@ -45,6 +46,22 @@ TEST_F(MemberSearchDlgTest, FieldsAreContainedTextsThatMustBothMatch) {
     for (const Case& c : cases) {
         EXPECT_EQ(Find(c.name, c.email), c.found) << c.name << " / " << c.email;
     }
+}
+
+TEST_F(MemberSearchDlgTest, AFailedSearchSaysSoInsteadOfFindingNobody) {
+    CMemberSearchDlg dialog;
+    Click(&dialog, CMemberSearchDlg::kSearchId);
+    ASSERT_EQ(dialog.Members()->Lines().rowCount(), 5);
+    // The server goes away: the next search finds nothing and must say why.
+    const std::u16string server = CDbSession::ServerName();
+    const int port = CDbSession::Port();
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    Click(&dialog, CMemberSearchDlg::kSearchId);
+    CDbSession::Reset();
+    CDbSession::SetServer(server, port);
+    EXPECT_EQ(dialog.Members()->Lines().rowCount(), 0);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(300)});
 }
 
 TEST_F(MemberSearchDlgTest, ListShowsNameAndMailAndStartsEmpty) {
