@@ -54,6 +54,13 @@ class NewsViewTest : public ArticlesViewTest {
         return StoredRow(u"news", id).GetString(column);
     }
     static QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+    // The server's own today, which the rows above are dated from (its time zone need not be
+    // this program's).
+    static QString ServerToday() {
+        CDbResult result = Db().Query(u"select DATE_FORMAT(CURDATE(), '%Y-%m-%d') as today");
+        CRecord row;
+        return result.FillNext(row) ? ToQString(row.GetString(u"today")) : QString();
+    }
 
     std::unique_ptr<CManageView> opened_;
     CNewsView* view_ = nullptr;
@@ -80,7 +87,7 @@ TEST_F(NewsViewTest, OpensOnTheLastWeekWithItsLines) {
     EXPECT_EQ(Cells(Column::kTitle), (QStringList{"一周前", "今天", "后天"}));
     EXPECT_EQ(Cells(Column::kKeyword), (QStringList{"演唱会", "", ""}));
     EXPECT_EQ(Cells(Column::kPublished), (QStringList{"是", "否", "否"}));
-    EXPECT_EQ(Cells(Column::kNewsDate)[1], Today());
+    EXPECT_EQ(Cells(Column::kNewsDate)[1], ServerToday());
     EXPECT_EQ(Cells(Column::kPostTime),
               (QStringList{"2008-05-01 12:34", "2009-10-11 09:08", "2008-05-01 12:34"}));
     EXPECT_EQ(Cells(Column::kPublisher)[0], QStringLiteral("发布者"));
