@@ -71,7 +71,12 @@ void AssignUtf8(std::u16string& text, const char* bytes, std::size_t length) {
     text.resize(length);
     char16_t* out = text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    // Numbers, codes and addresses are plain ASCII: a unit per byte, with no sequence to read.
     std::size_t i = 0;
+    while (i < length && in[i] < 0x80) {
+        *out++ = static_cast<char16_t>(in[i]);
+        ++i;
+    }
     while (i < length) {
         const unsigned lead = in[i];
         if (lead < 0x80) {

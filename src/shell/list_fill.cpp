@@ -77,9 +77,9 @@ void CListFill::Turn() {
     if (lines_ != nullptr) {
         lines_->EndAppend();
     }
-    // Rows still waiting are taken as soon as the events that came meanwhile are handled; an
-    // empty queue is looked at again after a pause.
-    timer_.setInterval(taken == kBatchRows ? 0 : kPollMs);
+    // While rows are flowing the next turn follows the events that came meanwhile; a reader that
+    // had nothing to give is looked at again after a pause.
+    timer_.setInterval(rows_ != before ? 0 : kPollMs);
     if (rows_ != before && progress_) {
         progress_(rows_);
     }

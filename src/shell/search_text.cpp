@@ -10,6 +10,13 @@ bool IsFullWidthLetterOrDigit(char16_t c) {
 bool NeedsFolding(const QString& text) {
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            // ASCII folds only its capitals.
+            if (unit >= u'A' && unit <= u'Z') {
+                return true;
+            }
+            continue;
+        }
         if (IsFullWidthLetterOrDigit(unit) || QChar::toCaseFolded(unit) != unit) {
             return true;
         }
