@@ -77,9 +77,9 @@ void CListFill::Turn() {
     if (lines_ != nullptr) {
         lines_->EndAppend();
     }
-    // While rows are flowing the next turn follows the events that came meanwhile; a reader that
-    // had nothing to give is looked at again after a pause.
-    timer_.setInterval(rows_ != before ? 0 : kPollMs);
+    // While rows pour in the next turn follows the events that came meanwhile; a reader with
+    // little or nothing to give is looked at again after a pause.
+    timer_.setInterval(rows_ - before >= static_cast<int>(kBatchRows) ? 0 : kPollMs);
     if (rows_ != before && progress_) {
         progress_(rows_);
     }
