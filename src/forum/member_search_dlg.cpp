@@ -30,7 +30,6 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
       email_(new QLineEdit(this)),
       members_(new CReportList(this)),
       fill_(new CListFill(this)) {
-    fill_->BatchInto(&members_->Lines());
     setWindowTitle(QStringLiteral("论坛用户查询"));
     SetControlId(name_, kNameId);
     SetControlId(email_, kEmailId);
@@ -71,23 +70,15 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
 
 void CMemberSearchDlg::Search() {
     const CMemberSearchRecord query(ToU16(name_->text()), ToU16(email_->text()), true);
-    members_->Lines().Clear();
     // A board can have a great many members: they arrive while the dialog stays usable.
-    fill_->Start(
-        query.SelectSql(), [] { return std::make_unique<CForumMemberRecord>(); },
+    fill_->StartListing(
+        members_, this, query.SelectSql(), [] { return std::make_unique<CForumMemberRecord>(); },
         [this](const CRecord& row) {
             const auto& member = static_cast<const CForumMemberRecord&>(row);
             members_->Lines().AppendRow({ToQString(member.Name()), ToQString(member.Email())},
                                         member.Id());
         },
-        [this](CRowStream::State state) {
-            if (state != CRowStream::State::kDone) {
-                members_->Lines().Clear();
-                CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
-            }
-            members_->FitColumns();
-            emit SearchEnded();
-        });
+        [this] { emit SearchEnded(); });
 }
 
 bool CMemberSearchDlg::Searching() const {

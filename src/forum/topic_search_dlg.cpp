@@ -30,7 +30,6 @@ CTopicSearchDlg::CTopicSearchDlg(QWidget* owner)
       to_(new CUnixDateEdit(this)),
       topics_(new CReportList(this)),
       fill_(new CListFill(this)) {
-    fill_->BatchInto(&topics_->Lines());
     setWindowTitle(QStringLiteral("论坛贴查询"));
     SetControlId(from_, kFromId);
     SetControlId(to_, kToId);
@@ -78,23 +77,15 @@ void CTopicSearchDlg::Search() {
     // The pickers offer only days within the 32-bit unix times the search record holds.
     const CTopicDateSearchRecord query(static_cast<int>(from_->FirstSecondOfDay()),
                                        static_cast<int>(to_->LastSecondOfDay()));
-    topics_->Lines().Clear();
-    fill_->Start(
-        query.SelectSql(), [] { return std::make_unique<CForumTopicRecord>(); },
+    fill_->StartListing(
+        topics_, this, query.SelectSql(), [] { return std::make_unique<CForumTopicRecord>(); },
         [this](const CRecord& row) {
             const auto& topic = static_cast<const CForumTopicRecord&>(row);
             topics_->Lines().AppendRow({ToQString(topic.Title()), ToQString(topic.StarterName()),
                                         ToQString(FormatUnixDateTime(topic.StartDate()))},
                                        topic.Tid());
         },
-        [this](CRowStream::State state) {
-            if (state != CRowStream::State::kDone) {
-                topics_->Lines().Clear();
-                CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
-            }
-            topics_->FitColumns();
-            emit SearchEnded();
-        });
+        [this] { emit SearchEnded(); });
 }
 
 bool CTopicSearchDlg::Searching() const {

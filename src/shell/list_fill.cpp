@@ -6,6 +6,7 @@
 #include "data/record.h"
 #include "shell/list_model.h"
 #include "shell/message_box.h"
+#include "shell/report_list.h"
 
 namespace {
 
@@ -36,6 +37,27 @@ void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_reco
     stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
                                            std::move(make_record));
     timer_.start(kPollMs);
+}
+
+void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string statement,
+                             CRowStream::MakeRecord make_record, EachRow each_row,
+                             std::function<void()> after) {
+    Stop();
+    list->Lines().Clear();
+    BatchInto(&list->Lines());
+    Start(std::move(statement), std::move(make_record), std::move(each_row),
+          [list, owner, after = std::move(after)](CRowStream::State state) {
+              if (state != CRowStream::State::kDone) {
+                  list->Lines().Clear();
+                  TellFailure(owner, state != CRowStream::State::kUnreachable);
+              } else {
+                  list->ApplySort();
+              }
+              list->FitColumns();
+              if (after) {
+                  after();
+              }
+          });
 }
 
 void CListFill::TellFailure(QWidget* owner, bool reachable) {

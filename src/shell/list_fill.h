@@ -12,6 +12,7 @@
 
 class CListModel;
 class CRecord;
+class CReportList;
 class QWidget;
 
 // Fills a list from the rows of a select as they arrive. The rows are read by a CRowStream on a
@@ -40,6 +41,12 @@ class CListFill : public QObject {
     // Starts reading the statement with the session's login; a fill under way is stopped first.
     void Start(std::u16string statement, CRowStream::MakeRecord make_record, EachRow each_row,
                Ended ended, Progress progress = {});
+    // Start for a whole list: empties it and has its lines join it a turn at a time. At the end
+    // a failed fill empties the list again and tells owner why (TellFailure); then the sort in
+    // force and the column widths are applied, and after is told.
+    void StartListing(CReportList* list, QWidget* owner, std::u16string statement,
+                      CRowStream::MakeRecord make_record, EachRow each_row,
+                      std::function<void()> after = {});
     void Stop();
     bool Running() const { return stream_ != nullptr; }
     // The lines that the line filler appends to: each turn's lines then join them at once.

@@ -124,7 +124,6 @@ CListFill* CManageView::FillOf(CReportList* list) {
         }
     }
     auto* fill = new CListFill(this);
-    fill->BatchInto(&list->Lines());
     list_fills_.emplace_back(list, fill);
     return fill;
 }
@@ -132,20 +131,8 @@ CListFill* CManageView::FillOf(CReportList* list) {
 void CManageView::StartListFill(CReportList* list, std::u16string statement,
                                 CRowStream::MakeRecord make_record,
                                 std::function<void(const CRecord&)> each_row) {
-    CListFill* fill = FillOf(list);
-    fill->Stop();
-    list->Lines().Clear();
-    fill->Start(std::move(statement), std::move(make_record), std::move(each_row),
-                [this, list](CRowStream::State state) {
-                    if (state != CRowStream::State::kDone) {
-                        list->Lines().Clear();
-                        CListFill::TellFailure(this, state != CRowStream::State::kUnreachable);
-                    } else {
-                        list->ApplySort();
-                    }
-                    list->FitColumns();
-                    UpdateDependents();
-                });
+    FillOf(list)->StartListing(list, this, std::move(statement), std::move(make_record),
+                               std::move(each_row), [this] { UpdateDependents(); });
 }
 
 void CManageView::ClearList(CReportList* list) {
