@@ -21,6 +21,7 @@
 #include <string>
 
 #include "articles/news_record.h"
+#include "bench_news_view.h"
 #include "bench_support.h"
 #include "data/db_session.h"
 #include "data/settings.h"
@@ -29,44 +30,15 @@
 #include "forum/member_search_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/manage_view.h"
-#include "shell/qt_text.h"
 #include "shell/report_list.h"
 #include "shell/view_registry.h"
 
 namespace {
 
-constexpr int kNewsCommand = 32806;
 constexpr int kFirstLines = 100;
 // Each figure is taken over this many runs, each beside a run of the client: the best time of
 // each side (the machine is shared), the worst stall, the memory of the first fill.
 constexpr int kRuns = 3;
-
-// Every news item in a management view: the columns of string 156, one line per row, streamed
-// as every view streams its rows.
-class CBenchNewsView : public CManageView {
-  protected:
-    void BuildForm() override {
-        title_ = QStringLiteral("news");
-        columns_string_ = 156;
-        BuildStandardForm(1083, 500, 260, 0, {{1005, QStringLiteral("增加")}});
-    }
-    bool LoadRows() override {
-        return StreamRows<CNewsRecord>(CNewsRecord().SelectSql(),
-                                       [this](const CNewsRecord& record) { InsertRow(record); });
-    }
-    QStringList RowCells(const CRecord& record) const override {
-        return {ToQString(record.GetString(u"title")),
-                ToQString(record.GetString(u"newskey")),
-                record.GetString(u"publish") == u"Y" ? QStringLiteral("是") : QStringLiteral("否"),
-                ToQString(record.GetString(u"newsdate")),
-                ToQString(record.GetString(u"posttime")),
-                ToQString(record.GetString(u"name"))};
-    }
-    std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override {
-        return std::make_unique<CNewsRecord>(static_cast<int>(id));
-    }
-    bool RunEditor(std::int64_t&) override { return false; }
-};
 
 // What one fill measured.
 struct Fill {
@@ -200,7 +172,8 @@ int main(int argc, char* argv[]) {
             fill = run == 0 ? measured : Combine(fill, measured);
         }
     } else {
-        CViewRegistry::Register(kNewsCommand, [] { return std::make_unique<CBenchNewsView>(); });
+        CViewRegistry::Register(CBenchNewsView::kCommand,
+                                [] { return std::make_unique<CBenchNewsView>(); });
         CMainFrame frame(0xFFFFFFFFu, false);
         frame.resize(1200, 800);
         frame.show();
@@ -212,7 +185,7 @@ int main(int argc, char* argv[]) {
             const Fill measured = Measure(
                 [&frame, &view] {
                     if (view == nullptr) {
-                        frame.ExecuteCommand(kNewsCommand);
+                        frame.ExecuteCommand(CBenchNewsView::kCommand);
                         view = frame.findChild<CManageView*>();
                     } else {
                         view->Refresh();

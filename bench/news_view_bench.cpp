@@ -3,6 +3,7 @@
 // against the size of the row data.
 //   ./venlora.sh bench [rows]
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,44 +15,16 @@
 #include <vector>
 
 #include "articles/news_record.h"
+#include "bench_news_view.h"
 #include "bench_support.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/main_frame.h"
 #include "shell/manage_view.h"
-#include "shell/qt_text.h"
 #include "shell/view_registry.h"
 
 namespace {
-
-constexpr int kNewsCommand = 32806;
-
-// A news list as a management view shows it: the columns of string 156, one line per row.
-class CBenchNewsView : public CManageView {
-  protected:
-    void BuildForm() override {
-        title_ = QStringLiteral("news");
-        columns_string_ = 156;
-        BuildStandardForm(1083, 500, 260, 0, {{1005, QStringLiteral("增加")}});
-    }
-    bool LoadRows() override {
-        return CDbSession::Current().ForEachRecord<CNewsRecord>(
-            CNewsRecord().SelectSql(), [this](const CNewsRecord& record) { InsertRow(record); });
-    }
-    QStringList RowCells(const CRecord& record) const override {
-        return {ToQString(record.GetString(u"title")),
-                ToQString(record.GetString(u"newskey")),
-                record.GetString(u"publish") == u"Y" ? QStringLiteral("是") : QStringLiteral("否"),
-                ToQString(record.GetString(u"newsdate")),
-                ToQString(record.GetString(u"posttime")),
-                ToQString(record.GetString(u"name"))};
-    }
-    std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override {
-        return std::make_unique<CNewsRecord>(static_cast<int>(id));
-    }
-    bool RunEditor(std::int64_t&) override { return false; }
-};
 
 // Types each text into the filter box as the operator would, one keystroke after another, and
 // prints the time of each keystroke until the list is painted again.
@@ -142,13 +115,19 @@ int main(int argc, char* argv[]) {
     });
 
     QApplication app(argc, argv);
-    CViewRegistry::Register(kNewsCommand, [] { return std::make_unique<CBenchNewsView>(); });
+    CViewRegistry::Register(CBenchNewsView::kCommand,
+                            [] { return std::make_unique<CBenchNewsView>(); });
     CMainFrame frame(0xFFFFFFFFu, false);
     frame.resize(1200, 800);
     frame.show();
     Stopwatch watch;
-    frame.ExecuteCommand(kNewsCommand);
-    QApplication::processEvents();
+    frame.ExecuteCommand(CBenchNewsView::kCommand);
+    // The list fills while the event loop runs, until the view says every line is in.
+    if (auto* view = frame.findChild<CManageView*>(); view != nullptr && view->IsFilling()) {
+        QEventLoop loop;
+        QObject::connect(view, &CManageView::Filled, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const double view_seconds = watch.Seconds();
     const std::size_t peak_kib = PeakResidentKiB();
     if (QMdiSubWindow* window = frame.Views()->activeSubWindow()) {
