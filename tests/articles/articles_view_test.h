@@ -14,7 +14,6 @@
 #include <string>
 
 #include "admins/admin_records.h"
-#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/record.h"
@@ -24,19 +23,18 @@
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/view_registry.h"
+#include "support/area_view_test.h"
 #include "support/test_database.h"
-#include "support/widget_test_helpers.h"
 
 // Widget tests of the article and news screens against the private database: message boxes and
 // modal dialogs are answered by the test. Rows are written and read with plain statements, so the
 // tests do not rely on the records they check.
-class ArticlesViewTest : public DatabaseTest, protected WidgetTestHelpers {
+class ArticlesViewTest : public AreaViewTest {
   protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-        RegisterAreaViewsOnce();
+        AreaViewTest::SetUp();
         CUserRecord me;
         me.SetInt(u"id", 7);
         me.SetString(u"name", u"小蓝");
@@ -44,12 +42,9 @@ class ArticlesViewTest : public DatabaseTest, protected WidgetTestHelpers {
         SetOperator(me);
     }
     void TearDown() override {
-        EndScripts();
         SetOperator(CUserRecord());
-        DatabaseTest::TearDown();
+        AreaViewTest::TearDown();
     }
-
-    static CDbConnection& Db() { return CDbSession::Current(); }
 
     // Whether the form has the control and shows it (the form itself being shown).
     static bool Shown(const QWidget* form, int id) {

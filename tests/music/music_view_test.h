@@ -16,20 +16,9 @@
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/view_registry.h"
+#include "support/area_view_test.h"
 #include "support/test_database.h"
-#include "support/widget_test_helpers.h"
 
 // Widget tests of the music screens against the private database: message boxes and modal
 // dialogs are answered by the test.
-class MusicViewTest : public DatabaseTest, protected WidgetTestHelpers {
-  protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-        RegisterAreaViewsOnce();
-    }
-    void TearDown() override {
-        EndScripts();
-        DatabaseTest::TearDown();
-    }
-};
+class MusicViewTest : public AreaViewTest {};

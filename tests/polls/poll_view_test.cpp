@@ -24,8 +24,8 @@
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
+#include "support/area_view_test.h"
 #include "support/test_database.h"
-#include "support/widget_test_helpers.h"
 
 namespace {
 
@@ -33,20 +33,8 @@ using Column = CPollView::Column;
 
 // Widget tests of the poll screens against the private database: message boxes and modal dialogs
 // are answered by the test; rows are written and read with plain statements.
-class PollViewTest : public DatabaseTest, protected WidgetTestHelpers {
+class PollViewTest : public AreaViewTest {
   protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-        RegisterAreaViewsOnce();
-    }
-    void TearDown() override {
-        EndScripts();
-        DatabaseTest::TearDown();
-    }
-
-    static CDbConnection& Db() { return CDbSession::Current(); }
-
     static int AddPoll(const std::u16string& name, int flag, int enable,
                        const std::u16string& start = u"2008-03-01 09:30:00") {
         EXPECT_TRUE(Db().Execute(SqlFormat(

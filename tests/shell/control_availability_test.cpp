@@ -15,8 +15,8 @@
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "support/area_view_test.h"
 #include "support/test_database.h"
-#include "support/widget_test_helpers.h"
 
 // Controls that keep their place but have no function are disabled and say so; the ones that have
 // a function elsewhere do it. The song editors name the kind of song they edit.
@@ -24,20 +24,8 @@ namespace {
 
 const QString kNotAvailable = QStringLiteral("此功能暂不可用。");
 
-class ControlAvailabilityTest : public DatabaseTest, protected WidgetTestHelpers {
+class ControlAvailabilityTest : public AreaViewTest {
   protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-        RegisterAreaViewsOnce();
-    }
-    void TearDown() override {
-        EndScripts();
-        DatabaseTest::TearDown();
-    }
-
-    static CDbConnection& Db() { return CDbSession::Current(); }
-
     // The control is there, shown, disabled and explains itself; clicking it does nothing.
     static void ExpectUnavailable(QWidget* form, int id, const char* what) {
         auto* control = FindControl<QPushButton>(form, id);

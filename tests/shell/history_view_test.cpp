@@ -32,8 +32,8 @@
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "support/area_view_test.h"
 #include "support/test_database.h"
-#include "support/widget_test_helpers.h"
 
 // The history of changes as the operator meets it: written by the editors' save step and the
 // views' deletes against the private MariaDB, listed newest first in 历史记录, and one change
@@ -47,12 +47,10 @@ unsigned Mode(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFF;
 }
 
-class HistoryViewTest : public DatabaseTest, protected WidgetTestHelpers {
+class HistoryViewTest : public AreaViewTest {
   protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        BeginScripts();
-        RegisterAreaViewsOnce();
+        AreaViewTest::SetUp();
         CUserRecord me;
         me.SetInt(u"id", 7);
         me.SetString(u"name", u"小蓝");
@@ -62,10 +60,8 @@ class HistoryViewTest : public DatabaseTest, protected WidgetTestHelpers {
         CHistoryRecorder::Stop();
         CHistoryRecorder::SetFailureReporter({});
         SetOperator(CUserRecord());
-        EndScripts();
-        DatabaseTest::TearDown();
+        AreaViewTest::TearDown();
     }
-    static CDbConnection& Db() { return CDbSession::Current(); }
 
     fs::path File() const { return folder_.Path() / "venlora" / "history.sqlite"; }
 
