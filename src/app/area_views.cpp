@@ -1,26 +1,65 @@
 #include "shell/view_registry.h"
 
+#include "admins/admin_records.h"
 #include "admins/admin_view.h"
 #include "admins/password_dlg.h"
+#include "articles/article_record.h"
 #include "articles/article_view.h"
+#include "articles/news_record.h"
 #include "articles/news_view.h"
+#include "data/table_registry.h"
+#include "forum/announcement_record.h"
 #include "forum/announcement_view.h"
+#include "forum/friend_link_record.h"
 #include "forum/friend_link_view.h"
 #include "forum/member_search_dlg.h"
 #include "music/album_view.h"
+#include "music/disk_record.h"
 #include "music/song_category_view.h"
+#include "music/song_record.h"
+#include "photos/photo_record.h"
 #include "photos/photo_view.h"
+#include "polls/poll_option_record.h"
+#include "polls/poll_record.h"
 #include "polls/poll_view.h"
 #include "shell/history_view.h"
 #include "shell/main_frame.h"
 #include "shell/member_chooser.h"
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
+#include "stars/star_record.h"
 #include "stars/star_template_view.h"
 #include "stars/star_view.h"
 
+namespace {
+
+template <typename Record>
+void RegisterTable() {
+    CTableRegistry::Register(Record().TableName(), [](std::int64_t key) {
+        return std::make_unique<Record>(static_cast<int>(key));
+    });
+}
+
+// The tables whose recorded changes the history can take back.
+void RegisterTables() {
+    RegisterTable<CUserRecord>();
+    RegisterTable<CNewsRecord>();
+    RegisterTable<CArticleRecord>();
+    RegisterTable<CDiskRecord>();
+    RegisterTable<CSongRecord>();
+    RegisterTable<CStarRecord>();
+    RegisterTable<CPhotoRecord>();
+    RegisterTable<CPollRecord>();
+    RegisterTable<CPollOptionRecord>();
+    RegisterTable<CAnnouncementRecord>();
+    RegisterTable<CFriendLinkRecord>();
+}
+
+}  // namespace
+
 // Each area adds its views and command actions here as they are written.
 void RegisterAreaViews() {
+    RegisterTables();
     CViewRegistry::RegisterAction(CMainFrame::kChangePassword, [](QWidget* owner) {
         CPasswordDlg dialog(Operator().GetInt(u"id"), false, owner);
         CModalRunner::Run(dialog);

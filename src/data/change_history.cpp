@@ -203,3 +203,27 @@ std::optional<std::vector<HistoryChange>> CChangeHistory::Changes(std::int64_t e
     }
     return changes;
 }
+
+std::optional<HistoryEntry> CChangeHistory::Entry(std::int64_t entry_id) {
+    CSqliteStatement select(db_.Handle(),
+                            "select id,time,operator,server,database,table_name,row_key,action "
+                            "from entries where id=?");
+    if (!select || !select.Bind(1, entry_id) || !select.Step()) {
+        return std::nullopt;
+    }
+    HistoryEntry entry;
+    entry.id = select.Int(0);
+    entry.time = select.Text(1);
+    entry.operator_name = select.Text(2);
+    entry.server = select.Text(3);
+    entry.database = select.Text(4);
+    entry.table = select.Text(5);
+    entry.key = select.Text(6);
+    entry.action = ActionOf(select.Text(7));
+    std::optional<std::vector<HistoryChange>> changes = Changes(entry_id);
+    if (!changes) {
+        return std::nullopt;
+    }
+    entry.changes = std::move(*changes);
+    return entry;
+}

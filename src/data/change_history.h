@@ -27,6 +27,8 @@ class CChangeHistory {
     bool Append(HistoryEntry& entry);
     // Every entry, newest first, without their changes.
     std::optional<std::vector<HistoryEntry>> Entries();
+    // One entry with its changes; nothing when there is no such entry or it cannot be read.
+    std::optional<HistoryEntry> Entry(std::int64_t entry_id);
     // The changed columns of one entry, in the order they were recorded.
     std::optional<std::vector<HistoryChange>> Changes(std::int64_t entry_id);
 

@@ -307,7 +307,11 @@ std::optional<CRecord> CDbConnection::ReadStoredRow(const CRecord& record) {
 }
 
 bool CDbConnection::InsertRecord(const CRecord& record) {
-    if (!ExecuteNonEmpty(record.InsertSql())) {
+    return InsertRecordWith(record, record.InsertSql());
+}
+
+bool CDbConnection::InsertRecordWith(const CRecord& record, std::u16string_view statement) {
+    if (!ExecuteNonEmpty(std::u16string(statement))) {
         return false;
     }
     if (CHistoryRecorder::Active()) {
@@ -323,12 +327,13 @@ bool CDbConnection::InsertRecord(const CRecord& record) {
     return true;
 }
 
-bool CDbConnection::UpdateRecord(const CRecord& record) {
+bool CDbConnection::UpdateRecord(const CRecord& record, const CRecord* read_before) {
     const std::u16string statement = record.UpdateSql();
     if (!CHistoryRecorder::Active()) {
         return ExecuteNonEmpty(statement);
     }
-    const std::optional<CRecord> before = ReadStoredRow(record);
+    const std::optional<CRecord> before =
+        read_before != nullptr ? std::optional<CRecord>(*read_before) : ReadStoredRow(record);
     if (!ExecuteNonEmpty(statement)) {
         return false;
     }

@@ -85,7 +85,11 @@ class CDbConnection {
     // While the history records (CHistoryRecorder), each of them also writes its entry: the
     // row as stored just before the statement is the old value, the record the new one.
     bool InsertRecord(const CRecord& record);
-    bool UpdateRecord(const CRecord& record);
+    // The same with a statement of the caller's making for the record (its key added).
+    bool InsertRecordWith(const CRecord& record, std::u16string_view statement);
+    // before: the row as the caller just read it, which the history then takes instead of
+    // reading it once more.
+    bool UpdateRecord(const CRecord& record, const CRecord* before = nullptr);
     bool DeleteRecord(const CRecord& record);
     // The row the record's select finds by its key, as plain columns; nothing when the record
     // has no key, or the row is missing or cannot be read.

@@ -65,6 +65,10 @@ bool CHistoryRecorder::Active() {
     return State().active;
 }
 
+const CHistoryRecorder::Session& CHistoryRecorder::CurrentSession() {
+    return State().session;
+}
+
 const std::filesystem::path& CHistoryRecorder::File() {
     return State().file;
 }

@@ -25,6 +25,8 @@ class CHistoryRecorder {
     static void Start(Session session, std::filesystem::path file);
     static void Stop();
     static bool Active();
+    // The session being recorded (empty when none).
+    static const Session& CurrentSession();
     static const std::filesystem::path& File();
 
     // Told the reason of the first failure of a session.

@@ -7,9 +7,12 @@
 #include <optional>
 
 #include "data/change_history.h"
+#include "data/change_undo.h"
+#include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/record.h"
 #include "data/utf.h"
+#include "shell/conflict_dlg.h"
 #include "shell/control_id.h"
 #include "shell/history_entry_dlg.h"
 #include "shell/message_box.h"
@@ -26,6 +29,17 @@ constexpr int kInsertWord = 372;
 constexpr int kUpdateWord = 373;
 constexpr int kDeleteWord = 374;
 constexpr int kEntrySummary = 375;
+constexpr int kUndoWord = 911;
+constexpr int kUndoSecret = 912;
+constexpr int kUndoOtherSite = 913;
+constexpr int kUndoUnknownTable = 914;
+constexpr int kUndoRowGone = 915;
+constexpr int kUndoKeyTaken = 916;
+constexpr int kUndoFailed = 917;
+constexpr int kUndone = 918;
+constexpr int kLinkDown = 906;
+constexpr int kUndoDeleteQuestion = 919;
+constexpr int kUndoChangedDeleteQuestion = 920;
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 280;
@@ -43,10 +57,14 @@ CHistoryView::CHistoryView(QWidget* parent) : CManageView(parent) {}
 void CHistoryView::BuildForm() {
     title_ = ResourceText(kTitle);
     columns_string_ = kColumnsString;
-    BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight, {{kShowId, QStringLiteral("查看")}});
+    BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight,
+                      {{kShowId, QStringLiteral("查看")}, {kUndoId, ResourceText(kUndoWord)}});
     connect(FindControl<QPushButton>(this, kShowId), &QPushButton::clicked, this,
             &CHistoryView::ShowSelected);
+    connect(FindControl<QPushButton>(this, kUndoId), &QPushButton::clicked, this,
+            &CHistoryView::UndoSelected);
     EnableWithSelection(FindControl(this, kShowId));
+    EnableWithSelection(FindControl(this, kUndoId));
     SetListKeys(list_, 0, 0);
     count_ = new QLabel;
     Place(count_, kCountId, QRect(kFormMargin, kFormMargin + 2, kWidth - 2 * kFormMargin, 10),
@@ -148,4 +166,72 @@ void CHistoryView::ShowEntry(int row) {
                     lines.Cell(row, kKey)});
     CHistoryEntryDlg dialog(HistoryFile(), lines.ItemData(row), summary, this);
     CModalRunner::Run(dialog);
+}
+
+void CHistoryView::UndoSelected() {
+    const int row = list_->FirstSelectedRow();
+    if (row < 0 || row >= list_->Lines().rowCount()) {
+        return;
+    }
+    const std::filesystem::path file = HistoryFile();
+    CChangeHistory history;
+    std::optional<HistoryEntry> entry;
+    if (history.Open(file)) {
+        entry = history.Entry(list_->Lines().ItemData(row));
+    }
+    if (!entry) {
+        ShowMessage(this,
+                    WithValues(ResourceText(kUnreadable), {QString::fromStdString(file.string())}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    const QString table = ToQString(entry->table);
+    const QString key = ToQString(entry->key);
+    CChangeUndo::Questions questions;
+    questions.conflicts = [this](const std::vector<ColumnConflict>& conflicts) {
+        return CConflictDlg::Ask(conflicts, {}, this);
+    };
+    questions.confirm_delete = [this, &table, &key](const std::vector<ColumnConflict>& changed) {
+        QStringList columns;
+        for (const ColumnConflict& column : changed) {
+            columns << ToQString(column.column);
+        }
+        const QString question = changed.empty()
+                                     ? WithValues(ResourceText(kUndoDeleteQuestion), {table, key})
+                                     : WithValues(ResourceText(kUndoChangedDeleteQuestion),
+                                                  {table, key, columns.join(QStringLiteral("、"))});
+        return ShowMessage(this, question, MessageButtons::kYesNo, MessageIcon::kQuestion) ==
+               MessageAnswer::kYes;
+    };
+    const CHistoryRecorder::Session& session = CHistoryRecorder::CurrentSession();
+    CChangeUndo undo(CDbSession::Current(), session.server, session.database);
+    QString message;
+    switch (undo.Undo(*entry, questions)) {
+        case CChangeUndo::Result::kDone:
+            ShowMessage(this, kUndone, MessageButtons::kOk, MessageIcon::kNone);
+            Refresh();
+            return;
+        case CChangeUndo::Result::kNothing:
+            return;
+        case CChangeUndo::Result::kSecret:
+            message = ResourceText(kUndoSecret);
+            break;
+        case CChangeUndo::Result::kOtherSite:
+            message = WithValues(ResourceText(kUndoOtherSite),
+                                 {ToQString(entry->server), ToQString(entry->database)});
+            break;
+        case CChangeUndo::Result::kUnknownTable:
+            message = WithValues(ResourceText(kUndoUnknownTable), {table});
+            break;
+        case CChangeUndo::Result::kRowGone:
+            message = ResourceText(kUndoRowGone);
+            break;
+        case CChangeUndo::Result::kKeyTaken:
+            message = WithValues(ResourceText(kUndoKeyTaken), {table, key});
+            break;
+        case CChangeUndo::Result::kFailed:
+            message = ResourceText(CDbSession::IsConnected() ? kUndoFailed : kLinkDown);
+            break;
+    }
+    ShowMessage(this, message, MessageButtons::kOk, MessageIcon::kWarning);
 }

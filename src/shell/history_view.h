@@ -14,6 +14,7 @@ class CHistoryView : public CManageView {
     static constexpr int kListId = 1201;
     static constexpr int kCountId = 1202;
     static constexpr int kShowId = 1203;
+    static constexpr int kUndoId = 1204;
 
     // The columns of a line.
     enum Column { kTime, kOperator, kServer, kDatabase, kTable, kKey, kAction, kColumns };
@@ -22,6 +23,8 @@ class CHistoryView : public CManageView {
 
     // Shows the changed columns of the selected line's entry.
     void ShowSelected();
+    // 撤销此更改: takes the selected line's change back, after the checks and questions it needs.
+    void UndoSelected();
 
   protected:
     void BuildForm() override;

@@ -7,6 +7,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/edit_merge.h"
 #include "data/record.h"
 #include "data/save_record.h"
 #include "shell/check_binding.h"
@@ -16,6 +17,7 @@
 #include "shell/line_binding.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "shell/save_failure.h"
 #include "shell/text_binding.h"
 
 CRecordEditor::CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string,
@@ -106,8 +108,13 @@ void CRecordEditor::accept() {
     CDbConnection& db = CDbSession::Current();
     const bool is_new = key_ == 0;
     std::unique_ptr<CRecord> row = make_record_(key_);
+    // The row as read again for the save: what the history records as the row before.
+    CRecord stored;
     if (is_new) {
         *row = *loaded_;
+        for (const auto& binding : bindings_) {
+            binding->Store(*row);
+        }
     } else {
         switch (db.FindRecord(*row)) {
             case CDbConnection::Lookup::kFound:
@@ -117,19 +124,18 @@ void CRecordEditor::accept() {
                 QDialog::reject();
                 return;
             case CDbConnection::Lookup::kFailed:
-                ShowMessage(this, save_failed_string_, MessageButtons::kOk, MessageIcon::kWarning);
+                ShowSaveFailure(this, save_failed_string_);
                 return;
         }
-    }
-    for (const auto& binding : bindings_) {
-        if (is_new || binding->Changed()) {
-            binding->Store(*row);
+        stored = *row;
+        if (!MergeChanges(stored, *row)) {
+            return;
         }
     }
     Complete(*row, is_new);
     int id = static_cast<int>(key_);
-    if (!SaveRecord(db, *row, id)) {
-        ShowMessage(this, save_failed_string_, MessageButtons::kOk, MessageIcon::kWarning);
+    if (!SaveRecord(db, *row, id, is_new ? nullptr : &stored)) {
+        ShowSaveFailure(this, save_failed_string_);
         return;
     }
     // The update matched no row: another administrator deleted it after it was read again.
@@ -140,4 +146,42 @@ void CRecordEditor::accept() {
     }
     key_ = id;
     QDialog::accept();
+}
+
+bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {
+    // The operator's changes, measured against the row as opened.
+    std::unique_ptr<CRecord> edited = make_record_(key_);
+    *edited = *loaded_;
+    for (const auto& binding : bindings_) {
+        if (binding->Changed()) {
+            binding->Store(*edited);
+        }
+    }
+    const CEditMerge merge(*loaded_, *edited);
+    // Stored into the row as read now, so that a control's rule (a time of day, bits it does not
+    // list) works on the stored value; what the operator did not change stays as stored.
+    for (const auto& binding : bindings_) {
+        if (binding->Changed()) {
+            binding->Store(row);
+        }
+    }
+    merge.KeepOthers(stored, row);
+    const std::vector<ColumnConflict> conflicts = merge.Conflicts(stored, row);
+    if (conflicts.empty()) {
+        return true;
+    }
+    switch (CConflictDlg::Ask(conflicts, FieldLabeller(), this)) {
+        case ConflictChoice::kKeepMine:
+            return true;
+        case ConflictChoice::kTakeTheirs:
+            CEditMerge::TakeTheirs(conflicts, row);
+            return true;
+        case ConflictChoice::kBack:
+            break;
+    }
+    return false;
+}
+
+CConflictDlg::FieldLabel CRecordEditor::FieldLabeller() const {
+    return [](const std::u16string& column) { return ToQString(column); };
 }

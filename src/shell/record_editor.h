@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/conflict_dlg.h"
 #include "shell/field_binding.h"
 
 class CRecord;
@@ -23,7 +24,9 @@ class QPlainTextEdit;
 // Opening: a row that should exist but cannot be read is reported (with the reason) and the save
 // button (id 1) is disabled, so nothing can be written over it. Saving: the row is read again
 // (columns the editor does not show keep what the server holds now), the changed controls are
-// written into it, and the table's own statement is sent; a refused statement shows the table's
+// written into it (when another operator changed a field the operator changed too since opening,
+// the operator chooses whose value is written, or goes back to editing), and the table's own
+// statement is sent; a refused statement shows the table's
 // message and the editor stays open; a row that is gone is reported and the editor closes without
 // a save. The view then finds the row missing and removes its line.
 class CRecordEditor : public QDialog {
@@ -74,6 +77,8 @@ class CRecordEditor : public QDialog {
     virtual bool Validate();
     // Columns the editor computes from others, after the changed controls were stored.
     virtual void Complete(CRecord& row, bool is_new);
+    // How a column is named to the operator (in the conflict question).
+    virtual CConflictDlg::FieldLabel FieldLabeller() const;
 
   private:
     static constexpr int kMissingAtOpenString = 303;
@@ -81,6 +86,10 @@ class CRecordEditor : public QDialog {
     static constexpr int kGoneAtSaveString = 305;
 
     void RefuseSaving(int message);
+    // Writes the operator's changes into row, which holds the stored row as read again; when
+    // another operator changed the same fields since opening, the operator chooses. False: back
+    // to editing, nothing written.
+    bool MergeChanges(const CRecord& stored, CRecord& row);
 
     MakeRecord make_record_;
     std::int64_t key_;

@@ -80,14 +80,22 @@ std::u16string LoadTemplate() {
 }
 
 bool SaveTemplate(std::u16string_view text) {
-    CDbConnection& connection = CDbSession::Current();
     CStarRecord star(CStarRecord::kTemplateId);
-    if (connection.LoadRecord(star)) {
-        star.SetContent(text);
-        return connection.UpdateRecord(star);
+    if (CDbSession::Current().LoadRecord(star)) {
+        return UpdateTemplate(star, text);
     }
+    return InsertTemplate(text);
+}
+
+bool UpdateTemplate(CStarRecord& stored, std::u16string_view text) {
+    stored.SetContent(text);
+    return CDbSession::Current().UpdateRecord(stored);
+}
+
+bool InsertTemplate(std::u16string_view text) {
+    CStarRecord star(CStarRecord::kTemplateId);
     star.SetName(kTemplateName);
     star.SetStarNo(kTemplateStarNo);
     star.SetContent(text);
-    return connection.Execute(star.TemplateInsertSql());
+    return CDbSession::Current().Execute(star.TemplateInsertSql());
 }

@@ -15,3 +15,7 @@ std::u16string LoadTemplate();
 
 // Stores the template: updates the template row when it exists, otherwise creates it.
 bool SaveTemplate(std::u16string_view text);
+// The two steps of a save: the template row as read (its content set to the text and written
+// back), or a new template row.
+bool UpdateTemplate(CStarRecord& stored, std::u16string_view text);
+bool InsertTemplate(std::u16string_view text);

@@ -6,9 +6,15 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <vector>
 
+#include "data/db_connection.h"
+#include "data/db_session.h"
+#include "data/edit_merge.h"
+#include "shell/conflict_dlg.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "shell/save_failure.h"
 #include "shell/text_binding.h"
 #include "stars/profile_merge.h"
 #include "stars/star_record.h"
@@ -19,6 +25,10 @@ constexpr int kTitle = 178;
 constexpr int kDiscardQuestion = 354;
 constexpr int kSaved = 355;
 constexpr int kSaveFailed = 356;
+constexpr int kUnreadable = 907;
+constexpr int kUntouched = 908;
+constexpr int kDeletedQuestion = 909;
+constexpr int kTemplateLabel = 910;
 
 }  // namespace
 
@@ -61,39 +71,114 @@ void CStarTemplateView::BuildForm() {
 }
 
 void CStarTemplateView::AfterRefresh() {
-    loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
-    loaded_->SetContent(LoadTemplate());
+    auto stored = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+    switch (CDbSession::Current().FindRecord(*stored)) {
+        case CDbConnection::Lookup::kFound:
+            read_ = Read::kStored;
+            break;
+        case CDbConnection::Lookup::kMissing:
+            read_ = Read::kMissing;
+            stored->SetContent(u"");
+            break;
+        case CDbConnection::Lookup::kFailed:
+            read_ = Read::kUnreadable;
+            loaded_.reset();
+            // An empty edit; what the operator types in it still counts as unsaved.
+            binding_->Show(*stored);
+            ShowMessage(this, kUnreadable, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+    }
+    loaded_ = std::move(stored);
     binding_->Show(*loaded_);
 }
 
 bool CStarTemplateView::Save() {
-    const std::u16string text = loaded_ == nullptr || binding_->Changed()
-                                    ? CTextBinding::StoredText(*text_)
-                                    : loaded_->Content();
-    if (!SaveTemplate(text)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+    if (read_ == Read::kUnreadable || loaded_ == nullptr) {
+        ShowMessage(this, kUnreadable, MessageButtons::kOk, MessageIcon::kWarning);
         return false;
     }
-    if (loaded_ == nullptr || binding_->Changed()) {
-        // What is stored now is what a later change is measured against; the operator keeps
-        // his place in the text.
-        const int position = text_->textCursor().position();
-        const int scrolled = text_->verticalScrollBar()->value();
-        loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
-        loaded_->SetContent(text);
-        binding_->Show(*loaded_);
-        QTextCursor cursor = text_->textCursor();
-        cursor.setPosition(
-            std::min(position, static_cast<int>(text_->document()->characterCount() - 1)));
-        text_->setTextCursor(cursor);
-        text_->verticalScrollBar()->setValue(scrolled);
+    if (!binding_->Changed()) {
+        ShowMessage(this, kUntouched, MessageButtons::kOk, MessageIcon::kNone);
+        return false;
     }
+    const std::u16string text = CTextBinding::StoredText(*text_);
+    if (!Store(text)) {
+        return false;
+    }
+    ShowStored(text);
     ShowMessage(this, kSaved, MessageButtons::kOk, MessageIcon::kNone);
     return true;
 }
 
+bool CStarTemplateView::Store(const std::u16string& text) {
+    CDbConnection& db = CDbSession::Current();
+    CStarRecord stored(CStarRecord::kTemplateId);
+    const CDbConnection::Lookup now = db.FindRecord(stored);
+    if (now == CDbConnection::Lookup::kFailed) {
+        ShowSaveFailure(this, kSaveFailed);
+        return false;
+    }
+    if (now == CDbConnection::Lookup::kMissing) {
+        // Deleted by another operator since it was read: created again only when he says so.
+        if (read_ == Read::kStored && ShowMessage(this, kDeletedQuestion, MessageButtons::kYesNo,
+                                                  MessageIcon::kQuestion) != MessageAnswer::kYes) {
+            return false;
+        }
+        if (!InsertTemplate(text)) {
+            ShowSaveFailure(this, kSaveFailed);
+            return false;
+        }
+        return true;
+    }
+    // Created or changed by another operator since it was read.
+    CStarRecord opened(CStarRecord::kTemplateId);
+    if (read_ == Read::kStored) {
+        opened = *loaded_;
+    }
+    CStarRecord edited = opened;
+    edited.SetContent(text);
+    CStarRecord written = stored;
+    written.SetContent(text);
+    const std::vector<ColumnConflict> conflicts =
+        CEditMerge(opened, edited).Conflicts(stored, written);
+    if (!conflicts.empty()) {
+        const auto label = [](const std::u16string&) { return ResourceText(kTemplateLabel); };
+        switch (CConflictDlg::Ask(conflicts, label, this)) {
+            case ConflictChoice::kKeepMine:
+                break;
+            case ConflictChoice::kTakeTheirs:
+                read_ = Read::kStored;
+                ShowStored(stored.Content());
+                return false;
+            case ConflictChoice::kBack:
+                return false;
+        }
+    }
+    if (!UpdateTemplate(stored, text)) {
+        ShowSaveFailure(this, kSaveFailed);
+        return false;
+    }
+    return true;
+}
+
+void CStarTemplateView::ShowStored(const std::u16string& text) {
+    // What is stored now is what a later change is measured against; the operator keeps his
+    // place in the text.
+    const int position = text_->textCursor().position();
+    const int scrolled = text_->verticalScrollBar()->value();
+    read_ = Read::kStored;
+    loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+    loaded_->SetContent(text);
+    binding_->Show(*loaded_);
+    QTextCursor cursor = text_->textCursor();
+    cursor.setPosition(
+        std::min(position, static_cast<int>(text_->document()->characterCount() - 1)));
+    text_->setTextCursor(cursor);
+    text_->verticalScrollBar()->setValue(scrolled);
+}
+
 bool CStarTemplateView::HasUnsavedEdits() const {
-    return loaded_ != nullptr && binding_->Changed();
+    return binding_->Changed();
 }
 
 bool CStarTemplateView::MayDiscard() {

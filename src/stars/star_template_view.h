@@ -9,8 +9,11 @@ class CTextBinding;
 class QPlainTextEdit;
 
 // Dialog 237 "Zavu迷之星模板管理": the profile template in one multi-line edit, reloaded by
-// Refresh and stored by Save. It has no list. A text the operator left as it was read is stored
-// back exactly as read (its own line ends and every character).
+// Refresh and stored by Save. It has no list. A save writes only a text the operator changed, and
+// follows the editors' rules: a template that could not be read is never written over (保存
+// refuses until 刷新 reads it), one that another operator changed or created since it was read is
+// a conflict the operator settles, and one deleted since is created again only when he says so.
+// A missing template (no row) is created by the first save.
 class CStarTemplateView : public CManageView {
     Q_OBJECT
   public:
@@ -39,11 +42,19 @@ class CStarTemplateView : public CManageView {
     void AfterRefresh() override;
 
   private:
+    // What the last refresh found.
+    enum class Read { kUnreadable, kMissing, kStored };
+
     // True when nothing unsaved would be lost, or the operator agrees to lose it.
     bool MayDiscard();
+    // Writes the text against the row as read again now; false when nothing was written.
+    bool Store(const std::u16string& text);
+    // The edit shows the text as the stored template, keeping the operator's place in it.
+    void ShowStored(const std::u16string& text);
 
     QPlainTextEdit* text_ = nullptr;
     std::unique_ptr<CTextBinding> binding_;
-    // The template as read by the last refresh.
+    Read read_ = Read::kUnreadable;
+    // The template as read by the last refresh (empty content when missing); null when unreadable.
     std::unique_ptr<CStarRecord> loaded_;
 };

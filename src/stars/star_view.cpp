@@ -9,6 +9,7 @@
 #include "shell/modal_runner.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
+#include "shell/save_failure.h"
 #include "stars/star_dlg.h"
 #include "stars/star_record.h"
 
@@ -92,12 +93,12 @@ void CStarView::ChangeNumber() {
             list_->Lines().RemoveRow(row);
             return;
         case CDbConnection::Lookup::kFailed:
-            ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+            ShowSaveFailure(this, kSaveFailed);
             return;
     }
     star.SetString(u"starno", ToU16(*answer));
     if (!CDbSession::Current().UpdateRecord(star)) {
-        ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
+        ShowSaveFailure(this, kSaveFailed);
         return;
     }
     UpdateRow(row, star);

@@ -24,6 +24,8 @@
 #include "data/utf.h"
 #include "forum/friend_link_dlg.h"
 #include "forum/friend_link_view.h"
+#include "music/disk_record.h"
+#include "shell/conflict_dlg.h"
 #include "shell/history_entry_dlg.h"
 #include "shell/history_session.h"
 #include "shell/history_view.h"
@@ -195,3 +197,134 @@ TEST_F(HistoryViewTest, AnUnwritableHistoryFolderStillSavesAndIsReportedOnce) {
 }
 
 }  // namespace
+
+// 撤销此更改: each kind of change taken back through the table's own statements, after the
+// checks a save makes.
+class HistoryUndoTest : public HistoryViewTest {
+  protected:
+    void SetUp() override {
+        HistoryViewTest::SetUp();
+        StartChangeHistory(File());
+    }
+    // Opens the history and takes back its newest entry, or the one on the line given.
+    void UndoLine(int line = 0) {
+        history_ = Open(CHistoryView::kCommand);
+        ASSERT_TRUE(history_ != nullptr);
+        history_->List()->SelectRow(line);
+        ClickEnabled(history_.get(), CHistoryView::kUndoId);
+    }
+    static std::u16string Stored(const std::u16string& select) {
+        CRecord row;
+        CDbResult result = Db().Query(select);
+        return result.FillNext(row) ? row.GetString(u"v") : u"<no row>";
+    }
+    static void RetitleLink(int id, const QString& title) {
+        CFriendLinkDlg dialog(id, CFriendLinkDlg::kTextLink);
+        SetText(&dialog, CFriendLinkDlg::kTitleId, title);
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+
+    std::unique_ptr<CManageView> history_;
+};
+
+TEST_F(HistoryUndoTest, AnUpdateGoesBackUnlessALaterChangeIsKeptByTheOperator) {
+    const int id = SaveNewLink(QStringLiteral("旧名"));
+    RetitleLink(id, QStringLiteral("新名"));
+    const std::u16string title = u"select title as v from ibf_leagues where id=" + IntToText(id);
+
+    // Another operator changed the title since: shown, and going back writes nothing.
+    const std::unique_ptr<CDbConnection> other = TestDatabase::Connect();
+    ASSERT_TRUE(other->Execute(u"update ibf_leagues set title='别人的' where id=" + IntToText(id)));
+    QStringList shown;
+    CModalRunner::Then([&shown](QDialog& dialog) {
+        const auto* table = FindControl<QTableWidget>(&dialog, CConflictDlg::kTableId);
+        for (int column = 1; column < table->columnCount(); ++column) {
+            shown << table->item(0, column)->text();
+        }
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, CConflictDlg::kBackId), Qt::LeftButton);
+    });
+    UndoLine();
+    EXPECT_EQ(shown, (QStringList{"新名", "别人的", "旧名"}));
+    EXPECT_EQ(Stored(title), u"别人的");
+    EXPECT_TRUE(Messages().isEmpty());
+
+    // Written over only when the operator says so; the undo is itself in the history.
+    CModalRunner::Then([](QDialog& dialog) {
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, CConflictDlg::kKeepMineId),
+                          Qt::LeftButton);
+    });
+    UndoLine();
+    EXPECT_EQ(Stored(title), u"旧名");
+    EXPECT_EQ(Messages(), QStringList{ResourceText(918)});
+    EXPECT_EQ(history_->List()->Lines().rowCount(), 3);
+    EXPECT_EQ(history_->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("title"));
+
+    // Without a later change, no question at all.
+    RetitleLink(id, QStringLiteral("第三个"));
+    CMessageScript::Shown().clear();
+    UndoLine();
+    EXPECT_EQ(Stored(title), u"旧名");
+    EXPECT_EQ(CModalRunner::Unexpected(), 0);
+}
+
+TEST_F(HistoryUndoTest, AnInsertIsTakenBackByDeletingTheRowAfterTheQuestion) {
+    const int id = SaveNewLink(QStringLiteral("新站"));
+    UndoLine();  // answered No
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0], WithValues(ResourceText(919), {"ibf_leagues", QString::number(id)}));
+    EXPECT_EQ(CountLinks(), 1);
+
+    CMessageScript::Shown().clear();
+    CMessageScript::Answer(MessageAnswer::kYes);
+    UndoLine();  // the same insert: a refused undo records nothing
+    EXPECT_EQ(CountLinks(), 0);
+    EXPECT_EQ(Messages().last(), ResourceText(918));
+}
+
+TEST_F(HistoryUndoTest, ADeletedAlbumComesBackWithItsKeySoItsSongsFindItAgain) {
+    ASSERT_TRUE(Db().Execute(
+        u"insert into disks(name,sn,language,publishtime,coverurl,writing,description,enable) "
+        u"values('专辑\u00a0一','SN-1',1,'2003','c.jpg','w','说明\r\n第二行',1)"));
+    const int album = Db().InsertId();
+    for (const char16_t* song : {u"歌一", u"歌二"}) {
+        ASSERT_TRUE(Db().Execute(u"insert into songs(diskid,name) values(" + IntToText(album) +
+                                 u",'" + song + u"')"));
+    }
+    const std::u16string joined =
+        u"select count(*) as v from songs,disks where "
+        u"songs.diskid=disks.id and disks.id=" +
+        IntToText(album);
+    const std::u16string bytes =
+        u"select concat_ws('|',HEX(name),sn,language,publishtime,coverurl,writing,"
+        u"HEX(description),enable) as v from disks where id=" +
+        IntToText(album);
+    const std::u16string before = Stored(bytes);
+    CDiskRecord disk(album);
+    ASSERT_TRUE(Db().LoadRecord(disk));
+    ASSERT_TRUE(Db().DeleteRecord(disk));
+    ASSERT_EQ(Stored(joined), u"0");
+
+    UndoLine();
+    EXPECT_EQ(Messages(), QStringList{ResourceText(918)});
+    EXPECT_EQ(Stored(joined), u"2");
+    EXPECT_EQ(Stored(bytes), before);
+
+    // Its key is taken now (by itself): a second undo of the delete writes nothing.
+    CMessageScript::Shown().clear();
+    UndoLine(1);
+    EXPECT_EQ(Messages(),
+              QStringList{WithValues(ResourceText(916), {"disks", QString::number(album)})});
+    EXPECT_EQ(Stored(u"select count(*) as v from disks where id=" + IntToText(album)), u"1");
+}
+
+TEST_F(HistoryUndoTest, APasswordChangeIsNeverTakenBack) {
+    ASSERT_TRUE(Db().Execute(u"insert into users(name,password) values('zavu','secret-old')"));
+    const int id = Db().InsertId();
+    CUserRecord user;
+    user.SetInt(u"id", id);
+    ASSERT_TRUE(ChangePassword(Db(), user, u"secret-new", true));
+    UndoLine();
+    EXPECT_EQ(Messages(), QStringList{ResourceText(912)});
+    EXPECT_EQ(Stored(u"select password as v from users where id=" + IntToText(id)), u"secret-new");
+}

@@ -1,6 +1,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <QTableWidget>
+
+#include "shell/conflict_dlg.h"
 #include "star_gui_test.h"
 #include "stars/star_template_view.h"
 
@@ -43,6 +46,7 @@ TEST_F(StarTemplateViewTest, AnUntouchedSaveKeepsTheTemplateByteForByte) {
     auto view = Open(CStarTemplateView::kCommand);
     Click(view.get(), CStarTemplateView::kSaveId);
     EXPECT_EQ(StoredStar(-1).GetString(u"content"), stored);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(908)}) << "nothing to save, and it says so";
 
     // After a refresh as well; an edit is stored with CR LF line ends.
     Click(view.get(), 1009);
@@ -123,6 +127,118 @@ TEST_F(StarTemplateViewTest, DroppingEditsOnCloseIsTheOperatorsChoice) {
     EXPECT_TRUE(window->close());
     EXPECT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"stored");
+}
+
+// Another administrator works on the template with a connection of his own.
+class StarTemplateConflictTest : public StarTemplateViewTest {
+  protected:
+    void SetUp() override {
+        StarTemplateViewTest::SetUp();
+        other_ = TestDatabase::Connect();
+        ASSERT_TRUE(other_ != nullptr && other_->IsConnected());
+    }
+    void OtherRuns(const std::u16string& statement) { ASSERT_TRUE(other_->Execute(statement)); }
+    // Answers the conflict question with the button, after checking what it shows.
+    static void AnswerConflict(int button, const QStringList& expected) {
+        CModalRunner::Then([button, expected](QDialog& dialog) {
+            const auto* table = FindControl<QTableWidget>(&dialog, CConflictDlg::kTableId);
+            ASSERT_TRUE(table != nullptr);
+            ASSERT_EQ(table->rowCount(), 1);
+            QStringList shown;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                shown << table->item(0, column)->text();
+            }
+            EXPECT_EQ(shown, expected);
+            QTest::mouseClick(FindControl<QPushButton>(&dialog, button), Qt::LeftButton);
+        });
+    }
+    static std::u16string StoredTemplate() { return StoredStar(-1).GetString(u"content"); }
+
+    std::unique_ptr<CDbConnection> other_;
+};
+
+TEST_F(StarTemplateConflictTest, ATemplateThatCouldNotBeReadIsNeverWrittenOver) {
+    AddTemplateRow(u"stored");
+    OtherRuns(u"rename table star to star_away");
+    auto view = Open(CStarTemplateView::kCommand);
+    OtherRuns(u"rename table star_away to star");
+    EXPECT_EQ(Messages(), QStringList{ResourceText(907)});
+    EXPECT_EQ(Edit(*view), QString());
+
+    // Back again when the operator saves: still refused, until a refresh reads it.
+    CMessageScript::Shown().clear();
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(907)});
+    EXPECT_EQ(StoredTemplate(), u"stored");
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("typed"));
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredTemplate(), u"stored");
+
+    CMessageScript::Answer(MessageAnswer::kYes);  // drop the typed text
+    Click(view.get(), 1009);
+    EXPECT_EQ(Edit(*view), QStringLiteral("stored"));
+}
+
+TEST_F(StarTemplateConflictTest, ATemplateChangedOrCreatedSinceItWasReadIsTheOperatorsChoice) {
+    struct Case {
+        const char* name;
+        bool stored_at_open;
+        int button;
+        const char16_t* after;
+        QString shown_after;
+    } cases[] = {
+        {"changed, keep mine", true, CConflictDlg::kKeepMineId, u"mine", "mine"},
+        {"changed, take theirs", true, CConflictDlg::kTakeTheirsId, u"theirs", "theirs"},
+        {"changed, back to editing", true, CConflictDlg::kBackId, u"theirs", "mine"},
+        {"created, keep mine", false, CConflictDlg::kKeepMineId, u"mine", "mine"},
+        {"created, take theirs", false, CConflictDlg::kTakeTheirsId, u"theirs", "theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute(u"delete from star where id=-1");
+        if (c.stored_at_open) {
+            AddTemplateRow(u"opened");
+        }
+        auto view = Open<CStarTemplateView>(CStarTemplateView::kCommand);
+        if (c.stored_at_open) {
+            OtherRuns(u"update star set content='theirs' where id=-1");
+        } else {
+            OtherRuns(
+                u"insert into star(id,starno,name,publish,content) values(-1,'模板','管理员','N',"
+                u"'theirs')");
+        }
+        SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("mine"));
+        AnswerConflict(c.button,
+                       {ResourceText(910), c.stored_at_open ? "opened" : "", "theirs", "mine"});
+        CMessageScript::Shown().clear();
+        Click(view.get(), CStarTemplateView::kSaveId);
+        EXPECT_EQ(CModalRunner::Unexpected(), 0);
+        EXPECT_EQ(StoredTemplate(), c.after);
+        EXPECT_EQ(Edit(*view), c.shown_after);
+        EXPECT_EQ(Messages().size(), c.button == CConflictDlg::kKeepMineId ? 1 : 0);
+        EXPECT_EQ(view->HasUnsavedEdits(), c.button == CConflictDlg::kBackId);
+    }
+}
+
+TEST_F(StarTemplateConflictTest, ATemplateDeletedSinceItWasReadComesBackOnlyWhenAsked) {
+    AddTemplateRow(u"opened");
+    auto view = Open(CStarTemplateView::kCommand);
+    OtherRuns(u"delete from star where id=-1");
+
+    // Untouched: nothing is written, the deleted template stays deleted.
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(CountStars(), 0);
+
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("mine"));
+    CMessageScript::Shown().clear();
+    Click(view.get(), CStarTemplateView::kSaveId);  // answered No
+    EXPECT_EQ(Messages(), QStringList{ResourceText(909)});
+    EXPECT_EQ(CountStars(), 0);
+
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(view.get(), CStarTemplateView::kSaveId);
+    EXPECT_EQ(StoredTemplate(), u"mine");
+    EXPECT_EQ(StoredStar(-1).GetString(u"starno"), u"模板");
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+#include "data/change_undo.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "data/db_connection.h"
+#include "data/record.h"
+#include "data/table_registry.h"
+#include "data/utf.h"
+
+namespace {
+
+bool HasSecret(const HistoryEntry& entry) {
+    return std::any_of(entry.changes.begin(), entry.changes.end(),
+                       [](const HistoryChange& change) { return change.secret; });
+}
+
+// A key as the history holds it: decimal digits, nothing else.
+bool ParseKey(const std::u16string& text, std::int64_t& key) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    key = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        key = key * 10 + (c - u'0');
+    }
+    return key != 0;
+}
+
+CDbConnection::Lookup Read(CDbConnection& db, CRecord& row) {
+    return db.FindRecord(row);
+}
+
+}  // namespace
+
+CChangeUndo::CChangeUndo(CDbConnection& db, std::u16string server, std::u16string database)
+    : db_(db), server_(std::move(server)), database_(std::move(database)) {}
+
+CChangeUndo::Result CChangeUndo::Undo(const HistoryEntry& entry, const Questions& questions) {
+    if (entry.server != server_ || entry.database != database_) {
+        return Result::kOtherSite;
+    }
+    std::int64_t key = 0;
+    if (!ParseKey(entry.key, key) || CTableRegistry::Make(entry.table, key) == nullptr) {
+        return Result::kUnknownTable;
+    }
+    switch (entry.action) {
+        case HistoryEntry::Action::kUpdate:
+            // The old value of a password was never recorded.
+            return HasSecret(entry) ? Result::kSecret : UndoUpdate(entry, key, questions);
+        case HistoryEntry::Action::kInsert:
+            return UndoInsert(entry, key, questions);
+        case HistoryEntry::Action::kDelete:
+            break;
+    }
+    return UndoDelete(entry, key);
+}
+
+CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int64_t key,
+                                            const Questions& questions) {
+    std::unique_ptr<CRecord> stored = CTableRegistry::Make(entry.table, key);
+    switch (Read(db_, *stored)) {
+        case CDbConnection::Lookup::kFound:
+            break;
+        case CDbConnection::Lookup::kMissing:
+            return Result::kRowGone;
+        case CDbConnection::Lookup::kFailed:
+            return Result::kFailed;
+    }
+    // As if an editor had opened the row as the change left it and typed the old values back.
+    CRecord opened;
+    CRecord edited;
+    std::unique_ptr<CRecord> written = CTableRegistry::Make(entry.table, key);
+    *written = *stored;
+    for (const HistoryChange& change : entry.changes) {
+        opened.SetString(change.column, change.new_value);
+        edited.SetString(change.column, change.old_value);
+        written->SetString(change.column, change.old_value);
+    }
+    const std::vector<ColumnConflict> conflicts =
+        CEditMerge(opened, edited).Conflicts(*stored, *written);
+    if (!conflicts.empty()) {
+        switch (questions.conflicts ? questions.conflicts(conflicts) : ConflictChoice::kBack) {
+            case ConflictChoice::kKeepMine:
+                break;
+            case ConflictChoice::kTakeTheirs:
+                CEditMerge::TakeTheirs(conflicts, *written);
+                break;
+            case ConflictChoice::kBack:
+                return Result::kNothing;
+        }
+    }
+    if (written->Columns() == stored->Columns()) {
+        return Result::kNothing;
+    }
+    if (!db_.UpdateRecord(*written)) {
+        return Result::kFailed;
+    }
+    return db_.AffectedRows() == 0 ? Result::kRowGone : Result::kDone;
+}
+
+CChangeUndo::Result CChangeUndo::UndoInsert(const HistoryEntry& entry, std::int64_t key,
+                                            const Questions& questions) {
+    std::unique_ptr<CRecord> stored = CTableRegistry::Make(entry.table, key);
+    switch (Read(db_, *stored)) {
+        case CDbConnection::Lookup::kFound:
+            break;
+        case CDbConnection::Lookup::kMissing:
+            return Result::kRowGone;
+        case CDbConnection::Lookup::kFailed:
+            return Result::kFailed;
+    }
+    std::vector<ColumnConflict> changed_since;
+    for (const HistoryChange& change : entry.changes) {
+        if (!change.secret && stored->HasColumn(change.column) &&
+            stored->GetString(change.column) != change.new_value) {
+            changed_since.push_back(ColumnConflict{
+                change.column, change.new_value, stored->GetString(change.column), {}});
+        }
+    }
+    if (!questions.confirm_delete || !questions.confirm_delete(changed_since)) {
+        return Result::kNothing;
+    }
+    if (!db_.DeleteRecord(*stored)) {
+        return Result::kFailed;
+    }
+    return db_.AffectedRows() == 0 ? Result::kRowGone : Result::kDone;
+}
+
+CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int64_t key) {
+    std::unique_ptr<CRecord> row = CTableRegistry::Make(entry.table, key);
+    switch (Read(db_, *row)) {
+        case CDbConnection::Lookup::kFound:
+            return Result::kKeyTaken;
+        case CDbConnection::Lookup::kMissing:
+            break;
+        case CDbConnection::Lookup::kFailed:
+            return Result::kFailed;
+    }
+    row = CTableRegistry::Make(entry.table, key);
+    for (const HistoryChange& change : entry.changes) {
+        // A password was never recorded: the row comes back without one.
+        if (!change.secret) {
+            row->SetString(change.column, change.old_value);
+        }
+    }
+    row->SetInt(row->KeyColumn(), key);
+    if (!db_.InsertRecordWith(*row, WithKeyColumn(row->InsertSql(), row->KeyColumn(), key))) {
+        // Taken between the read and the insert, or refused.
+        return Read(db_, *row) == CDbConnection::Lookup::kFound ? Result::kKeyTaken
+                                                                : Result::kFailed;
+    }
+    return Result::kDone;
+}
+
+std::u16string CChangeUndo::WithKeyColumn(std::u16string_view insert,
+                                          std::u16string_view key_column, std::int64_t key) {
+    std::u16string statement(insert);
+    const std::size_t open = statement.find(u'(');
+    const std::size_t close = open == std::u16string::npos ? open : statement.find(u')', open);
+    if (close == std::u16string::npos) {
+        return statement;
+    }
+    // The column list holds names only: no quotes, no parentheses.
+    const std::u16string_view names =
+        std::u16string_view(statement).substr(open + 1, close - open - 1);
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        std::size_t end = names.find(u',', start);
+        if (end == std::u16string_view::npos) {
+            end = names.size();
+        }
+        std::u16string name(names.substr(start, end - start));
+        std::erase_if(name, [](char16_t c) { return c == u' ' || c == u'`'; });
+        if (name == key_column) {
+            return statement;
+        }
+        start = end + 1;
+    }
+    std::u16string lower = statement;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    });
+    const std::size_t values = lower.find(u"values", close);
+    const std::size_t values_open =
+        values == std::u16string::npos ? values : statement.find(u'(', values);
+    if (values_open == std::u16string::npos) {
+        return statement;
+    }
+    statement.insert(values_open + 1, IntToText(key) + u",");
+    statement.insert(open + 1, std::u16string(key_column) + u",");
+    return statement;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/edit_merge.h"
+#include "data/history_entry.h"
+
+class CDbConnection;
+
+// Takes one recorded change back through the table's own statements, after the same check for
+// later changes that an editor's save makes: an update is reversed by writing back the old values
+// of the columns it changed, an insert by deleting the row, a delete by inserting the row again
+// with its recorded values and its own key, so that rows pointing at it find it again. The undo
+// goes through the record operations, so it is recorded in the history like any change.
+class CChangeUndo {
+  public:
+    enum class Result {
+        kDone,
+        kNothing,       // the operator went back, or kept every stored value: nothing written
+        kSecret,        // a password change: its values are never recorded
+        kOtherSite,     // recorded on another server or database than the session's
+        kUnknownTable,  // a table the console does not write
+        kRowGone,       // the row to change back or delete is no longer there
+        kKeyTaken,      // another row holds the deleted row's key now
+        kFailed,        // a statement failed (the link, a refusal)
+    };
+    struct Questions {
+        // Columns changed since the recorded change that the undo would set to other values.
+        std::function<ConflictChoice(const std::vector<ColumnConflict>& conflicts)> conflicts;
+        // Before an inserted row is deleted, with the columns changed since it was inserted.
+        std::function<bool(const std::vector<ColumnConflict>& changed_since)> confirm_delete;
+    };
+
+    // The server and database the session writes to: entries of another site are refused.
+    CChangeUndo(CDbConnection& db, std::u16string server, std::u16string database);
+
+    Result Undo(const HistoryEntry& entry, const Questions& questions);
+
+    // The insert statement with the key column and its value added (unchanged when it names the
+    // key column already).
+    static std::u16string WithKeyColumn(std::u16string_view insert, std::u16string_view key_column,
+                                        std::int64_t key);
+
+  private:
+    Result UndoUpdate(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
+    Result UndoInsert(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
+    Result UndoDelete(const HistoryEntry& entry, std::int64_t key);
+
+    CDbConnection& db_;
+    std::u16string server_;
+    std::u16string database_;
+};
