@@ -100,7 +100,7 @@ TEST_F(LinkTest, ASaveWhoseLinkIsCutDuringTheWriteFailsAndIsNotSentAgain) {
         TestDatabase::Connect()->Execute(u"KILL " + id);
     });
     const bool saved =
-        db.Execute(u"insert into probe (name) select 'cut' from dual where sleep(3)=0");
+        db.Execute(u"insert into probe (name) select 'cut' from dual where sleep(10)=0");
     killer.join();
     EXPECT_FALSE(saved);
     EXPECT_EQ(Count(), u"0");
