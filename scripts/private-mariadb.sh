@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A private MariaDB server for the tests and the demo: its own data folder, loopback only, a free
-# port, and one account with a generated password.
+# port, and one account with a generated password. It listens on 127.0.0.1 and on 127.0.0.2, a
+# second loopback address that tests can count as another machine.
 #
 #   private-mariadb.sh start <folder> [--tls]
 #                                       start (initialising the folder on first use); prints nothing.
@@ -100,7 +101,7 @@ start() {
     fi
     rm -f "$socket"
     mariadbd --no-defaults --datadir="$data" --socket="$socket" --pid-file="$pidfile" \
-      --port="$port" --bind-address=127.0.0.1 "${user_args[@]}" "${tls_args[@]}" \
+      --port="$port" --bind-address=127.0.0.1,127.0.0.2 "${user_args[@]}" "${tls_args[@]}" \
       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
       --innodb-flush-log-at-trx-commit=0 --skip-innodb-doublewrite --sync-binlog=0 \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \

@@ -22,6 +22,13 @@ namespace {
 
 constexpr std::size_t kMaxRecentServers = 5;
 
+constexpr int kOperatorRefused = 137;
+constexpr int kServerUnreachable = 400;
+constexpr int kNoDatabase = 401;
+constexpr int kAccountRefused = 402;
+constexpr int kTlsFailed = 403;
+constexpr int kConnectFailed = 404;
+
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
 }
@@ -128,6 +135,7 @@ void CLoginDlg::accept() {
 
     CUserRecord record;
     bool passed = false;
+    MessageRequest refusal;
     {
         const CSettings settings;
         CDbConnection probe(ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
@@ -135,15 +143,50 @@ void CLoginDlg::accept() {
                             settings.ReadText("DatabasePassword").value_or(u""),
                             static_cast<int>(port), CDbConnectOptions::FromSettings(settings));
         passed = CheckOperator(probe, ToU16(user), ToU16(password), record);
+        if (!passed) {
+            refusal = ConnectRefusal(probe);
+        }
     }
     if (!passed) {
-        ShowMessage(this, 137, MessageButtons::kOk, MessageIcon::kNone);
+        ShowMessage(this, refusal);
         return;
     }
     SetOperator(record);
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
     WriteSettings(user, server, port);
     QDialog::accept();
+}
+
+MessageRequest CLoginDlg::ConnectRefusal(const CDbConnection& probe) {
+    using Failure = CDbConnection::ConnectFailure;
+    const CDbLogin login = probe.Login();
+    MessageRequest request;
+    request.icon = MessageIcon::kWarning;
+    request.details = QString::fromUtf8(probe.FailureText());
+    switch (probe.IsConnected() ? Failure::kNone : probe.LastConnectFailure()) {
+        case Failure::kNone:
+            // The database let the console in: the administrator's own name or password was
+            // refused, and the system's own message says so.
+            return MessageRequest{
+                ResourceText(kOperatorRefused), MessageButtons::kOk, MessageIcon::kNone, {}};
+        case Failure::kUnreachable:
+            request.text = WithValues(ResourceText(kServerUnreachable),
+                                      {ToQString(login.host), QString::number(login.port)});
+            break;
+        case Failure::kNoDatabase:
+            request.text = WithValues(ResourceText(kNoDatabase), {ToQString(login.database)});
+            break;
+        case Failure::kAccountRefused:
+            request.text = WithValues(ResourceText(kAccountRefused), {ToQString(login.account)});
+            break;
+        case Failure::kTls:
+            request.text = ResourceText(kTlsFailed);
+            break;
+        case Failure::kOther:
+            request.text = ResourceText(kConnectFailed);
+            break;
+    }
+    return request;
 }
 
 void CLoginDlg::WriteSettings(const QString& user, const QString& server, unsigned port) {

@@ -5,7 +5,9 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class CDbConnection;
 class CSettings;
+struct MessageRequest;
 
 // Dialog 202: the administrator login. It closes with OK only after the operator check passed on
 // a probe connection of its own; then the Operator is set, the session knows the server and port,
@@ -27,6 +29,12 @@ class CLoginDlg : public QDialog {
                                                const std::u16string& default_server);
 
     void accept() override;
+
+    // What a failed login tells the operator, from its probe connection: the server not
+    // reached, no such database, the database account refused, no encrypted link, or (the probe
+    // connected) the system's own message for a refused administrator. The client library's or
+    // the server's own text goes to the details.
+    static MessageRequest ConnectRefusal(const CDbConnection& probe);
 
   private:
     void FillFromSettings();

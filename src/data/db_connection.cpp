@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <chrono>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "data/history_recorder.h"
+#include "data/link_peer.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
 
@@ -22,6 +24,37 @@ bool IsLinkError(unsigned error) {
     return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST ||
            error == CR_SERVER_LOST_EXTENDED || error == CR_SSL_CONNECTION_ERROR || error == 1927 ||
            error == 4031;
+}
+
+// What a failed connect's error number says about its cause.
+CDbConnection::ConnectFailure ClassifyConnectError(unsigned error) {
+    using Failure = CDbConnection::ConnectFailure;
+    switch (error) {
+        case CR_CONNECTION_ERROR:
+        case CR_CONN_HOST_ERROR:
+        case CR_IPSOCK_ERROR:
+        case CR_UNKNOWN_HOST:
+        case CR_SERVER_GONE_ERROR:
+        case CR_SERVER_LOST:
+        case CR_SERVER_LOST_EXTENDED:
+        case CR_SERVER_HANDSHAKE_ERR:
+        case ER_SERVER_SHUTDOWN:
+            return Failure::kUnreachable;
+        case ER_BAD_DB_ERROR:
+            return Failure::kNoDatabase;
+        case ER_DBACCESS_DENIED_ERROR:
+        case ER_ACCESS_DENIED_ERROR:
+        case ER_HOST_IS_BLOCKED:
+        case ER_HOST_NOT_PRIVILEGED:
+        case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+        case ER_MUST_CHANGE_PASSWORD_LOGIN:
+        case ER_ACCOUNT_HAS_BEEN_LOCKED:
+            return Failure::kAccountRefused;
+        case CR_SSL_CONNECTION_ERROR:
+            return Failure::kTls;
+        default:
+            return Failure::kOther;
+    }
 }
 
 struct ResultDeleter {
@@ -78,6 +111,8 @@ CDbConnection::~CDbConnection() {
 
 bool CDbConnection::Open() {
     const CBusyScope busy;
+    failure_ = ConnectFailure::kOther;
+    failure_text_.clear();
     handle_ = mysql_init(nullptr);
     if (handle_ == nullptr) {
         return false;
@@ -112,15 +147,27 @@ bool CDbConnection::Open() {
     const std::string database_bytes = ToNarrow(database_);
     const bool must_encrypt = options_.tls == CDbConnectOptions::Tls::kRequired ||
                               options_.tls == CDbConnectOptions::Tls::kVerify;
+    bool opened = false;
     if (mysql_real_connect(handle_, host_bytes.c_str(), account_bytes.c_str(),
                            password_bytes.c_str(), database_bytes.c_str(),
-                           static_cast<unsigned>(port_), nullptr, CLIENT_FOUND_ROWS) == nullptr ||
+                           static_cast<unsigned>(port_), nullptr, CLIENT_FOUND_ROWS) == nullptr) {
+        failure_ = ClassifyConnectError(mysql_errno(handle_));
+        failure_text_ = mysql_error(handle_);
+    } else if (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) {
         // The client library lets a server without TLS through in required mode.
-        (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) || !PrepareSession()) {
+        failure_ = ConnectFailure::kTls;
+    } else if (!PrepareSession()) {
+        failure_text_ = mysql_error(handle_);
+    } else {
+        opened = true;
+    }
+    if (!opened) {
         mysql_close(handle_);
         handle_ = nullptr;
         return false;
     }
+    failure_ = ConnectFailure::kNone;
+    remote_ = IsRemoteLink(static_cast<int>(mysql_get_socket(handle_)));
     last_activity_ = CTickClock::Now();
     connected_ = true;
     lost_ = false;
@@ -189,6 +236,13 @@ bool CDbConnection::Reconnect() {
 
 void CDbConnection::NoteFailure(unsigned error) {
     if (IsLinkError(error)) {
+        Close();
+        lost_ = true;
+    }
+}
+
+void CDbConnection::MarkLost() {
+    if (connected_) {
         Close();
         lost_ = true;
     }

@@ -11,6 +11,7 @@
 #include "data/db_connect_options.h"
 #include "data/db_login.h"
 #include "data/db_result.h"
+#include "data/link_protection.h"
 #include "data/record.h"
 #include "data/record_list.h"
 
@@ -33,13 +34,32 @@ class CDbConnection {
     CDbConnection& operator=(const CDbConnection&) = delete;
     virtual ~CDbConnection();
 
+    // Why the last connect failed; kNone once connected.
+    enum class ConnectFailure {
+        kNone,
+        kUnreachable,     // no server answered at the host and port
+        kNoDatabase,      // the server has no such database
+        kAccountRefused,  // the server refused the database account or its password
+        kTls,             // no encrypted link as the TLS setting demands (or its check failed)
+        kOther,           // anything else: the failure text tells
+    };
+
     bool IsConnected() const { return connected_; }
+    ConnectFailure LastConnectFailure() const { return failure_; }
+    // The client library's or the server's own text for the last connect failure; empty once
+    // connected, and when the console itself refused the link (a server without TLS where TLS
+    // is required).
+    const std::string& FailureText() const { return failure_text_; }
     const std::u16string& Host() const { return host_; }
     // What this connection logs in with, to open another beside it.
     CDbLogin Login() const;
     int Port() const { return port_; }
     // The TLS cipher of the link, empty when it is in clear text or closed.
     std::string Cipher() const;
+    // Whether the link goes to another machine, found when it was opened (IsRemoteLink).
+    bool IsRemote() const { return remote_; }
+    // The cipher, the remoteness and the host of the link; meaningful while connected.
+    CLinkProtection Protection() const { return CLinkProtection{Cipher(), remote_, host_}; }
     // The link's socket, -1 when it is closed. Only for shutting the link down from another thread
     // (CRowStream): the connection keeps owning it.
     int Socket() const;
@@ -97,6 +117,9 @@ class CDbConnection {
 
     // Called by a result that stopped with an error: a lost link is closed.
     void NoteFailure(unsigned error);
+    // Closes the link as lost, so that the next statement opens it again instead of trying a link
+    // to a server that is gone (another link to it just failed).
+    void MarkLost();
 
   private:
     enum class Sent { kOk, kRejected, kLinkLost, kTimedOut };
@@ -120,6 +143,9 @@ class CDbConnection {
     bool connected_ = false;
     // Set when an open link broke: the next statement reconnects.
     bool lost_ = false;
+    bool remote_ = false;
+    ConnectFailure failure_ = ConnectFailure::kNone;
+    std::string failure_text_;
     std::string character_set_;
     std::uint32_t last_activity_ = 0;
     std::function<void(bool)> reconnect_observer_;

@@ -7,11 +7,18 @@
 
 namespace {
 
+// The latest word on the server while the session holds no open link and its own link has not
+// spoken since: a list reader reached it, or a reader (or the released link) found it gone.
+enum class ServerWord { kNone, kReached, kGone };
+
 struct SessionState {
     std::unique_ptr<CDbConnection> current;
     std::u16string server;
     int port = 3306;
     std::function<void(CDbSession::LinkState)> observer;
+    ServerWord server_word = ServerWord::kNone;
+    // The protection of the last link opened.
+    std::optional<CLinkProtection> protection;
 };
 
 SessionState& Held() {
@@ -25,8 +32,11 @@ void Tell(CDbSession::LinkState link) {
     }
 }
 
-// Told by the connection of its reconnects.
+// Told by the connection of its reconnects: from then on its own outcome is the news.
 void ReconnectObserved(bool starting) {
+    if (starting) {
+        Held().server_word = ServerWord::kNone;
+    }
     Tell(starting ? CDbSession::LinkState::kConnecting : CDbSession::State());
 }
 
@@ -35,6 +45,7 @@ void ReconnectObserved(bool starting) {
 CDbConnection& CDbSession::Current() {
     SessionState& state = Held();
     if (!state.current) {
+        state.server_word = ServerWord::kNone;
         Tell(LinkState::kConnecting);
         state.current = Login().Open();
         state.current->SetReconnectObserver(ReconnectObserved);
@@ -78,6 +89,10 @@ void CDbSession::OnIdle() {
     SessionState& state = Held();
     if (state.current && static_cast<std::uint32_t>(CTickClock::Now() -
                                                     state.current->LastActivity()) > kIdleLimitMs) {
+        // A lost link stays lost when released: the server was gone at the last word.
+        if (State() == LinkState::kLost) {
+            state.server_word = ServerWord::kGone;
+        }
         state.current.reset();
     }
 }
@@ -91,10 +106,44 @@ bool CDbSession::IsConnected() {
 }
 
 CDbSession::LinkState CDbSession::State() {
-    if (!HasConnection()) {
-        return LinkState::kIdle;
+    const SessionState& state = Held();
+    if (IsConnected()) {
+        return LinkState::kConnected;
     }
-    return IsConnected() ? LinkState::kConnected : LinkState::kLost;
+    if (state.server_word == ServerWord::kGone) {
+        return LinkState::kLost;
+    }
+    // A link lost (or a connect failed) and not yet opened again counts as idle once a reader
+    // reached the server after it.
+    return !HasConnection() || state.server_word == ServerWord::kReached ? LinkState::kIdle
+                                                                         : LinkState::kLost;
+}
+
+void CDbSession::NoteReader(bool reached, std::optional<CLinkProtection> protection) {
+    SessionState& state = Held();
+    if (reached && protection) {
+        state.protection = std::move(protection);
+    }
+    if (state.current && state.current->IsConnected()) {
+        if (reached) {
+            Tell(State());
+            return;
+        }
+        state.current->MarkLost();
+    }
+    state.server_word = reached ? ServerWord::kReached : ServerWord::kGone;
+    Tell(State());
+}
+
+std::optional<CLinkProtection> CDbSession::Protection() {
+    SessionState& state = Held();
+    if (IsConnected()) {
+        state.protection = state.current->Protection();
+    }
+    if (State() == LinkState::kLost) {
+        return std::nullopt;
+    }
+    return state.protection;
 }
 
 void CDbSession::SetLinkObserver(std::function<void(LinkState)> observer) {
@@ -106,4 +155,6 @@ void CDbSession::Reset() {
     state.current.reset();
     state.server.clear();
     state.port = 3306;
+    state.server_word = ServerWord::kNone;
+    state.protection.reset();
 }

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/link_protection.h"
 
 class CDbConnection;
 struct CDbLogin;
@@ -14,9 +17,10 @@ struct CDbLogin;
 // next Current() opens a fresh one to the same server and port.
 class CDbSession {
   public:
-    // What the session's link is doing, for whoever shows it: no connection held (released when
-    // idle, or none yet), connecting (a first connect or a reconnect under way), connected, or
-    // lost (the last connect failed, or the link broke).
+    // What the session's link is doing, for whoever shows it: no link open (released when idle,
+    // none yet, or a lost link while the server answers again: the next operation opens one),
+    // connecting (a first connect or a reconnect under way), connected, or lost (the last
+    // connect failed, the link broke, or a list's reader found the server gone).
     enum class LinkState { kIdle, kConnecting, kConnected, kLost };
 
     static constexpr std::uint32_t kIdleLimitMs = 300000;
@@ -41,6 +45,17 @@ class CDbSession {
     static void Reset();
 
     static LinkState State();
+    // Told by the readers that fill lists over links of their own (on the interface thread, when
+    // a reader has ended): whether they reached the server and kept their link to the end. The
+    // state follows the latest word: a reader that found the server gone makes the session's
+    // link lost too (it is closed, so the next statement opens it again), and one that reached
+    // it takes back a lost state while the session holds no open link.
+    // A reader that reached the server tells how its link was protected.
+    static void NoteReader(bool reached, std::optional<CLinkProtection> protection = {});
+    // The protection of the latest link to the server: the session's own while it is open,
+    // else the last one opened (the session's, or a reader's), as long as the link is not lost;
+    // none before the first link and while lost. Never connects.
+    static std::optional<CLinkProtection> Protection();
     // Told of each connect or reconnect as it begins and when it ends; an empty observer stops
     // telling. One observer at a time.
     static void SetLinkObserver(std::function<void(LinkState)> observer);

@@ -28,6 +28,7 @@ struct CRowStream::Shared {
     bool cancelled = false;
     bool finished = false;
     int socket = -1;
+    std::optional<CLinkProtection> protection;
 };
 
 namespace {
@@ -149,6 +150,11 @@ void CRowStream::WaitForRows(int milliseconds) {
     });
 }
 
+std::optional<CLinkProtection> CRowStream::LinkProtection() const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->protection;
+}
+
 void CRowStream::WaitForStoppedReaders() {
     Stopped().JoinAll();
 }
@@ -166,6 +172,7 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
         } else {
             const std::lock_guard lock(shared->mutex);
             go_on = !shared->cancelled;
+            shared->protection = connection->Protection();
             const int socket = connection->Socket();
             shared->socket = go_on && socket >= 0 ? ::dup(socket) : -1;
         }
@@ -196,11 +203,18 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
                 }
                 shared->changed.notify_all();
             }
-            if (ended && result.Error() == 0) {
+            const unsigned error = result.Error();
+            if (ended && error == 0) {
                 outcome = State::kDone;
             }
             // The result goes before its link; on a link shut down this reads nothing more.
             result.Release();
+            if (error != 0) {
+                connection->NoteFailure(error);
+            }
+            if (outcome != State::kDone && !connection->IsConnected()) {
+                outcome = State::kBroken;
+            }
         }
     }
     {

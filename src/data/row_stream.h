@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/db_login.h"
+#include "data/link_protection.h"
 
 class CRecord;
 
@@ -25,7 +27,8 @@ class CRowStream {
         kRunning,      // rows may still arrive
         kDone,         // every row arrived
         kUnreachable,  // no connection could be opened
-        kFailed,       // the statement was refused, or the rows stopped before their end
+        kFailed,       // the statement was refused, or the rows stopped with an error
+        kBroken,       // the link broke (the server went away or dropped it) before the end
         kCancelled,
     };
     using MakeRecord = std::function<std::unique_ptr<CRecord>()>;
@@ -48,6 +51,8 @@ class CRowStream {
     // Waits until a row is waiting, the rows have ended, or the time has passed.
     void WaitForRows(int milliseconds);
     void Cancel();
+    // How the reader's link is protected, once it has been opened.
+    std::optional<CLinkProtection> LinkProtection() const;
 
     // Waits for every reader left running by a cancel (at program end).
     static void WaitForStoppedReaders();

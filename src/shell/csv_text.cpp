@@ -24,3 +24,21 @@ QString DelimitedRecord(const QStringList& fields, QChar separator) {
     }
     return record;
 }
+
+QString SpreadsheetCell(const QString& cell) {
+    if (cell.isEmpty()) {
+        return cell;
+    }
+    switch (cell.front().unicode()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@':
+        case u'\t':
+        case u'\r':
+        case u'\0':
+            return QLatin1Char('\'') + cell;
+        default:
+            return cell;
+    }
+}

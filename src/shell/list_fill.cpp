@@ -110,8 +110,16 @@ void CListFill::Turn() {
     }
     // The callbacks may start another fill: this one is over before they are told.
     Ended ended = std::move(ended_);
+    const std::optional<CLinkProtection> protection = stream_->LinkProtection();
     Stop();
-    if (ended && state != CRowStream::State::kCancelled) {
+    if (state == CRowStream::State::kCancelled) {
+        return;
+    }
+    // What the reader found of the server is news for the session's own link too.
+    CDbSession::NoteReader(
+        state != CRowStream::State::kUnreachable && state != CRowStream::State::kBroken,
+        protection);
+    if (ended) {
         ended(state);
     }
 }

@@ -13,13 +13,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
-#include "shell/operator.h"
 #include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/manage_view.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -40,6 +41,8 @@ constexpr int kConnected = 335;
 constexpr int kConnecting = 336;
 constexpr int kLost = 337;
 constexpr int kIdle = 338;
+constexpr int kClearText = 405;
+constexpr int kClearTextWarning = 406;
 
 std::function<bool()>& Relauncher() {
     static std::function<bool()> relauncher = [] {
@@ -91,8 +94,10 @@ CMainFrame::~CMainFrame() {
 void CMainFrame::BuildStatusLine() {
     session_line_ = new QLabel(SessionText(), this);
     link_line_ = new QLabel(this);
+    protection_line_ = new QLabel(this);
     statusBar()->addWidget(session_line_, 1);
     statusBar()->addPermanentWidget(link_line_);
+    statusBar()->addPermanentWidget(protection_line_);
     ShowLinkState(static_cast<int>(CDbSession::State()));
     CDbSession::SetLinkObserver([this](CDbSession::LinkState state) {
         ShowLinkState(static_cast<int>(state));
@@ -113,6 +118,31 @@ QString CMainFrame::LinkText() const {
     return link_line_ != nullptr ? link_line_->text() : QString();
 }
 
+QString CMainFrame::ProtectionText() const {
+    return protection_line_ != nullptr ? protection_line_->text() : QString();
+}
+
+void CMainFrame::ShowProtection() {
+    const std::optional<CLinkProtection> protection = CDbSession::Protection();
+    if (!protection) {
+        protection_line_->clear();
+        return;
+    }
+    protection_line_->setText(protection->Encrypted() ? QString::fromStdString(protection->cipher)
+                                                      : ResourceText(kClearText));
+    if (protection->Exposed() && !clear_text_warned_) {
+        clear_text_warned_ = true;
+        // Said once the operation under way is over: the link is often opened in its midst.
+        const QString host = ToQString(protection->host);
+        QTimer::singleShot(0, this, [this, host] { WarnOfClearText(host); });
+    }
+}
+
+void CMainFrame::WarnOfClearText(const QString& host) {
+    ShowMessage(this, WithValues(ResourceText(kClearTextWarning), {host}), MessageButtons::kOk,
+                MessageIcon::kWarning);
+}
+
 void CMainFrame::ShowLinkState(int state) {
     int text = kIdle;
     switch (static_cast<CDbSession::LinkState>(state)) {
@@ -130,6 +160,7 @@ void CMainFrame::ShowLinkState(int state) {
             break;
     }
     link_line_->setText(ResourceText(text));
+    ShowProtection();
 }
 
 void CMainFrame::BuildMenu() {

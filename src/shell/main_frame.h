@@ -18,8 +18,8 @@ class CManageView;
 // The main window: a multiple-document frame whose only content is the management views that its
 // menu opens. The menu is built once from menu 128 and pruned for the logged-in administrator; a
 // window menu lists the open views and arranges them. A status line shows the session (server,
-// database, operator) and the state of its connection, and a wait cursor shows while a statement
-// or a transfer blocks.
+// database, operator), the state of its connection and how the link is protected, and a wait
+// cursor shows while a statement or a transfer blocks.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -40,9 +40,12 @@ class CMainFrame : public QMainWindow {
     QMdiSubWindow* OpenView(std::unique_ptr<CManageView> view);
     QMdiArea* Views() const { return views_; }
     QMenu* WindowMenu() const { return window_menu_; }
-    // The status line's texts: the session, and the state of the connection.
+    // The status line's texts: the session, the state of the connection, and the protection of
+    // the latest link (its TLS cipher, or that it is not encrypted; empty before the first link
+    // and while the link is lost).
     QString SessionText() const;
     QString LinkText() const;
+    QString ProtectionText() const;
     const CMenuTree& Menu() const { return menu_; }
 
     // Applies a stored placement as start-up does; without one the window shows normally.
@@ -61,6 +64,8 @@ class CMainFrame : public QMainWindow {
     void FillWindowMenu();
     void BuildStatusLine();
     void ShowLinkState(int state);
+    void ShowProtection();
+    void WarnOfClearText(const QString& host);
 
     CMenuTree menu_;
     QMdiArea* views_;
@@ -69,5 +74,8 @@ class CMainFrame : public QMainWindow {
     QActionGroup* window_list_ = nullptr;
     QLabel* session_line_ = nullptr;
     QLabel* link_line_ = nullptr;
+    QLabel* protection_line_ = nullptr;
+    // A clear-text link to another machine is warned of once per log-in.
+    bool clear_text_warned_ = false;
     bool placement_saved_ = false;
 };

@@ -57,6 +57,9 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, const MessageReques
     // Names typed by the public reach these texts: they are shown as typed, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(request.text);
+    if (!request.details.isEmpty()) {
+        box->setDetailedText(request.details);
+    }
     switch (request.icon) {
         case MessageIcon::kNone:
             box->setIcon(QMessageBox::NoIcon);
@@ -79,13 +82,16 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, const MessageReques
 
 MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons buttons,
                           MessageIcon icon) {
-    const MessageRequest request{text, buttons, icon};
+    return ShowMessage(owner, MessageRequest{text, buttons, icon, {}});
+}
+
+MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) {
     if (CMessageScript::Active()) {
         return CMessageScript::Next(request);
     }
     const std::unique_ptr<QMessageBox> box = BuildMessageBox(owner, request);
     const int answer = box->exec();
-    if (buttons == MessageButtons::kYesNo) {
+    if (request.buttons == MessageButtons::kYesNo) {
         return answer == QMessageBox::Yes ? MessageAnswer::kYes : MessageAnswer::kNo;
     }
     return MessageAnswer::kOk;

@@ -18,6 +18,8 @@ struct MessageRequest {
     QString text;
     MessageButtons buttons = MessageButtons::kOk;
     MessageIcon icon = MessageIcon::kNone;
+    // Shown on request in the box's details area (a server's own error text); empty for none.
+    QString details;
 };
 
 // The box ShowMessage shows: caption string 128, the text as plain text, the icon and buttons.
@@ -28,6 +30,7 @@ MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons bu
                           MessageIcon icon);
 MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
                           MessageIcon icon);
+MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request);
 
 // Lets tests answer message boxes without a person: while scripted, every message is recorded and
 // answered from the queue (an empty queue answers OK or No).

@@ -279,7 +279,8 @@ bool CReportList::ExportCsv(const QString& path) const {
     for (const int line : ShownRows()) {
         QStringList cells;
         for (const int column : columns) {
-            cells.append(model_.Cell(line, column));
+            // Text the public typed must not become a formula in the operator's spreadsheet.
+            cells.append(SpreadsheetCell(model_.Cell(line, column)));
         }
         text += DelimitedRecord(cells, QLatin1Char(',')) + line_end;
     }

@@ -69,11 +69,13 @@ class CReportList : public QTableView {
     // --- copy and export ---
     // The shown columns in their shown order.
     std::vector<int> ShownColumns() const;
-    // The selected lines as tab-separated text, one line each, titles not included.
+    // The selected lines as tab-separated text, one line each, titles not included. The cells
+    // are plain text as stored (the copy is pasted into editors as often as into spreadsheets).
     QString SelectedText() const;
     void CopySelection() const;
     // Writes the titles and the shown lines, in the shown order and columns, to a CSV file
-    // (UTF-8 with a byte-order mark, CR LF line ends). False when the file cannot be written.
+    // (UTF-8 with a byte-order mark, CR LF line ends). A cell that a spreadsheet would read as a
+    // formula gets a leading "'" (SpreadsheetCell). False when the file cannot be written.
     bool ExportCsv(const QString& path) const;
     // Asks for a file and exports into it, saying so when the file cannot be written.
     void ExportShownLines();

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 #include "app/login_dlg.h"
 #include "data/settings.h"
 #include "data/utf.h"
@@ -67,12 +69,70 @@ TEST_F(LoginDlgTest, AWrongPasswordKeepsTheDialogOpenAndWritesNothing) {
     EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kOk);
     EXPECT_FALSE(std::filesystem::exists(CSettings().UserFile()));
     EXPECT_TRUE(CDbSession::ServerName().empty());
+    // The server let the console in: there is nothing of its own to add.
+    EXPECT_TRUE(CMessageScript::Shown()[0].details.isEmpty());
+}
 
-    // An unreachable server gives the same single message.
-    Fill(dialog, "zavu", "Secret", "127.0.0.1", "1");
-    dialog.accept();
-    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
-    EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(137));
+// Sets a deployment value for as long as the object lives, then puts the old one back.
+class DeploymentValue {
+  public:
+    DeploymentValue(const char* name, const std::u16string& value)
+        : name_(name), saved_(CSettings().ReadText(name)) {
+        CSettings().WriteText(name_, value);
+    }
+    ~DeploymentValue() { CSettings().WriteText(name_, saved_.value_or(restored_default_)); }
+    DeploymentValue(const DeploymentValue&) = delete;
+    DeploymentValue& operator=(const DeploymentValue&) = delete;
+    // What an absent value is written back as (the value that means the same).
+    void RestoreAbsentAs(std::u16string value) { restored_default_ = std::move(value); }
+
+  private:
+    std::string name_;
+    std::optional<std::u16string> saved_;
+    std::u16string restored_default_;
+};
+
+TEST_F(LoginDlgTest, EachCauseOfAFailedLoginHasItsOwnMessageWithTheServersText) {
+    struct Case {
+        const char* what;
+        const char* setting;  // a deployment value to change, or none
+        std::u16string value;
+        QString port;
+        QString text;
+        QString details;  // a part of the server's own text
+    } const cases[] = {
+        {"server unreachable", nullptr, u"", "1", WithValues(ResourceText(400), {Host(), "1"}),
+         "Can't connect"},
+        {"database missing", "DatabaseName", u"venlora_no_such_db", Port(),
+         WithValues(ResourceText(401), {"venlora_no_such_db"}), "venlora_no_such_db"},
+        {"account refused", "DatabasePassword", u"not-the-password", Port(),
+         WithValues(ResourceText(402), {ToQString(TestServer::Get().account)}), "Access denied"},
+        // The test server's certificate is signed by a CA of its own, which nobody trusts here.
+        {"TLS failed", "DatabaseTls", u"verify", Port(), ResourceText(403), ""},
+    };
+    for (const Case& c : cases) {
+        CMessageScript::Begin();
+        std::optional<DeploymentValue> changed;
+        if (c.setting != nullptr) {
+            changed.emplace(c.setting, c.value);
+            changed->RestoreAbsentAs(u"preferred");
+        }
+        CLoginDlg dialog;
+        dialog.show();
+        Fill(dialog, "zavu", "Secret", Host(), c.port);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.what;
+        ASSERT_EQ(CMessageScript::Shown().size(), 1u) << c.what;
+        const MessageRequest& shown = CMessageScript::Shown()[0];
+        EXPECT_EQ(shown.text, c.text) << c.what;
+        EXPECT_EQ(shown.buttons, MessageButtons::kOk) << c.what;
+        EXPECT_EQ(shown.icon, MessageIcon::kWarning) << c.what;
+        EXPECT_FALSE(shown.details.isEmpty()) << c.what;
+        EXPECT_TRUE(shown.details.contains(c.details))
+            << c.what << ": " << shown.details.toStdString();
+        EXPECT_TRUE(CDbSession::ServerName().empty()) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(CSettings().UserFile()));
 }
 
 TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {

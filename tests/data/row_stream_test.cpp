@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "data/db_connection.h"
 #include "data/db_login.h"
@@ -90,6 +91,29 @@ TEST_F(RowStreamTest, FailuresAreToldAndNeverLookLikeTheEnd) {
         EXPECT_EQ(TakeAll(*stream, rows), c.state) << c.what;
         EXPECT_LT(rows.size(), static_cast<std::size_t>(kRows)) << c.what;
     }
+
+    // The server drops the reader's link in the middle of its statement: told apart from a
+    // refused statement, as a broken link.
+    const std::unique_ptr<CRowStream> dropped = Stream(u"select sleep(20) as id, 'cut' as name");
+    const std::unique_ptr<CDbConnection> admin = TestDatabase::Connect();
+    std::u16string reader;
+    for (int i = 0; i < 400 && reader.empty(); ++i) {
+        CRecordList<CRecord> found;
+        ASSERT_TRUE(
+            admin->LoadRecordList(u"select id from information_schema.processlist "
+                                  u"where info like 'select sleep(20) as id,%'",
+                                  found));
+        if (found.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        } else {
+            reader = found.front().GetString(u"id");
+        }
+    }
+    ASSERT_FALSE(reader.empty());
+    ASSERT_TRUE(admin->Execute(u"KILL " + reader));
+    CRowStream::Batch rows;
+    EXPECT_EQ(TakeAll(*dropped, rows), CRowStream::State::kBroken);
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST_F(RowStreamTest, CancelStopsTheReaderEvenInTheMiddleOfAStatement) {

@@ -130,7 +130,7 @@ TEST_F(ManageViewTest, AFailedLoadSaysSoInsteadOfShowingAnEmptyList) {
 TEST_F(ManageViewTest, MessageBoxesShowNamesWithMarkupAsTheyWereTyped) {
     const QString name = QStringLiteral("<b>粗体</b><a href=\"http://x\">链接</a>");
     const auto box =
-        BuildMessageBox(&view_, {name, MessageButtons::kYesNo, MessageIcon::kQuestion});
+        BuildMessageBox(&view_, {name, MessageButtons::kYesNo, MessageIcon::kQuestion, {}});
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), name);
     EXPECT_EQ(box->windowTitle(), ResourceText(128));
