@@ -91,7 +91,25 @@ demo_stop() {
   rm -f "$state/demo-web.pid" "$state/demo-web.port"
 }
 
+# The process id of the demo console while it runs (recorded at its start), else nothing.
+demo_console_running() {
+  local pidfile="$state/demo-console.pid" pid program=""
+  [ -f "$pidfile" ] || return 1
+  pid=$(cat "$pidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  IFS= read -r -d '' program <"/proc/$pid/cmdline" 2>/dev/null || true
+  [ "$program" = "$root/build/src/app/venlora" ] && echo "$pid"
+}
+
 demo() {
+  local running
+  # A second console would run beside the first on the same demo data (and a web server restarted
+  # meanwhile would move the first one's photos to a new port): the running one is used instead.
+  if running=$(demo_console_running); then
+    echo "venlora: the demo console is already running (process $running); use that window," \
+      "or close it and run ./venlora.sh demo again" >&2
+    return 1
+  fi
   install_missing
   build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENLORA_TESTS=OFF
   local server="$state/demo-mariadb" config="$state/demo-config" database=venlora_demo
@@ -127,6 +145,8 @@ demo() {
   setting "$config/settings" LoginServer text "$(field host "$connection")"
   echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), demo site on" \
     "http://127.0.0.1:$web_port, settings in $config" >&2
+  # exec keeps this process id: it is the console's.
+  echo $$ >"$state/demo-console.pid"
   VENLORA_CONFIG_DIR="$config" exec "$root/build/src/app/venlora" "$@"
 }
 
