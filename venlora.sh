@@ -209,9 +209,8 @@ package() {
       apt-get build-dep -y -qq --no-install-recommends "$source" >/dev/null
   fi
   (cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc)
-  # The tags that remain are explained in README.md (Installing).
-  lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-    "$work/venlora_${version}_${arch}.changes"
+  # Any error or warning fails the build; the notes that remain are explained in README.md.
+  lintian --fail-on error,warning "$work/venlora_${version}_${arch}.changes"
   local unpacked="$work/unpacked"
   dpkg-deb -x "$work/$deb" "$unpacked"
   desktop-file-validate "$unpacked/usr/share/applications/venlora.desktop"
