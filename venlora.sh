@@ -4,6 +4,7 @@
 #   ./venlora.sh test [...]  install, build the test build and run every test (ctest arguments pass on)
 #   ./venlora.sh bench       build and run the benchmarks against a private server
 #   ./venlora.sh demo-stop   stop the demo database server and the demo site's web server
+#   ./venlora.sh package     build the Debian package into dist/ and check it with lintian
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")" && pwd)
@@ -11,22 +12,28 @@ jobs=${VENLORA_JOBS:-2}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
 packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libsqlite3-dev libcurl4-openssl-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
-          qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3)
+          qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
+          desktop-file-utils appstream)
+# What building and checking the Debian package takes besides debian/control's Build-Depends.
+package_tools=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 
-install_missing() {
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() { # install_missing [package...]: installs those not installed (default: the list above)
+  [ $# -gt 0 ] || set -- "${packages[@]}"
   local missing=() package
-  for package in "${packages[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "venlora: installing ${missing[*]}" >&2
-  local sudo=()
-  [ "$(id -u)" = 0 ] || sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   # The server package is needed only as programs: the demo and the tests run their own servers.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 \
+  as_root env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
@@ -91,7 +98,25 @@ demo_stop() {
   rm -f "$state/demo-web.pid" "$state/demo-web.port"
 }
 
+# The process id of the demo console while it runs (recorded at its start), else nothing.
+demo_console_running() {
+  local pidfile="$state/demo-console.pid" pid program=""
+  [ -f "$pidfile" ] || return 1
+  pid=$(cat "$pidfile")
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
+  IFS= read -r -d '' program <"/proc/$pid/cmdline" 2>/dev/null || true
+  [ "$program" = "$root/build/src/app/venlora" ] && echo "$pid"
+}
+
 demo() {
+  local running
+  # A second console would run beside the first on the same demo data (and a web server restarted
+  # meanwhile would move the first one's photos to a new port): the running one is used instead.
+  if running=$(demo_console_running); then
+    echo "venlora: the demo console is already running (process $running); use that window," \
+      "or close it and run ./venlora.sh demo again" >&2
+    return 1
+  fi
   install_missing
   build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENLORA_TESTS=OFF
   local server="$state/demo-mariadb" config="$state/demo-config" database=venlora_demo
@@ -127,6 +152,8 @@ demo() {
   setting "$config/settings" LoginServer text "$(field host "$connection")"
   echo "venlora: demo database on 127.0.0.1:$(field port "$connection"), demo site on" \
     "http://127.0.0.1:$web_port, settings in $config" >&2
+  # exec keeps this process id: it is the console's.
+  echo $$ >"$state/demo-console.pid"
   VENLORA_CONFIG_DIR="$config" exec "$root/build/src/app/venlora" "$@"
 }
 
@@ -163,10 +190,40 @@ bench() {
     "$root/build/bench/photo_album_bench"
 }
 
+# Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the
+# tree it builds) in build-package/, with nothing of the other builds, checks it with lintian,
+# desktop-file-validate and appstreamcli, and leaves venlora_<version>_<arch>.deb in dist/.
+package() {
+  install_missing "${package_tools[@]}"
+  local version arch work="$root/build-package" out="$root/dist"
+  version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+  arch=$(dpkg --print-architecture)
+  local source="$work/venlora-$version" deb="venlora_${version}_${arch}.deb"
+  rm -rf "$work"
+  mkdir -p "$source" "$out"
+  tar -C "$root" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$source" -xf -
+  if ! (cd "$source" && dpkg-checkbuilddeps 2>/dev/null); then
+    echo "venlora: installing the build dependencies of debian/control" >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive \
+      apt-get build-dep -y -qq --no-install-recommends "$source" >/dev/null
+  fi
+  (cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc)
+  # Any error or warning fails the build; the notes that remain are explained in README.md.
+  lintian --fail-on error,warning "$work/venlora_${version}_${arch}.changes"
+  local unpacked="$work/unpacked"
+  dpkg-deb -x "$work/$deb" "$unpacked"
+  desktop-file-validate "$unpacked/usr/share/applications/venlora.desktop"
+  appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+  cp "$work/$deb" "$out/$deb"
+  echo "venlora: built $out/$deb" >&2
+}
+
 case "${1:-}" in
   demo) shift; demo "$@" ;;
   test) shift; run_tests "$@" ;;
   bench) shift; bench "$@" ;;
   demo-stop) demo_stop ;;
-  *) echo "usage: $0 demo | test [ctest arguments] | bench [rows] | demo-stop" >&2; exit 2 ;;
+  package) package ;;
+  *) echo "usage: $0 demo | test [ctest arguments] | bench [rows] | demo-stop | package" >&2; exit 2 ;;
 esac

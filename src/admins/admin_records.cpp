@@ -1,5 +1,6 @@
 #include "admins/admin_records.h"
 
+#include "data/column_lengths.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/history_recorder.h"
@@ -143,13 +144,40 @@ bool CheckOperator(CDbConnection& connection, std::u16string_view name,
     return !record.Password().empty() && record.Password() == password;
 }
 
-bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
-                    std::u16string_view new_password, bool skip_old_check) {
+namespace {
+
+// Characters as the server counts them: a character outside the Basic Multilingual Plane is one.
+int CharacterCount(std::u16string_view text) {
+    int count = 0;
+    for (const char16_t unit : text) {
+        count += (unit >= 0xDC00 && unit <= 0xDFFF) ? 0 : 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+PasswordChange TryChangePassword(CDbConnection& connection, const CUserRecord& record,
+                                 std::u16string_view new_password, bool skip_old_check) {
     if (!connection.Execute(record.PasswordSql(new_password, !skip_old_check))) {
-        return false;
+        // The session's strict mode refuses a text longer than its column.
+        const int length = CColumnLengths::Load(connection, u"users").Of(u"password");
+        return length > 0 && CharacterCount(new_password) > length ? PasswordChange::kTooLong
+                                                                   : PasswordChange::kFailed;
     }
     if (connection.AffectedRows() == 0) {
-        return false;
+        // No row matched: the administrator is gone, or (when it was checked) the old password
+        // is not the stored one.
+        CUserRecord stored(record.Id());
+        switch (connection.FindRecord(stored)) {
+            case CDbConnection::Lookup::kFound:
+                return skip_old_check ? PasswordChange::kFailed : PasswordChange::kOldPasswordWrong;
+            case CDbConnection::Lookup::kMissing:
+                return PasswordChange::kNoSuchAdministrator;
+            case CDbConnection::Lookup::kFailed:
+                break;
+        }
+        return PasswordChange::kFailed;
     }
     // Recorded as changed, without either password.
     HistoryEntry entry;
@@ -158,7 +186,13 @@ bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
     entry.action = HistoryEntry::Action::kUpdate;
     entry.changes.push_back(HistoryChange{u"password", {}, {}, true});
     CHistoryRecorder::Record(std::move(entry));
-    return true;
+    return PasswordChange::kChanged;
+}
+
+bool ChangePassword(CDbConnection& connection, const CUserRecord& record,
+                    std::u16string_view new_password, bool skip_old_check) {
+    return TryChangePassword(connection, record, new_password, skip_old_check) ==
+           PasswordChange::kChanged;
 }
 
 bool ChangePassword(const CUserRecord& record, std::u16string_view new_password,

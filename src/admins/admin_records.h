@@ -91,6 +91,19 @@ class CUserRecord : public CRecord {
 bool CheckOperator(CDbConnection& connection, std::u16string_view name,
                    std::u16string_view password, CUserRecord& record);
 
+// What became of a password change, so that the dialog can say what failed.
+enum class PasswordChange {
+    kChanged,
+    kOldPasswordWrong,     // the row is there, but does not hold the old password typed
+    kNoSuchAdministrator,  // no row has the id (deleted meanwhile)
+    kTooLong,              // the column cannot hold the new password; nothing was changed
+    kFailed,               // the statement did not run: the link is down or the server refused it
+};
+
+// Sets the password of the row with the record's id, as ChangePassword, and says what failed.
+PasswordChange TryChangePassword(CDbConnection& connection, const CUserRecord& record,
+                                 std::u16string_view new_password, bool skip_old_check);
+
 // Sets the password of the row with the record's id. Unless skip_old_check is set, the record's
 // password (the old password typed by the user) must match the stored one. True only when the
 // server accepted the statement and it matched the row (setting the password the row already

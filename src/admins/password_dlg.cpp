@@ -7,9 +7,11 @@
 #include <QPushButton>
 
 #include "admins/admin_records.h"
+#include "data/column_lengths.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "shell/control_id.h"
+#include "shell/length_validator.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -20,11 +22,20 @@ CPasswordDlg::CPasswordDlg(int id, bool reset, QWidget* parent)
       reset_(reset),
       old_(new QLineEdit(this)),
       new_(new QLineEdit(this)),
-      confirm_(new QLineEdit(this)) {
+      confirm_(new QLineEdit(this)),
+      count_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("修改口令"));
     SetControlId(old_, kOldId);
     SetControlId(new_, kNewId);
     SetControlId(confirm_, kConfirmId);
+    SetControlId(count_, kCountId);
+    // The new password stops where its column does, and the count shows how far it is.
+    max_characters_ = CColumnLengths::Load(CDbSession::Current(), u"users").Of(u"password");
+    if (max_characters_ > 0) {
+        new_->setValidator(new CLengthValidator(max_characters_, new_));
+        confirm_->setValidator(new CLengthValidator(max_characters_, confirm_));
+    }
+    connect(new_, &QLineEdit::textChanged, this, &CPasswordDlg::ShowCount);
     auto* grid = new QGridLayout;
     const std::pair<const char16_t*, QLineEdit*> rows[] = {
         {u"旧口令：", old_}, {u"新口令：", new_}, {u"确认新口令：", confirm_}};
@@ -39,7 +50,12 @@ CPasswordDlg::CPasswordDlg(int id, bool reset, QWidget* parent)
         grid->addWidget(new QLabel(ToQString(label), this), row, 0);
         grid->addWidget(field, row, 1);
         ++row;
+        if (field == new_) {
+            grid->addWidget(count_, row, 1);
+            ++row;
+        }
     }
+    ShowCount();
     grid->setColumnMinimumWidth(1, 180);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -71,9 +87,28 @@ void CPasswordDlg::accept() {
     }
     CUserRecord record(id_);
     record.SetString(u"password", ToU16(old_->text()));
-    if (!ChangePassword(CDbSession::Current(), record, ToU16(new_->text()), reset_)) {
-        ShowMessage(this, 141, MessageButtons::kOk, MessageIcon::kNone);
-        return;
+    switch (TryChangePassword(CDbSession::Current(), record, ToU16(new_->text()), reset_)) {
+        case PasswordChange::kChanged:
+            break;
+        case PasswordChange::kOldPasswordWrong:
+            ShowMessage(this, kOldWrongString, MessageButtons::kOk, MessageIcon::kWarning);
+            old_->setFocus();
+            old_->selectAll();
+            return;
+        case PasswordChange::kNoSuchAdministrator:
+            ShowMessage(this, kNoSuchAdministratorString, MessageButtons::kOk,
+                        MessageIcon::kWarning);
+            return;
+        case PasswordChange::kTooLong: {
+            const int most = CColumnLengths::Load(CDbSession::Current(), u"users").Of(u"password");
+            ShowMessage(this, WithValues(ResourceText(kTooLongString), {QString::number(most)}),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+            new_->setFocus();
+            return;
+        }
+        case PasswordChange::kFailed:
+            ShowMessage(this, kFailedString, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
     }
     // Says whose password changed: a reset from the list and the operator's own change look alike.
     CUserRecord changed(id_);
@@ -83,4 +118,11 @@ void CPasswordDlg::accept() {
     ShowMessage(this, WithValues(ResourceText(kChangedString), {name}), MessageButtons::kOk,
                 MessageIcon::kNone);
     QDialog::accept();
+}
+
+void CPasswordDlg::ShowCount() {
+    const QString typed = QString::number(new_->text().toUcs4().size());
+    count_->setText(max_characters_ > 0 ? WithValues(ResourceText(kCountString),
+                                                     {typed, QString::number(max_characters_)})
+                                        : WithValues(ResourceText(kUnlimitedCountString), {typed}));
 }

@@ -14,6 +14,8 @@ class CPasswordDlg : public QDialog {
     static constexpr int kOldId = 1038;
     static constexpr int kNewId = 1037;
     static constexpr int kConfirmId = 1036;
+    // The count of characters typed into the new password, and the most its column holds.
+    static constexpr int kCountId = 1039;
 
     CPasswordDlg(int id, bool reset, QWidget* parent = nullptr);
 
@@ -22,10 +24,20 @@ class CPasswordDlg : public QDialog {
   private:
     static constexpr int kEmptyPasswordString = 302;
     static constexpr int kChangedString = 361;
+    static constexpr int kOldWrongString = 2501;
+    static constexpr int kNoSuchAdministratorString = 2502;
+    static constexpr int kTooLongString = 2503;
+    static constexpr int kFailedString = 2504;
+    static constexpr int kCountString = 2505;
+    static constexpr int kUnlimitedCountString = 2506;
+
+    void ShowCount();
 
     int id_;
     bool reset_;
+    int max_characters_ = 0;  // 0: the column's length could not be read
     QLineEdit* old_;
     QLineEdit* new_;
     QLineEdit* confirm_;
+    QLabel* count_;
 };

@@ -17,11 +17,21 @@
 #include "shell/qt_text.h"
 #include "shell/view_registry.h"
 
+namespace {
+
+constexpr int kHelpText = 2500;
+
+}  // namespace
+
 int RunApplication(int& argc, char** argv) {
-    // Answered before any window system is needed.
+    // Answered before any window system is needed: they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << ProgramNameAndVersion().toStdString() << '\n';
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << ResourceText(kHelpText).toStdString() << std::flush;
             return 0;
         }
     }

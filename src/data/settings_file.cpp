@@ -107,9 +107,11 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
         if (end == std::string_view::npos) {
             end = content.size();
         }
-        std::string_view line = content.substr(start, end - start);
+        // The line as it stands, carriage returns and all: a malformed one is written back so.
+        const std::string_view raw = content.substr(start, end - start);
         start = end + 1;
         ++number;
+        std::string_view line = raw;
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
@@ -119,7 +121,7 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
         if (auto parsed = ParseLine(line)) {
             contents.values.insert_or_assign(std::move(parsed->first), std::move(parsed->second));
         } else {
-            contents.malformed.emplace_back(line);
+            contents.malformed.emplace_back(raw);
             contents.malformed_line_numbers.push_back(number);
         }
     }

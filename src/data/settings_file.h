@@ -11,8 +11,9 @@
 // One settings file: lines of "name<TAB>kind<TAB>value", kind being "number" (decimal 32-bit),
 // "text" (UTF-8 with \t, \r, \n and \\ escaped) or "binary" (hexadecimal bytes). Lines starting
 // with '#' and empty lines are ignored; a line may end in LF or CR LF. A malformed line (often a
-// slip in a hand-written file) is skipped with one warning naming the file and line, and kept as
-// it stands when the file is written again, so that no value is lost.
+// slip in a hand-written file) is skipped with one warning naming the file and line, and kept byte
+// for byte (its carriage returns too) when the file is written again, so that no value is lost and
+// no slip turns into a value.
 class CSettingsFile {
   public:
     enum class Kind { kNumber, kText, kBinary };
@@ -24,7 +25,7 @@ class CSettingsFile {
     using Values = std::map<std::string, Value, std::less<>>;
     struct Contents {
         Values values;
-        // The malformed lines, verbatim, and their line numbers (counting from 1).
+        // The malformed lines, verbatim up to their line feed, and their line numbers (from 1).
         std::vector<std::string> malformed;
         std::vector<int> malformed_line_numbers;
     };

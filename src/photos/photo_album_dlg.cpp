@@ -23,6 +23,7 @@
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/file_folder.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -45,9 +46,11 @@ QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(filters);
     dialog.setSizeGripEnabled(true);
+    CFileFolder::Prepare(dialog);
     if (CModalRunner::Run(dialog) != QDialog::Accepted) {
         return {};
     }
+    CFileFolder::RememberChoice(dialog);
     return dialog.selectedFiles();
 }
 

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "data/column_spec.h"
 #include "data/settings.h"
 #include "shell/csv_text.h"
+#include "shell/file_folder.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -299,12 +299,13 @@ void CReportList::ExportShownLines() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ResourceText(kExportFileFilter));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    CFileFolder::Prepare(dialog);
     const QString name = export_name_.isEmpty() ? ResourceText(128) : export_name_;
     dialog.selectFile(name + QStringLiteral(".csv"));
     if (CModalRunner::Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
+    CFileFolder::RememberChoice(dialog);
     const QString path = dialog.selectedFiles().constFirst();
     if (!ExportCsv(path)) {
         ShowMessage(this, ResourceText(kExportFailed).replace(QStringLiteral("%s"), path),

@@ -293,6 +293,41 @@ TEST_F(ChangePasswordTest, ResetIgnoresTheOldPassword) {
     }
 }
 
+TEST_F(ChangePasswordTest, TheOutcomeSaysWhatFailed) {
+    CUserRecord missing(id_ + 1000);
+    missing.SetString(u"password", u"Old'pw\\");
+    const TestServer& server = TestServer::Get();
+    CDbConnection unreachable(server.host, TestDatabase::Name(), server.account,
+                              server.password + u"-wrong", server.port);
+    const std::u16string too_long(65, u'\u53e3');  // the column holds 64 characters
+    const std::u16string longest(63, u'\u53e3');
+    const struct {
+        const char* what;
+        CDbConnection& connection;
+        CUserRecord record;
+        std::u16string new_password;
+        bool reset;
+        PasswordChange outcome;
+    } cases[] = {
+        {"wrong old password", *probe_, Request(u"old'pw\\"), u"new", false,
+         PasswordChange::kOldPasswordWrong},
+        {"administrator gone", *probe_, missing, u"new", false,
+         PasswordChange::kNoSuchAdministrator},
+        {"reset of one gone", *probe_, missing, u"new", true, PasswordChange::kNoSuchAdministrator},
+        {"too long", *probe_, Request(u"Old'pw\\"), too_long, false, PasswordChange::kTooLong},
+        {"too long on reset", *probe_, Request(u""), too_long + u"\U0001F3A4", true,
+         PasswordChange::kTooLong},
+        {"no server", unreachable, Request(u"Old'pw\\"), u"new", true, PasswordChange::kFailed},
+        {"a character outside the BMP counts once", *probe_, Request(u"Old'pw\\"),
+         longest + u"\U0001F3A4", false, PasswordChange::kChanged},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TryChangePassword(c.connection, c.record, c.new_password, c.reset), c.outcome)
+            << c.what;
+    }
+    EXPECT_TRUE(LogsIn(longest + u"\U0001F3A4"));
+}
+
 TEST_F(ChangePasswordTest, NoRowChangedGivesFalse) {
     CUserRecord missing(id_ + 1000);
     missing.SetString(u"password", u"Old'pw\\");

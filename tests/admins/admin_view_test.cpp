@@ -1,10 +1,13 @@
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "admin_gui_test.h"
 #include "admins/admin_dlg.h"
 #include "admins/admin_view.h"
 #include "admins/password_dlg.h"
+#include "data/column_lengths.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -179,9 +182,9 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
         int message;  // 0: saved
     };
     const Case cases[] = {
-        {"old", "new", "new", 141},  // wrong old password (letter case counts)
-        {"Old", "new", "New", 140},  // confirmation differs: nothing reaches the database
-        {"Old", "", "", 302},        // an empty password would lock the administrator out
+        {"old", "new", "new", 2501},  // wrong old password (letter case counts)
+        {"Old", "new", "New", 140},   // confirmation differs: nothing reaches the database
+        {"Old", "", "", 302},         // an empty password would lock the administrator out
         {"Old", "new", "new", 0},
     };
     for (const Case& c : cases) {
@@ -200,10 +203,64 @@ TEST_F(AdminViewTest, OwnPasswordChangeChecksTheOldOneAndTheConfirmation) {
             EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.message;
             EXPECT_EQ(Messages(), QStringList{ResourceText(c.message)});
             EXPECT_EQ(CMessageScript::Shown()[0].icon,
-                      c.message == 302 ? MessageIcon::kWarning : MessageIcon::kNone);
+                      c.message == 140 ? MessageIcon::kNone : MessageIcon::kWarning);
             EXPECT_EQ(UserColumn(id, u"password"), u"Old");
         }
     }
+}
+
+TEST_F(AdminViewTest, APasswordChangeSaysWhatFailed) {
+    const int id = AddUser({.name = u"zavu", .password = u"Old"});
+    auto change = [&](int target, bool reset, const char* old_password) {
+        CMessageScript::Shown().clear();
+        CPasswordDlg dialog(target, reset);
+        SetText(&dialog, CPasswordDlg::kOldId, old_password);
+        SetText(&dialog, CPasswordDlg::kNewId, QStringLiteral("new"));
+        SetText(&dialog, CPasswordDlg::kConfirmId, QStringLiteral("new"));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        return Messages();
+    };
+    // A reset or a change of an administrator deleted meanwhile.
+    for (const bool reset : {true, false}) {
+        EXPECT_EQ(change(id + 1000, reset, "Old"), QStringList{ResourceText(2502)}) << reset;
+    }
+    // The server cannot be reached: the link failed, not the old password.
+    const std::u16string server = CDbSession::ServerName();
+    const int port = CDbSession::Port();
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    for (const bool reset : {true, false}) {
+        EXPECT_EQ(change(id, reset, "Old"), QStringList{ResourceText(2504)}) << reset;
+    }
+    CDbSession::Reset();
+    CDbSession::SetServer(server, port);
+    EXPECT_EQ(UserColumn(id, u"password"), u"Old");
+}
+
+TEST_F(AdminViewTest, TheNewPasswordStopsAtItsColumnWithTheCountShown) {
+    const int id = AddUser({.name = u"zavu", .password = u"Old"});
+    const int most = CColumnLengths::Load(CDbSession::Current(), u"users").Of(u"password");
+    ASSERT_GT(most, 0);
+    CPasswordDlg dialog(id, true);
+    auto* field = FindControl<QLineEdit>(&dialog, CPasswordDlg::kNewId);
+    auto* count = FindControl<QLabel>(&dialog, CPasswordDlg::kCountId);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), WithValues(ResourceText(2505), {"0", QString::number(most)}));
+    field->setFocus();
+    QTest::keyClicks(field, QString(most + 5, QLatin1Char('k')));
+    EXPECT_EQ(field->text().size(), most);
+    EXPECT_EQ(count->text(),
+              WithValues(ResourceText(2505), {QString::number(most), QString::number(most)}));
+
+    // A password the column cannot hold (set past the field) is refused as too long.
+    const std::u16string longer(static_cast<std::size_t>(most) + 1, u'x');
+    CUserRecord record(id);
+    EXPECT_EQ(TryChangePassword(CDbSession::Current(), record, longer, true),
+              PasswordChange::kTooLong);
+    EXPECT_EQ(TryChangePassword(CDbSession::Current(), record, u"x", false),
+              PasswordChange::kOldPasswordWrong);
+    EXPECT_EQ(UserColumn(id, u"password"), u"Old");
 }
 
 TEST_F(AdminViewTest, ColumnsWidenToALongDateAndALongAddressButNotWithoutEnd) {

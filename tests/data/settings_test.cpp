@@ -104,7 +104,7 @@ TEST_F(SettingsTest, AMalformedLineIsSkippedWithAWarningAndKeptOnTheNextWrite) {
         EXPECT_EQ(settings_.ReadText("RecentServer"), u"a\tb") << bad;
         std::ifstream in(settings_.UserFile(), std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NE(written.find(std::string("\n") + bad + "\n"), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string("\n") + bad + "\r\n"), std::string::npos) << written;
     }
     // No temporary file is left behind.
     int files = 0;
@@ -112,6 +112,24 @@ TEST_F(SettingsTest, AMalformedLineIsSkippedWithAWarningAndKeptOnTheNextWrite) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsTest, AMalformedLineEndingInTwoCarriageReturnsIsKeptByteForByte) {
+    // One CR of each line end belongs to the CR LF; the other makes these lines malformed, and
+    // dropping it on a write would turn them into values.
+    const std::string damaged = "Port\tnumber\t5\r\r\nMainFrameWindowPlacement\tbinary\t2c\r\r\n";
+    WriteRaw(settings_.UserFile(), "LoginUserName\ttext\tzavu\n" + damaged, 0600);
+    testing::internal::CaptureStderr();
+    for (int write = 0; write < 2; ++write) {
+        EXPECT_FALSE(settings_.ReadDword("Port")) << write;
+        EXPECT_FALSE(settings_.ReadBinary("MainFrameWindowPlacement")) << write;
+        ASSERT_TRUE(settings_.WriteText("LoginServer", u"db"));
+        const std::string written = TestDatabase::ReadFile(settings_.UserFile());
+        EXPECT_NE(written.find("\n" + damaged), std::string::npos) << written;
+    }
+    EXPECT_EQ(settings_.ReadText("LoginUserName"), u"zavu");
+    EXPECT_EQ(settings_.ReadText("LoginServer"), u"db");
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(SettingsTest, AnUnreadableFolderReadsAsDefaultsAndWritesFailQuietly) {

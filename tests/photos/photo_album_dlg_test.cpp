@@ -1,5 +1,7 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QUrl>
 
@@ -17,6 +19,8 @@
 #include "photos/photo_list_box.h"
 #include "photos/thumbnail_list.h"
 #include "photos_gui_test.h"
+#include "shell/file_folder.h"
+#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "site/download_batch.h"
 #include "site/unaccepting_listener.h"
@@ -169,6 +173,25 @@ TEST_F(PhotoAlbumDlgTest, AnEmptyCategoryFolderLeavesAnEmptySegment) {
     }
     EXPECT_NE(std::find(lines.begin(), lines.end(), "GET /photo/images//2005/a.jpg HTTP/1.1"),
               lines.end());
+}
+
+TEST_F(PhotoAlbumDlgTest, TheStandardFileChooserStartsInTheLastFolderUsed) {
+    const auto picture = WriteLocalFile("舞台.png", FourBlockPicture());
+    const QString folder = QString::fromStdString(local_.Path().string());
+    CFileFolder::Remember(QString::fromStdString((local_.Path() / "earlier.csv").string()));
+    auto dialog = OpenEditor(album_);
+    dialog->SetFileDialog(nullptr);
+    QString started;
+    CModalRunner::Then([&](QDialog& shown) {
+        auto& files = dynamic_cast<QFileDialog&>(shown);
+        started = files.directory().absolutePath();
+        files.selectFile(QString::fromStdString(picture.string()));
+        shown.accept();
+    });
+    Click(dialog.get(), CPhotoAlbumDlg::kAddId);
+    EXPECT_EQ(QDir::cleanPath(started), QDir::cleanPath(folder));
+    EXPECT_EQ(dialog->Photos()->Name(dialog->Photos()->count() - 1), QStringLiteral("舞台.png"));
+    EXPECT_NE(QDir::cleanPath(started), QDir::cleanPath(QDir::currentPath()));
 }
 
 TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {

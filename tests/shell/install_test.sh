@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh <build folder> <version>: installs the build into a temporary prefix and checks
-# that the installed program starts, answers --version, and has its desktop entry and icon.
+# that the installed program starts, answers --version, and has its desktop entry and icons (valid
+# for desktop-file-validate), its AppStream metainfo (valid for appstreamcli, with this version's
+# release) and its manual page; and that the Debian package's version is this one.
 set -euo pipefail
 build=$1
 version=$2
@@ -9,13 +11,26 @@ config=$(mktemp -d)
 trap 'rm -rf "$prefix" "$config"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+metainfo=share/metainfo/com.example.zavu.Venlora.metainfo.xml
 for file in bin/venlora share/applications/venlora.desktop \
             share/icons/hicolor/256x256/apps/venlora.png \
-            share/icons/hicolor/scalable/apps/venlora.svg; do
+            share/icons/hicolor/scalable/apps/venlora.svg \
+            share/man/man1/venlora.1 "$metainfo"; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 grep -qx 'Exec=venlora' "$prefix/share/applications/venlora.desktop"
 grep -qx 'Icon=venlora' "$prefix/share/applications/venlora.desktop"
+desktop-file-validate "$prefix/share/applications/venlora.desktop"
+appstreamcli validate --no-net "$prefix/$metainfo" >&2
+grep -q "<release version=\"$version\"" "$prefix/$metainfo" ||
+  { echo "the metainfo has no release $version" >&2; exit 1; }
+grep -q '<caption>' "$prefix/$metainfo" || { echo "no screenshot caption" >&2; exit 1; }
+grep -q "Venlora $version" "$prefix/share/man/man1/venlora.1" ||
+  { echo "the manual page is not of version $version" >&2; exit 1; }
+source=$(cd "$(dirname "$0")/../.." && pwd)
+package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+[ "$package_version" = "$version" ] ||
+  { echo "debian/changelog is at $package_version, the program at $version" >&2; exit 1; }
 
 answer=$("$prefix/bin/venlora" --version)
 [ "$answer" = "Venlora $version" ] || { echo "--version said: $answer" >&2; exit 1; }

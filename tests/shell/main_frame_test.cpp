@@ -224,7 +224,7 @@ TEST_F(MainFrameTest, ChangePasswordChecksTheOldPasswordOfTheOperator) {
     frame.ExecuteCommand(CMainFrame::kChangePassword);
     ASSERT_EQ(CMessageScript::Shown().size(), 3u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("两次输入的口令不一致！"));
-    EXPECT_TRUE(CMessageScript::Shown()[1].text.startsWith(QStringLiteral("修改口令失败")));
+    EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(2501));
     EXPECT_EQ(CMessageScript::Shown()[2].text, QStringLiteral("已修改用户“zavu”的口令。"));
     CUserRecord check;
     EXPECT_TRUE(CheckOperator(CDbSession::Current(), u"zavu", u"new1", check));
