@@ -75,6 +75,10 @@ CHistoryView::CHistoryView(QWidget* parent) : CManageView(parent) {
 }
 
 CHistoryView::~CHistoryView() {
+    // The list outlives this part of the view: its scrolling while it goes must not call here.
+    if (list_ != nullptr) {
+        disconnect(list_->verticalScrollBar(), nullptr, this, nullptr);
+    }
     CHistoryRetention::WindowClosed();
 }
 
