@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A private MariaDB server for the tests and the demo: its own data folder, loopback only, a free
-# port, and one account with a generated password. It listens on 127.0.0.1 and on 127.0.0.2, a
+# port, and one account with a generated password (holding every right, with the right to grant
+# them, so that tests can make accounts with fewer). It listens on 127.0.0.1 and on 127.0.0.2, a
 # second loopback address that tests can count as another machine.
 #
 #   private-mariadb.sh start <folder> [--tls]
@@ -139,8 +140,8 @@ CREATE USER IF NOT EXISTS '$account'@'127.0.0.1' IDENTIFIED BY '$password';
 CREATE USER IF NOT EXISTS '$account'@'localhost' IDENTIFIED BY '$password';
 ALTER USER '$account'@'127.0.0.1' IDENTIFIED BY '$password';
 ALTER USER '$account'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO '$account'@'127.0.0.1';
-GRANT ALL PRIVILEGES ON *.* TO '$account'@'localhost';
+GRANT ALL PRIVILEGES ON *.* TO '$account'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$account'@'localhost' WITH GRANT OPTION;
 SQL
   (
     umask 077

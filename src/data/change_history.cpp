@@ -18,34 +18,23 @@ constexpr const char* kSchema =
     " id integer primary key autoincrement,"
     " time text not null, operator text not null, server text not null,"
     " database text not null, table_name text not null, row_key text not null,"
-    " action text not null);"
+    " action text not null, machine text not null default '');"
     "create table if not exists changes("
     " entry_id integer not null references entries(id),"
     " position integer not null, column_name text not null,"
     " old_value text, new_value text, secret integer not null default 0);"
     "create index if not exists changes_of_entry on changes(entry_id, position);";
 
-std::u16string ActionText(HistoryEntry::Action action) {
-    switch (action) {
-        case HistoryEntry::Action::kInsert:
-            return u"insert";
-        case HistoryEntry::Action::kDelete:
-            return u"delete";
-        case HistoryEntry::Action::kUpdate:
-            break;
-    }
-    return u"update";
-}
+// The window's filters; made after an earlier version's file got its machine column.
+constexpr const char* kIndexes =
+    "create index if not exists entries_by_operator on entries(operator);"
+    "create index if not exists entries_by_row on entries(table_name, row_key);"
+    "create index if not exists entries_by_time on entries(time);";
 
-HistoryEntry::Action ActionOf(const std::u16string& text) {
-    if (text == u"insert") {
-        return HistoryEntry::Action::kInsert;
-    }
-    if (text == u"delete") {
-        return HistoryEntry::Action::kDelete;
-    }
-    return HistoryEntry::Action::kUpdate;
-}
+constexpr const char* kEntryColumns =
+    "select id,time,operator,server,database,table_name,row_key,action,"
+    "(select group_concat(column_name, ', ') from (select column_name "
+    "from changes where entry_id=entries.id order by position)),machine from entries";
 
 }  // namespace
 
@@ -97,10 +86,29 @@ bool CChangeHistory::Open(const std::filesystem::path& file) {
     if (!db_.Open(file)) {
         return Fail(file.string() + ": cannot be opened");
     }
-    if (!db_.Exec(kSchema)) {
+    file_ = file;
+    if (!db_.Exec(kSchema) || !Upgrade() || !db_.Exec(kIndexes)) {
         return Fail(file.string() + ": " + db_.Error());
     }
     return true;
+}
+
+bool CChangeHistory::Upgrade() {
+    bool has_machine = false;
+    {
+        CSqliteStatement columns(db_.Handle(), "pragma table_info(entries)");
+        if (!columns) {
+            return false;
+        }
+        while (columns.Step()) {
+            has_machine = has_machine || columns.Text(1) == u"machine";
+        }
+        if (!columns.Done()) {
+            return false;
+        }
+    }
+    return has_machine ||
+           db_.Exec("alter table entries add column machine text not null default ''");
 }
 
 bool CChangeHistory::Append(HistoryEntry& entry) {
@@ -116,12 +124,13 @@ bool CChangeHistory::Append(HistoryEntry& entry) {
     {
         CSqliteStatement insert(
             db_.Handle(),
-            "insert into entries(time,operator,server,database,table_name,row_key,action) "
-            "values(?,?,?,?,?,?,?)");
+            "insert into entries(time,operator,server,database,table_name,row_key,action,"
+            "machine) values(?,?,?,?,?,?,?,?)");
         stored = insert && insert.Bind(1, entry.time) && insert.Bind(2, entry.operator_name) &&
                  insert.Bind(3, entry.server) && insert.Bind(4, entry.database) &&
                  insert.Bind(5, entry.table) && insert.Bind(6, entry.key) &&
-                 insert.Bind(7, ActionText(entry.action)) && !insert.Step() && insert.Done();
+                 insert.Bind(7, HistoryActionText(entry.action)) && insert.Bind(8, entry.machine) &&
+                 !insert.Step() && insert.Done();
     }
     const std::int64_t id = db_.LastInsertId();
     std::int64_t position = 0;
@@ -157,60 +166,9 @@ bool CChangeHistory::Append(HistoryEntry& entry) {
     return true;
 }
 
-std::optional<std::vector<HistoryEntry>> CChangeHistory::Entries() {
-    CSqliteStatement select(db_.Handle(),
-                            "select id,time,operator,server,database,table_name,row_key,action,"
-                            "(select group_concat(column_name, ', ') from (select column_name "
-                            "from changes where entry_id=entries.id order by position)) "
-                            "from entries order by id desc");
-    if (!select) {
-        return std::nullopt;
-    }
-    std::vector<HistoryEntry> entries;
-    while (select.Step()) {
-        HistoryEntry entry;
-        entry.id = select.Int(0);
-        entry.time = select.Text(1);
-        entry.operator_name = select.Text(2);
-        entry.server = select.Text(3);
-        entry.database = select.Text(4);
-        entry.table = select.Text(5);
-        entry.key = select.Text(6);
-        entry.action = ActionOf(select.Text(7));
-        entry.columns = select.Text(8);
-        entries.push_back(std::move(entry));
-    }
-    if (!select.Done()) {
-        return std::nullopt;
-    }
-    return entries;
-}
+namespace {
 
-std::optional<std::vector<HistoryChange>> CChangeHistory::Changes(std::int64_t entry_id) {
-    CSqliteStatement select(db_.Handle(),
-                            "select column_name,old_value,new_value,secret from changes "
-                            "where entry_id=? order by position");
-    if (!select || !select.Bind(1, entry_id)) {
-        return std::nullopt;
-    }
-    std::vector<HistoryChange> changes;
-    while (select.Step()) {
-        changes.push_back(
-            HistoryChange{select.Text(0), select.Text(1), select.Text(2), select.Int(3) != 0});
-    }
-    if (!select.Done()) {
-        return std::nullopt;
-    }
-    return changes;
-}
-
-std::optional<HistoryEntry> CChangeHistory::Entry(std::int64_t entry_id) {
-    CSqliteStatement select(db_.Handle(),
-                            "select id,time,operator,server,database,table_name,row_key,action "
-                            "from entries where id=?");
-    if (!select || !select.Bind(1, entry_id) || !select.Step()) {
-        return std::nullopt;
-    }
+HistoryEntry ReadEntry(const CSqliteStatement& select) {
     HistoryEntry entry;
     entry.id = select.Int(0);
     entry.time = select.Text(1);
@@ -219,11 +177,134 @@ std::optional<HistoryEntry> CChangeHistory::Entry(std::int64_t entry_id) {
     entry.database = select.Text(4);
     entry.table = select.Text(5);
     entry.key = select.Text(6);
-    entry.action = ActionOf(select.Text(7));
+    entry.action = HistoryActionOf(select.Text(7));
+    entry.columns = select.Text(8);
+    entry.machine = select.Text(9);
+    return entry;
+}
+
+}  // namespace
+
+std::optional<std::vector<HistoryEntry>> CChangeHistory::Entries(const HistoryQuery& query) {
+    // Each condition that is set adds its clause; the values are bound in the same order.
+    std::string sql = kEntryColumns;
+    std::vector<std::u16string> texts;
+    const char* joint = " where ";
+    const auto condition = [&](const char* clause, const std::u16string& value) {
+        if (!value.empty()) {
+            sql += joint;
+            sql += clause;
+            texts.push_back(value);
+            joint = " and ";
+        }
+    };
+    condition("operator=?", query.operator_name);
+    condition("table_name=?", query.table);
+    condition("row_key=?", query.key);
+    condition("time>=?", query.from_time);
+    condition("time<?", query.until_time);
+    if (query.before_id > 0) {
+        sql += joint;
+        sql += "id<?";
+    }
+    sql += " order by id desc";
+    if (query.limit > 0) {
+        sql += " limit ?";
+    }
+    CSqliteStatement select(db_.Handle(), sql);
+    if (!select) {
+        error_ = db_.Error();
+        return std::nullopt;
+    }
+    int index = 1;
+    bool bound = true;
+    for (const std::u16string& text : texts) {
+        bound = bound && select.Bind(index++, text);
+    }
+    if (query.before_id > 0) {
+        bound = bound && select.Bind(index++, query.before_id);
+    }
+    if (query.limit > 0) {
+        bound = bound && select.Bind(index++, std::int64_t{query.limit});
+    }
+    if (!bound) {
+        error_ = db_.Error();
+        return std::nullopt;
+    }
+    std::vector<HistoryEntry> entries;
+    while (select.Step()) {
+        entries.push_back(ReadEntry(select));
+    }
+    if (!select.Done()) {
+        error_ = db_.Error();
+        return std::nullopt;
+    }
+    return entries;
+}
+
+std::optional<HistoryEntry> CChangeHistory::Entry(std::int64_t entry_id) {
+    std::optional<HistoryEntry> entry;
+    {
+        CSqliteStatement select(db_.Handle(), std::string(kEntryColumns) + " where id=?");
+        if (!select || !select.Bind(1, entry_id)) {
+            error_ = db_.Error();
+            return std::nullopt;
+        }
+        if (select.Step()) {
+            entry = ReadEntry(select);
+        } else if (!select.Done()) {
+            error_ = db_.Error();
+        }
+    }
+    if (!entry) {
+        return std::nullopt;
+    }
     std::optional<std::vector<HistoryChange>> changes = Changes(entry_id);
     if (!changes) {
         return std::nullopt;
     }
-    entry.changes = std::move(*changes);
+    entry->changes = std::move(*changes);
     return entry;
+}
+
+bool CChangeHistory::Prune(std::u16string_view before_time) {
+    if (!db_.Exec("begin immediate")) {
+        error_ = db_.Error();
+        return false;
+    }
+    bool pruned = false;
+    {
+        CSqliteStatement changes(db_.Handle(),
+                                 "delete from changes where entry_id in "
+                                 "(select id from entries where time<?)");
+        CSqliteStatement entries(db_.Handle(), "delete from entries where time<?");
+        pruned = changes && changes.Bind(1, before_time) && !changes.Step() && changes.Done() &&
+                 entries && entries.Bind(1, before_time) && !entries.Step() && entries.Done();
+    }
+    if (!pruned || !db_.Exec("commit")) {
+        error_ = db_.Error();
+        db_.Exec("rollback");
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<HistoryChange>> CChangeHistory::Changes(std::int64_t entry_id) {
+    CSqliteStatement select(db_.Handle(),
+                            "select column_name,old_value,new_value,secret from changes "
+                            "where entry_id=? order by position");
+    if (!select || !select.Bind(1, entry_id)) {
+        error_ = db_.Error();
+        return std::nullopt;
+    }
+    std::vector<HistoryChange> changes;
+    while (select.Step()) {
+        changes.push_back(
+            HistoryChange{select.Text(0), select.Text(1), select.Text(2), select.Int(3) != 0});
+    }
+    if (!select.Done()) {
+        error_ = db_.Error();
+        return std::nullopt;
+    }
+    return changes;
 }

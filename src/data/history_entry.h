@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One column of a recorded change. A secret column (a password) is recorded as changed, never
@@ -20,6 +21,7 @@ struct HistoryEntry {
     std::int64_t id = 0;  // the history's own number, given when it is stored
     std::u16string time;  // local time, "yyyy-mm-dd hh:mm:ss"
     std::u16string operator_name;
+    std::u16string machine;  // the host name of the computer the change was made on
     std::u16string server;
     std::u16string database;
     std::u16string table;
@@ -29,3 +31,26 @@ struct HistoryEntry {
     // The changed columns' names, as a list shows them (filled when entries are read).
     std::u16string columns;
 };
+
+// The word an entry's action is stored as: "insert", "update" or "delete".
+inline std::u16string HistoryActionText(HistoryEntry::Action action) {
+    switch (action) {
+        case HistoryEntry::Action::kInsert:
+            return u"insert";
+        case HistoryEntry::Action::kDelete:
+            return u"delete";
+        case HistoryEntry::Action::kUpdate:
+            break;
+    }
+    return u"update";
+}
+
+inline HistoryEntry::Action HistoryActionOf(std::u16string_view text) {
+    if (text == u"insert") {
+        return HistoryEntry::Action::kInsert;
+    }
+    if (text == u"delete") {
+        return HistoryEntry::Action::kDelete;
+    }
+    return HistoryEntry::Action::kUpdate;
+}

@@ -1,11 +1,18 @@
 #include "data/history_recorder.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <utility>
 
 #include "data/change_history.h"
+#include "data/history_retention.h"
 #include "data/record.h"
+#include "data/settings.h"
+#include "data/shared_history.h"
 #include "data/utf.h"
 
 namespace {
@@ -14,7 +21,10 @@ struct RecorderState {
     bool active = false;
     CHistoryRecorder::Session session;
     std::filesystem::path file;
-    std::unique_ptr<CChangeHistory> history;
+    // Set while the session records into the site's shared history.
+    std::optional<CDbLogin> shared;
+    std::unique_ptr<CHistoryStore> history;
+    bool prune_due = false;
     bool reported = false;
     std::function<void(const std::string&)> reporter;
 };
@@ -24,13 +34,35 @@ RecorderState& State() {
     return state;
 }
 
-std::u16string LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return FromNarrow(std::string_view(text, length));
+// Opens the history the session records into; nothing, with the reason, when it cannot.
+std::unique_ptr<CHistoryStore> OpenRecorded(const RecorderState& state, std::string& error) {
+    if (state.shared) {
+        // Kept for the session: its tables are made (or found) by its first entry, and a link
+        // it loses is opened again by its next statement.
+        return std::make_unique<CSharedHistory>(*state.shared);
+    }
+    auto local = std::make_unique<CChangeHistory>();
+    if (!local->Open(state.file)) {
+        error = local->Error();
+        return nullptr;
+    }
+    return local;
+}
+
+// Removes what the retention no longer keeps, once a session, while no window shows entries.
+void PruneIfDue(RecorderState& state) {
+    if (!state.prune_due || CHistoryRetention::WindowOpen()) {
+        return;
+    }
+    state.prune_due = false;
+    const std::uint32_t days = CHistoryRetention::Days();
+    if (days == 0) {
+        return;
+    }
+    if (!state.history->Prune(CHistoryRetention::Cutoff(std::time(nullptr), days))) {
+        // Old entries stay until a later session manages; recording goes on.
+        std::cerr << "venlora: old history entries not removed: " << state.history->Error() << '\n';
+    }
 }
 
 void ReportOnce(const std::string& reason) {
@@ -50,14 +82,25 @@ void CHistoryRecorder::Start(Session session, std::filesystem::path file) {
     RecorderState& state = State();
     state.active = true;
     state.session = std::move(session);
+    if (state.session.machine.empty()) {
+        state.session.machine = MachineName();
+    }
     state.file = std::move(file);
+    state.shared.reset();
     state.history.reset();
+    state.prune_due = true;
     state.reported = false;
+}
+
+void CHistoryRecorder::StartShared(Session session, CDbLogin login, std::filesystem::path file) {
+    Start(std::move(session), std::move(file));
+    State().shared = std::move(login);
 }
 
 void CHistoryRecorder::Stop() {
     RecorderState& state = State();
     state.active = false;
+    state.shared.reset();
     state.history.reset();
 }
 
@@ -67,6 +110,40 @@ bool CHistoryRecorder::Active() {
 
 const CHistoryRecorder::Session& CHistoryRecorder::CurrentSession() {
     return State().session;
+}
+
+bool CHistoryRecorder::Shared() {
+    return State().active && State().shared.has_value();
+}
+
+std::u16string CHistoryRecorder::MachineName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return FromUtf8(name);
+}
+
+std::unique_ptr<CHistoryStore> CHistoryRecorder::OpenForReading(std::string& error) {
+    error.clear();
+    const RecorderState& state = State();
+    const bool shared = state.active ? state.shared.has_value()
+                                     : CSettings().ReadDword("SharedHistory").value_or(0) != 0;
+    if (shared) {
+        // Read over the session's own connection: reads leave nothing a save reads afterwards.
+        return std::make_unique<CSharedHistory>();
+    }
+    const std::filesystem::path file = state.active ? state.file : CChangeHistory::DefaultFile();
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) {
+        return nullptr;
+    }
+    auto local = std::make_unique<CChangeHistory>();
+    if (!local->Open(file)) {
+        error = local->Error().empty() ? file.string() : local->Error();
+        return nullptr;
+    }
+    return local;
 }
 
 const std::filesystem::path& CHistoryRecorder::File() {
@@ -159,21 +236,25 @@ void CHistoryRecorder::Record(HistoryEntry entry) {
     if (!state.active) {
         return;
     }
-    entry.time = LocalTimeNow();
+    entry.time = CHistoryRetention::TimeText(std::time(nullptr));
     entry.operator_name = state.session.operator_name;
+    entry.machine = state.session.machine;
     entry.server = state.session.server;
     entry.database = state.session.database;
     if (state.history == nullptr) {
-        auto history = std::make_unique<CChangeHistory>();
-        if (!history->Open(state.file)) {
-            ReportOnce(history->Error());
+        std::string error;
+        state.history = OpenRecorded(state, error);
+        if (state.history == nullptr) {
+            ReportOnce(error);
             return;
         }
-        state.history = std::move(history);
     }
+    PruneIfDue(state);
     if (!state.history->Append(entry)) {
         ReportOnce(state.history->Error());
-        // Opened again at the next change: the file may have been repaired meanwhile.
-        state.history.reset();
+        if (!state.shared) {
+            // Opened again at the next change: the file may have been repaired meanwhile.
+            state.history.reset();
+        }
     }
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kDeploymentNames = {
-    "DefaultServer",       "DatabaseName", "DatabaseAccount", "DatabasePassword",
-    "PrivilegedOperators", "ForumHost",    "DatabaseTls",     "DatabaseTlsCa",
-    "SiteWebAddress"};
+constexpr std::array<std::string_view, 11> kDeploymentNames = {
+    "DefaultServer",       "DatabaseName",  "DatabaseAccount",     "DatabasePassword",
+    "PrivilegedOperators", "ForumHost",     "DatabaseTls",         "DatabaseTlsCa",
+    "SiteWebAddress",      "SharedHistory", "HistoryRetentionDays"};
 
 std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file,
                                            std::string_view name) {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/change_history.h"
 #include "data/column_spec.h"
+#include "data/history_store.h"
 #include "data/string_table.h"
 #include "shell/control_id.h"
 #include "shell/qt_text.h"
@@ -24,7 +24,7 @@ constexpr int kUnreadable = 369;
 
 }  // namespace
 
-CHistoryEntryDlg::CHistoryEntryDlg(const std::filesystem::path& file, std::int64_t entry_id,
+CHistoryEntryDlg::CHistoryEntryDlg(CHistoryStore& history, std::int64_t entry_id,
                                    const QString& summary, QWidget* owner)
     : QDialog(owner), table_(new QTableWidget(this)) {
     setWindowTitle(ResourceText(kCaption));
@@ -48,15 +48,11 @@ CHistoryEntryDlg::CHistoryEntryDlg(const std::filesystem::path& file, std::int64
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
 
-    CChangeHistory history;
-    std::optional<std::vector<HistoryChange>> changes;
-    if (history.Open(file)) {
-        changes = history.Changes(entry_id);
-    }
+    std::optional<std::vector<HistoryChange>> changes = history.Changes(entry_id);
     if (!changes) {
         heading->setText(
             summary + QLatin1Char('\n') +
-            WithValues(ResourceText(kUnreadable), {QString::fromStdString(file.string())}));
+            WithValues(ResourceText(kUnreadable), {QString::fromStdString(history.Where())}));
         changes.emplace();
     }
     table_->setRowCount(static_cast<int>(changes->size()));

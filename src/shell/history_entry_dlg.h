@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <filesystem>
 
+class CHistoryStore;
 class QTableWidget;
 
 // One recorded change: a line saying when, who, where and what, and a table of the changed
@@ -18,8 +18,9 @@ class CHistoryEntryDlg : public QDialog {
 
     enum Column { kColumnName, kBefore, kAfter };
 
-    CHistoryEntryDlg(const std::filesystem::path& file, std::int64_t entry_id,
-                     const QString& summary, QWidget* owner = nullptr);
+    // Reads the entry's changes from the history it was listed from.
+    CHistoryEntryDlg(CHistoryStore& history, std::int64_t entry_id, const QString& summary,
+                     QWidget* owner = nullptr);
 
     QTableWidget* Table() const { return table_; }
 

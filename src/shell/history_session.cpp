@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 #include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/settings.h"
@@ -21,9 +23,15 @@ void StartChangeHistory(const std::filesystem::path& file) {
     if (CDbSession::Port() != 0) {
         server += u":" + IntToText(CDbSession::Port());
     }
-    CHistoryRecorder::Start(
-        {Operator().GetString(u"name"), server, CSettings().ReadText("DatabaseName").value_or(u"")},
-        file);
+    const CSettings settings;
+    CHistoryRecorder::Session session{Operator().GetString(u"name"), server,
+                                      settings.ReadText("DatabaseName").value_or(u""),
+                                      CHistoryRecorder::MachineName()};
+    if (settings.ReadDword("SharedHistory").value_or(0) != 0) {
+        CHistoryRecorder::StartShared(std::move(session), CDbSession::Login(), file);
+    } else {
+        CHistoryRecorder::Start(std::move(session), file);
+    }
     CHistoryRecorder::SetFailureReporter([](const std::string& reason) {
         ShowMessage(QApplication::activeWindow(),
                     WithValues(ResourceText(kWriteFailed), {QString::fromStdString(reason)}),

@@ -1,15 +1,20 @@
 #include "shell/history_view.h"
 
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
-#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "data/change_history.h"
 #include "data/change_undo.h"
 #include "data/db_session.h"
 #include "data/history_recorder.h"
+#include "data/history_retention.h"
 #include "data/record.h"
 #include "data/utf.h"
 #include "shell/conflict_dlg.h"
@@ -40,24 +45,63 @@ constexpr int kUndone = 918;
 constexpr int kLinkDown = 906;
 constexpr int kUndoDeleteQuestion = 919;
 constexpr int kUndoChangedDeleteQuestion = 920;
+constexpr int kPartialCountLine = 424;
+constexpr int kOperatorOnMachine = 425;
+constexpr int kOperatorLabel = 426;
+constexpr int kTableLabel = 427;
+constexpr int kKeyLabel = 428;
+constexpr int kFromLabel = 429;
+constexpr int kUntilLabel = 430;
+constexpr int kSearchText = 431;
+constexpr int kAnyDate = 432;
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 280;
-constexpr int kFilterHeight = 20;
+// The filter row, then the count line, above the list's own filter box.
+constexpr int kFilterRowHeight = 12;
+constexpr int kTop = 30;
+// Lines from the end of the list at which the next page is read.
+constexpr int kReadAhead = 20;
 
-// The history file of this session, or the user's own when nothing records.
-std::filesystem::path HistoryFile() {
-    return CHistoryRecorder::Active() ? CHistoryRecorder::File() : CChangeHistory::DefaultFile();
+// A date field whose lowest date stands for "no bound".
+QDateEdit* MakeDateFilter(QWidget* owner) {
+    auto* date = new QDateEdit(owner);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setCalendarPopup(true);
+    date->setMinimumDate(QDate(2000, 1, 1));
+    date->setSpecialValueText(ResourceText(kAnyDate));
+    date->setDate(date->minimumDate());
+    return date;
+}
+
+std::u16string DateBound(const QDateEdit* date, int days_after) {
+    if (date->date() == date->minimumDate()) {
+        return {};
+    }
+    return ToU16(date->date().addDays(days_after).toString(QStringLiteral("yyyy-MM-dd")) +
+                 QStringLiteral(" 00:00:00"));
 }
 
 }  // namespace
 
-CHistoryView::CHistoryView(QWidget* parent) : CManageView(parent) {}
+CHistoryView::CHistoryView(QWidget* parent) : CManageView(parent) {
+    CHistoryRetention::WindowOpened();
+}
+
+CHistoryView::~CHistoryView() {
+    // The list outlives this part of the view: its scrolling while it goes must not call here.
+    if (list_ != nullptr) {
+        disconnect(list_->verticalScrollBar(), nullptr, this, nullptr);
+    }
+    CHistoryRetention::WindowClosed();
+}
 
 void CHistoryView::BuildForm() {
     title_ = ResourceText(kTitle);
     columns_string_ = kColumnsString;
-    BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight,
+    // Always newest first: a sort could only order the pages read so far.
+    sortable_ = false;
+    BuildStandardForm(kListId, kWidth, kHeight, kTop,
                       {{kShowId, QStringLiteral("查看")}, {kUndoId, ResourceText(kUndoWord)}});
     connect(FindControl<QPushButton>(this, kShowId), &QPushButton::clicked, this,
             &CHistoryView::ShowSelected);
@@ -66,37 +110,99 @@ void CHistoryView::BuildForm() {
     EnableWithSelection(FindControl(this, kShowId));
     EnableWithSelection(FindControl(this, kUndoId));
     SetListKeys(list_, 0, 0);
+    BuildFilters();
     count_ = new QLabel;
-    Place(count_, kCountId, QRect(kFormMargin, kFormMargin + 2, kWidth - 2 * kFormMargin, 10),
+    Place(count_, kCountId,
+          QRect(kFormMargin, kFormMargin + kFilterRowHeight + 4, kWidth - 2 * kFormMargin, 10),
           Anchor::kWiden);
     SetCountLine(count_, kCountLine);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &CHistoryView::ScrolledTo);
+}
+
+void CHistoryView::BuildFilters() {
+    struct Field {
+        int label;
+        int label_width;
+        int id;
+        int width;
+    };
+    constexpr Field kFields[] = {
+        {kOperatorLabel, 24, kOperatorFilterId, 60}, {kTableLabel, 12, kTableFilterId, 70},
+        {kKeyLabel, 12, kKeyFilterId, 50},           {kFromLabel, 12, kFromFilterId, 64},
+        {kUntilLabel, 12, kUntilFilterId, 64},
+    };
+    int x = kFormMargin;
+    for (const Field& field : kFields) {
+        auto* label = new QLabel(ResourceText(field.label));
+        Place(label, 0, QRect(x, kFormMargin + 2, field.label_width, 10), Anchor::kFixed);
+        x += field.label_width;
+        QWidget* edit = nullptr;
+        if (field.id == kFromFilterId || field.id == kUntilFilterId) {
+            edit = MakeDateFilter(this);
+        } else {
+            auto* line = new QLineEdit;
+            line->setClearButtonEnabled(true);
+            connect(line, &QLineEdit::returnPressed, this, &CManageView::Refresh);
+            edit = line;
+        }
+        Place(edit, field.id, QRect(x, kFormMargin, field.width, kFilterRowHeight), Anchor::kFixed);
+        x += field.width + kControlGap;
+    }
+    QPushButton* search =
+        AddButton(kSearchId, ResourceText(kSearchText),
+                  QRect(x, kFormMargin - 1, kButtonWidth, kButtonHeight), Anchor::kFixed);
+    connect(search, &QPushButton::clicked, this, &CManageView::Refresh);
+}
+
+HistoryQuery CHistoryView::Filters() const {
+    HistoryQuery query;
+    query.operator_name = ToU16(FindControl<QLineEdit>(this, kOperatorFilterId)->text().trimmed());
+    query.table = ToU16(FindControl<QLineEdit>(this, kTableFilterId)->text().trimmed());
+    query.key = ToU16(FindControl<QLineEdit>(this, kKeyFilterId)->text().trimmed());
+    // The period takes in both of its days whole.
+    query.from_time = DateBound(FindControl<QDateEdit>(this, kFromFilterId), 0);
+    query.until_time = DateBound(FindControl<QDateEdit>(this, kUntilFilterId), 1);
+    query.limit = kPageLines;
+    return query;
 }
 
 bool CHistoryView::LoadRows() {
     loaded_ = 0;
-    const std::filesystem::path file = HistoryFile();
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        // Nothing was ever recorded here.
+    oldest_id_ = 0;
+    more_ = false;
+    query_ = Filters();
+    std::string error;
+    store_ = CHistoryRecorder::OpenForReading(error);
+    if (store_ == nullptr) {
+        if (!error.empty()) {
+            ShowMessage(this,
+                        WithValues(ResourceText(kUnreadable), {QString::fromStdString(error)}),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+        }
+        // Nothing recorded here yet, or the message is said: the list is simply empty.
         return true;
     }
-    CChangeHistory history;
-    std::optional<std::vector<HistoryEntry>> entries;
-    if (history.Open(file)) {
-        entries = history.Entries();
-    }
+    ReadPage();
+    return true;
+}
+
+bool CHistoryView::ReadPage() {
+    HistoryQuery query = query_;
+    query.before_id = oldest_id_;
+    const std::optional<std::vector<HistoryEntry>> entries = store_->Entries(query);
     if (!entries) {
-        ShowMessage(this,
-                    WithValues(ResourceText(kUnreadable), {QString::fromStdString(file.string())}),
-                    MessageButtons::kOk, MessageIcon::kWarning);
-        // The message is said here: the list is simply empty.
-        return true;
+        more_ = false;
+        ShowMessage(
+            this, WithValues(ResourceText(kUnreadable), {QString::fromStdString(store_->Where())}),
+            MessageButtons::kOk, MessageIcon::kWarning);
+        return false;
     }
     for (const HistoryEntry& entry : *entries) {
         CRecord line;
         line.SetInt(u"id", entry.id);
         line.SetString(u"time", entry.time);
         line.SetString(u"operator", entry.operator_name);
+        line.SetString(u"machine", entry.machine);
         line.SetString(u"server", entry.server);
         line.SetString(u"database", entry.database);
         line.SetString(u"table", entry.table);
@@ -105,11 +211,45 @@ bool CHistoryView::LoadRows() {
         line.SetString(u"columns", entry.columns);
         InsertRow(line);
         ++loaded_;
+        oldest_id_ = entry.id;
     }
+    more_ = static_cast<int>(entries->size()) == query.limit;
     return true;
 }
 
+bool CHistoryView::LoadMore() {
+    if (!more_ || reading_ || store_ == nullptr) {
+        return false;
+    }
+    reading_ = true;
+    const int before = loaded_;
+    ReadPage();
+    reading_ = false;
+    list_->FitColumns();
+    ShowLoadedCount();
+    return loaded_ > before;
+}
+
+void CHistoryView::ScrolledTo(int value) {
+    if (!more_ || reading_ || value < list_->verticalScrollBar()->maximum() - kReadAhead) {
+        return;
+    }
+    // After the scroll has been handled, and only if the list is still at its end then: a
+    // refresh empties the list (the bar goes to 0) before it reads its first page.
+    QTimer::singleShot(0, this, [this] {
+        const QScrollBar* bar = list_->verticalScrollBar();
+        if (bar->maximum() > 0 && bar->value() >= bar->maximum() - kReadAhead) {
+            LoadMore();
+        }
+    });
+}
+
 void CHistoryView::AfterRefresh() {
+    ShowLoadedCount();
+}
+
+void CHistoryView::ShowLoadedCount() {
+    SetCountLine(count_, more_ ? kPartialCountLine : kCountLine);
     ShowCount(loaded_);
 }
 
@@ -125,13 +265,10 @@ QStringList CHistoryView::RowCells(const CRecord& record) const {
         case HistoryEntry::Action::kUpdate:
             break;
     }
-    return {ToQString(record.GetString(u"time")),
-            ToQString(record.GetString(u"operator")),
-            ToQString(record.GetString(u"server")),
-            ToQString(record.GetString(u"database")),
-            ToQString(record.GetString(u"table")),
-            ToQString(record.GetString(u"key")),
-            ResourceText(word),
+    return {ToQString(record.GetString(u"time")),     ToQString(record.GetString(u"operator")),
+            ToQString(record.GetString(u"machine")),  ToQString(record.GetString(u"server")),
+            ToQString(record.GetString(u"database")), ToQString(record.GetString(u"table")),
+            ToQString(record.GetString(u"key")),      ResourceText(word),
             ToQString(record.GetString(u"columns"))};
 }
 
@@ -155,34 +292,32 @@ void CHistoryView::ShowSelected() {
 }
 
 void CHistoryView::ShowEntry(int row) {
-    if (row < 0 || row >= list_->Lines().rowCount()) {
+    if (store_ == nullptr || row < 0 || row >= list_->Lines().rowCount()) {
         return;
     }
     const CListModel& lines = list_->Lines();
-    const QString summary =
-        WithValues(ResourceText(kEntrySummary),
-                   {lines.Cell(row, kTime), lines.Cell(row, kOperator), lines.Cell(row, kServer),
-                    lines.Cell(row, kDatabase), lines.Cell(row, kAction), lines.Cell(row, kTable),
-                    lines.Cell(row, kKey)});
-    CHistoryEntryDlg dialog(HistoryFile(), lines.ItemData(row), summary, this);
+    const QString machine = lines.Cell(row, kMachine);
+    const QString who = machine.isEmpty() ? lines.Cell(row, kOperator)
+                                          : WithValues(ResourceText(kOperatorOnMachine),
+                                                       {lines.Cell(row, kOperator), machine});
+    const QString summary = WithValues(
+        ResourceText(kEntrySummary),
+        {lines.Cell(row, kTime), who, lines.Cell(row, kServer), lines.Cell(row, kDatabase),
+         lines.Cell(row, kAction), lines.Cell(row, kTable), lines.Cell(row, kKey)});
+    CHistoryEntryDlg dialog(*store_, lines.ItemData(row), summary, this);
     CModalRunner::Run(dialog);
 }
 
 void CHistoryView::UndoSelected() {
     const int row = list_->FirstSelectedRow();
-    if (row < 0 || row >= list_->Lines().rowCount()) {
+    if (store_ == nullptr || row < 0 || row >= list_->Lines().rowCount()) {
         return;
     }
-    const std::filesystem::path file = HistoryFile();
-    CChangeHistory history;
-    std::optional<HistoryEntry> entry;
-    if (history.Open(file)) {
-        entry = history.Entry(list_->Lines().ItemData(row));
-    }
+    const std::optional<HistoryEntry> entry = store_->Entry(list_->Lines().ItemData(row));
     if (!entry) {
-        ShowMessage(this,
-                    WithValues(ResourceText(kUnreadable), {QString::fromStdString(file.string())}),
-                    MessageButtons::kOk, MessageIcon::kWarning);
+        ShowMessage(
+            this, WithValues(ResourceText(kUnreadable), {QString::fromStdString(store_->Where())}),
+            MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
     const QString table = ToQString(entry->table);

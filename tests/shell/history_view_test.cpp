@@ -2,15 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +25,9 @@
 #include "data/db_result.h"
 #include "data/db_session.h"
 #include "data/history_recorder.h"
+#include "data/history_retention.h"
 #include "data/record.h"
+#include "data/sqlite_db.h"
 #include "data/utf.h"
 #include "forum/friend_link_dlg.h"
 #include "forum/friend_link_view.h"
@@ -122,6 +129,8 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
         EXPECT_EQ(lines.Cell(row, CHistoryView::kTable), QStringLiteral("ibf_leagues"));
         EXPECT_EQ(lines.Cell(row, CHistoryView::kKey), QString::number(id));
         EXPECT_EQ(lines.Cell(row, CHistoryView::kDatabase), ToQString(TestDatabase::Name()));
+        EXPECT_EQ(lines.Cell(row, CHistoryView::kMachine),
+                  ToQString(CHistoryRecorder::MachineName()));
     }
     EXPECT_EQ(lines.Cell(1, CHistoryView::kColumns), QStringLiteral("description, title"));
     EXPECT_EQ(FindControl<QLabel>(view.get(), CHistoryView::kCountId)->text(),
@@ -194,6 +203,135 @@ TEST_F(HistoryViewTest, AnUnwritableHistoryFolderStillSavesAndIsReportedOnce) {
     std::unique_ptr<CManageView> view = Open(CHistoryView::kCommand);
     ASSERT_TRUE(view != nullptr);
     EXPECT_EQ(view->List()->Lines().rowCount(), 0);
+}
+
+// entries of the local file made in one statement: entry i (1..count) is recorded by 小红 when i
+// is a multiple of 3 (else 小蓝), on news when i is even (else article), with the key i, on day
+// 1 + i % 28 of January 2026.
+void FillHistory(const fs::path& file, int count) {
+    CChangeHistory made;
+    ASSERT_TRUE(made.Open(file));
+    CSqliteDb db;
+    ASSERT_TRUE(db.Open(file));
+    const std::string fill =
+        "insert into entries(time,operator,server,database,table_name,row_key,action,machine) "
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<" +
+        std::to_string(count) +
+        ") select printf('2026-01-%02d 12:00:00', 1 + i % 28), case when i % 3 = 0 then '小红' "
+        "else '小蓝' end, 's', 'd', case when i % 2 = 0 then 'news' else 'article' end, i, "
+        "'update', 'desk' from n";
+    ASSERT_TRUE(db.Exec(fill.c_str())) << db.Error();
+}
+
+TEST_F(HistoryViewTest, TheWindowReadsPageByPageAndFiltersAtTheSource) {
+    constexpr int kEntries = 1203;
+    FillHistory(File(), kEntries);
+    StartChangeHistory(File());
+    std::unique_ptr<CManageView> opened = Open(CHistoryView::kCommand);
+    auto* view = qobject_cast<CHistoryView*>(opened.get());
+    ASSERT_TRUE(view != nullptr);
+    const CListModel& lines = view->List()->Lines();
+    auto* count = FindControl<QLabel>(view, CHistoryView::kCountId);
+
+    // The newest page only, and the count line says more are there.
+    ASSERT_EQ(lines.rowCount(), CHistoryView::kPageLines);
+    EXPECT_EQ(lines.Cell(0, CHistoryView::kKey), QString::number(kEntries));
+    EXPECT_TRUE(view->HasMore());
+    EXPECT_EQ(count->text(),
+              QStringLiteral("已显示最新的500条修改记录，列表滚动到底时读取更早的记录"));
+    // Scrolled to its end, the list reads the next older page.
+    view->resize(800, 600);
+    view->show();
+    QApplication::processEvents();
+    QScrollBar* bar = view->List()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_EQ(lines.rowCount(), 2 * CHistoryView::kPageLines);
+    EXPECT_EQ(lines.Cell(CHistoryView::kPageLines, CHistoryView::kKey),
+              QString::number(kEntries - CHistoryView::kPageLines));
+    EXPECT_TRUE(view->LoadMore());
+    EXPECT_EQ(lines.rowCount(), kEntries);
+    EXPECT_FALSE(view->HasMore());
+    EXPECT_FALSE(view->LoadMore());
+    EXPECT_EQ(lines.Cell(kEntries - 1, CHistoryView::kKey), QStringLiteral("1"));
+    EXPECT_EQ(count->text(), QStringLiteral("共1203条修改记录"));
+
+    // The filters are asked of the history itself, over every entry, not of the lines loaded.
+    struct Case {
+        QString operator_name;
+        QString table;
+        QString key;
+        QDate from;
+        QDate until;
+        std::function<bool(int)> matches;
+    };
+    const QDate none(2000, 1, 1);
+    const Case cases[] = {
+        {QStringLiteral("小红"),
+         QStringLiteral("news"),
+         {},
+         none,
+         none,
+         [](int i) { return i % 6 == 0; }},
+        {{},
+         QStringLiteral("article"),
+         QStringLiteral("7"),
+         none,
+         none,
+         [](int i) { return i == 7; }},
+        {QStringLiteral("小蓝"),
+         {},
+         {},
+         QDate(2026, 1, 5),
+         QDate(2026, 1, 6),
+         [](int i) { return i % 3 != 0 && (i % 28 == 4 || i % 28 == 5); }},
+        {{}, {}, {}, QDate(2026, 1, 28), none, [](int i) { return i % 28 == 27; }},
+    };
+    for (const Case& one : cases) {
+        SetText(view, CHistoryView::kOperatorFilterId, one.operator_name);
+        SetText(view, CHistoryView::kTableFilterId, one.table);
+        SetText(view, CHistoryView::kKeyFilterId, one.key);
+        FindControl<QDateEdit>(view, CHistoryView::kFromFilterId)->setDate(one.from);
+        FindControl<QDateEdit>(view, CHistoryView::kUntilFilterId)->setDate(one.until);
+        ClickEnabled(view, CHistoryView::kSearchId);
+        while (view->LoadMore()) {
+        }
+        QStringList expected;
+        for (int i = kEntries; i >= 1; --i) {
+            if (one.matches(i)) {
+                expected << QString::number(i);
+            }
+        }
+        EXPECT_EQ(Column(view->List(), CHistoryView::kKey), expected)
+            << one.operator_name.toStdString() << " " << one.key.toStdString();
+        EXPECT_EQ(count->text(), QStringLiteral("共%1条修改记录").arg(expected.size()));
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(HistoryViewTest, OldEntriesArePrunedAtTheSessionsFirstSaveButNotWhileTheWindowIsOpen) {
+    {
+        CChangeHistory history;
+        ASSERT_TRUE(history.Open(File()));
+        HistoryEntry old;
+        old.time = CHistoryRetention::TimeText(std::time(nullptr) - 400 * 86400L);
+        old.table = u"news";
+        old.key = u"old";
+        ASSERT_TRUE(history.Append(old));
+    }
+    StartChangeHistory(File());
+    std::unique_ptr<CManageView> view = Open(CHistoryView::kCommand);
+    ASSERT_EQ(view->List()->Lines().rowCount(), 1);
+    SaveNewLink(QStringLiteral("一"));
+    ClickEnabled(view.get(), 1009);
+    EXPECT_EQ(Column(view->List(), CHistoryView::kKey).last(), QStringLiteral("old"))
+        << "still shown, so still there";
+    view.reset();
+
+    SaveNewLink(QStringLiteral("二"));
+    view = Open(CHistoryView::kCommand);
+    ASSERT_EQ(view->List()->Lines().rowCount(), 2);
+    EXPECT_NE(Column(view->List(), CHistoryView::kKey).last(), QStringLiteral("old"));
 }
 
 }  // namespace
