@@ -163,7 +163,7 @@ class HistoryRecordingTest : public DatabaseTest {
     static CDbConnection& Db() { return CDbSession::Current(); }
 
     void StartIn(const fs::path& file) {
-        CHistoryRecorder::Start({u"小蓝", u"127.0.0.1:3306", u"site"}, file);
+        CHistoryRecorder::Start({u"小蓝", u"127.0.0.1:3306", u"site", {}}, file);
     }
     std::vector<HistoryEntry> Entries() {
         CChangeHistory history;
