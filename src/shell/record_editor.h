@@ -63,6 +63,16 @@ class CRecordEditor : public QDialog {
     // of the derived constructor.
     void Open();
 
+    // A field the row cannot be stored without: a save with it empty (blank text, no choice) is
+    // refused with a message naming its label, and the focus goes to it. A stored row whose field
+    // was already empty when it was read saves as long as the field is left so.
+    void Require(QWidget* control, const QString& label);
+    // A field whose text must have a form (a date the site can read): a save is refused while
+    // well_formed says no, with a message naming the label and the expected form. A stored
+    // value left as it was read is kept whatever its form.
+    void RequireForm(QWidget* control, const QString& label, std::function<bool()> well_formed,
+                     const QString& form);
+
     // The row as it was read at opening (or the new row's defaults).
     const CRecord& Loaded() const { return *loaded_; }
 
@@ -74,13 +84,30 @@ class CRecordEditor : public QDialog {
     virtual bool Validate();
     // Columns the editor computes from others, after the changed controls were stored.
     virtual void Complete(CRecord& row, bool is_new);
+    // Makes a control of the editor visible (its page shown) before the focus goes to it.
+    virtual void Reveal(QWidget* control);
 
   private:
     static constexpr int kMissingAtOpenString = 303;
     static constexpr int kUnreadableAtOpenString = 304;
     static constexpr int kGoneAtSaveString = 305;
+    static constexpr int kFillFieldString = 400;
+    static constexpr int kChooseFieldString = 401;
+    static constexpr int kFieldFormString = 402;
+
+    struct FieldCheck {
+        QWidget* control;
+        QString label;
+        // Empty for a required field.
+        std::function<bool()> well_formed;
+        QString form;
+        // What the control showed when the row was read.
+        QString shown;
+    };
 
     void RefuseSaving(int message);
+    // The declared field checks; false (after the message) when one refuses the save.
+    bool CheckFields();
 
     MakeRecord make_record_;
     std::int64_t key_;
@@ -88,4 +115,5 @@ class CRecordEditor : public QDialog {
     bool readable_ = true;
     std::unique_ptr<CRecord> loaded_;
     std::vector<std::unique_ptr<CFieldBinding>> bindings_;
+    std::vector<FieldCheck> field_checks_;
 };
