@@ -49,9 +49,11 @@ constexpr int kEndBeforeStart = 406;
 
 class EditorChecksTest : public EditorTest {
   protected:
-    static std::u16string Stored(const std::u16string& expression) {
+    // One value the server holds: "column from table where ...".
+    static std::u16string Stored(const std::u16string& query) {
         CRecordList<CRecord> rows;
-        EXPECT_TRUE(CDbSession::Current().LoadRecordList(u"select " + expression + u" as v", rows));
+        EXPECT_TRUE(
+            CDbSession::Current().LoadRecordList(u"select (select " + query + u") as v", rows));
         return rows.empty() ? u"<none>" : rows.front().GetString(u"v");
     }
     static int Count(const std::u16string& table) {
@@ -75,7 +77,8 @@ class EditorChecksTest : public EditorTest {
     // Selects the picker's text and types over it.
     static void TypeDate(QAbstractSpinBox* picker, const QString& text) {
         picker->setFocus();
-        picker->selectAll();
+        QApplication::processEvents();
+        picker->findChild<QLineEdit*>()->selectAll();
         QTest::keyClicks(picker, text);
     }
     static QString Message(int string, const QStringList& values) {
@@ -90,7 +93,7 @@ TEST_F(EditorChecksTest, ANewRowWithoutARequiredFieldIsRefusedNamingIt) {
     const int disk = Insert(u"insert into disks(name,enable) values('d',1)");
     const int poll = Insert(u"insert into votes(name) values('p')");
     const int category = Insert(u"insert into photo(pid,type,name) values(0,'C','c')");
-    using Make = std::function<std::unique_ptr<CRecordEditor>()>;
+    using Make = std::function<std::unique_ptr<QDialog>()>;
     struct Case {
         const char* name;
         Make make;
@@ -219,7 +222,7 @@ TEST_F(EditorChecksTest, ANewRowWithoutARequiredFieldIsRefusedNamingIt) {
         SCOPED_TRACE(c.name);
         CMessageScript::Shown().clear();
         const int rows = Count(c.table);
-        std::unique_ptr<CRecordEditor> dialog = c.make();
+        std::unique_ptr<QDialog> dialog = c.make();
         dialog->show();
         for (const auto& [id, text] : c.others) {
             Fill(dialog.get(), id, text);
@@ -300,10 +303,12 @@ TEST_F(EditorChecksTest, AnAlbumReleaseDateTheSiteWouldMisreadIsRefused) {
     }
     // Untouched, the stored form stays.
     CMessageScript::Shown().clear();
+    Insert(u"update disks set publishtime='2003年秋' where id=" + IntToText(album));
     CAlbumDlg renamed(album);
     SetText(&renamed, CAlbumDlg::kNameId, QStringLiteral("候鸟（再版）"));
     renamed.accept();
     EXPECT_EQ(renamed.result(), QDialog::Accepted);
+    EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(Stored(u"publishtime from disks where id=" + IntToText(album)), u"2003年秋");
 }
 
@@ -314,6 +319,7 @@ TEST_F(EditorChecksTest, ATypedImpossibleDayStaysAndIsRefusedNamingTheField) {
     CNewsDlg dialog(0);
     dialog.show();
     dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("标题"));
     FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)
         ->setPlainText(QStringLiteral("正文"));
@@ -354,6 +360,7 @@ TEST_F(EditorChecksTest, AnAnnouncementEndingBeforeItStartsIsRefused) {
     CMessageScript::Shown().clear();
     dialog.show();
     dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     TypeDate(end->Picker(), QStringLiteral("2008-02-30"));
     dialog.accept();
     EXPECT_EQ(Messages(),
