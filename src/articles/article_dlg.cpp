@@ -37,7 +37,7 @@ namespace {
 constexpr int kCaptions = 165;
 constexpr int kSaveFailed = 153;
 constexpr int kKeywordCount = 10;
-constexpr int kDayForm = 403;
+constexpr int kDayForm = 3003;
 
 enum class Kind {
     kEdit,         // single-line edit

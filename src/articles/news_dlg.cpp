@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kSaveFailed = 153;
 constexpr int kKeywordCount = 10;
-constexpr int kDayForm = 403;
+constexpr int kDayForm = 3003;
 
 template <typename Control>
 Control* WithId(int id, Control* control) {

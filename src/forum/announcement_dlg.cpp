@@ -37,8 +37,8 @@
 namespace {
 
 constexpr int kSaveFailed = 139;
-constexpr int kBoardDayForm = 405;
-constexpr int kEndBeforeStartString = 406;
+constexpr int kBoardDayForm = 3005;
+constexpr int kEndBeforeStartString = 3006;
 
 }  // namespace
 

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kNoteColumns = 147;
 constexpr int kSaveFailed = 144;
-constexpr int kReleaseDateForm = 404;
+constexpr int kReleaseDateForm = 3004;
 
 }  // namespace
 

@@ -28,7 +28,7 @@ constexpr int kSongColumns = 143;
 constexpr int kAlbumQuestion = 146;
 constexpr int kSongQuestion = 148;
 constexpr int kCountLine = 149;
-constexpr int kAlbumHoldsSongs = 407;
+constexpr int kAlbumHoldsSongs = 3007;
 
 }  // namespace
 

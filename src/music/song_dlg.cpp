@@ -33,7 +33,7 @@ constexpr int kSaveFailed = 145;
 constexpr int kKindCaption = 364;
 constexpr int kAlbumSongCaption = 365;
 
-constexpr int kReleaseDateForm = 404;
+constexpr int kReleaseDateForm = 3004;
 constexpr int kNameId = 1002;
 constexpr int kMediaKindId = 1065;
 constexpr int kLanguageId = 1078;

@@ -91,9 +91,9 @@ class CRecordEditor : public QDialog {
     static constexpr int kMissingAtOpenString = 303;
     static constexpr int kUnreadableAtOpenString = 304;
     static constexpr int kGoneAtSaveString = 305;
-    static constexpr int kFillFieldString = 400;
-    static constexpr int kChooseFieldString = 401;
-    static constexpr int kFieldFormString = 402;
+    static constexpr int kFillFieldString = 3000;
+    static constexpr int kChooseFieldString = 3001;
+    static constexpr int kFieldFormString = 3002;
 
     struct FieldCheck {
         QWidget* control;

@@ -39,13 +39,13 @@
 
 namespace {
 
-constexpr int kFillField = 400;
-constexpr int kChooseField = 401;
-constexpr int kFieldForm = 402;
-constexpr int kDayForm = 403;
-constexpr int kReleaseDateForm = 404;
-constexpr int kBoardDayForm = 405;
-constexpr int kEndBeforeStart = 406;
+constexpr int kFillField = 3000;
+constexpr int kChooseField = 3001;
+constexpr int kFieldForm = 3002;
+constexpr int kDayForm = 3003;
+constexpr int kReleaseDateForm = 3004;
+constexpr int kBoardDayForm = 3005;
+constexpr int kEndBeforeStart = 3006;
 
 class EditorChecksTest : public EditorTest {
   protected:

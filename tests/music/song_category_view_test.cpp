@@ -438,7 +438,7 @@ TEST_F(SongCategoryViewTest, TheDateButtonWritesTheChosenDayAndSetAsSingleDoesNo
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Messages(),
-              QStringList{WithValues(ResourceText(402), {"发布时间", ResourceText(404)})});
+              QStringList{WithValues(ResourceText(3002), {"发布时间", ResourceText(3004)})});
     EXPECT_EQ(StoredRow(u"songs", id).GetString(u"publishtime"), u"2003-09-18");
     date->setText(QStringLiteral("2007-03"));
     dialog.accept();
