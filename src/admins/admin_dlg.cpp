@@ -111,11 +111,13 @@ CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
         return caption;
     };
     auto* fields = new QGridLayout;
-    fields->addWidget(label(u"姓名"), 0, 0);
+    QLabel* name_label = label(u"姓名");
+    QLabel* sex_label = label(u"性别");
+    fields->addWidget(name_label, 0, 0);
     fields->addWidget(name_, 0, 1);
     fields->addWidget(label(u"注册时间", kRegtimeLabelId), 0, 2);
     fields->addWidget(regtime_, 0, 3);
-    fields->addWidget(label(u"性别"), 1, 0);
+    fields->addWidget(sex_label, 1, 0);
     fields->addWidget(sex_, 1, 1);
     fields->addWidget(label(u"注册IP", kRegipLabelId), 1, 2);
     fields->addWidget(regip_, 1, 3);
@@ -169,6 +171,10 @@ CAdminDlg::CAdminDlg(int user_id, QWidget* owner)
             FindControl(this, id)->hide();
         }
     }
+    // He logs in by his name. His sex is stated, not assumed: the site and the list read any
+    // value but "F" as a man, so neither a default nor an empty value would tell the truth.
+    Require(name_, name_label->text());
+    Require(sex_, sex_label->text());
     BindControls();
     Open();
 }
@@ -191,8 +197,8 @@ void CAdminDlg::BindControls() {
         regtime_->setText(ToQString(row.GetString(u"regtime")));
         regip_->setText(ToQString(row.GetString(u"regip")));
     });
-    // "M" or "F"; any other stored value selects nothing and is kept. A new administrator
-    // without a choice is a man, as the site assumes.
+    // "M" or "F"; any other stored value selects nothing and is kept. A new administrator starts
+    // with no choice, and is not saved until one is made.
     const auto sex_index = [this](const CRecord& row) {
         const std::u16string sex = row.GetString(u"sex");
         return sex == u"M" ? sex_->findData(kMale) : sex == u"F" ? sex_->findData(kFemale) : -1;

@@ -30,12 +30,14 @@
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "shell/typed_date.h"
 
 namespace {
 
 constexpr int kCaptions = 165;
 constexpr int kSaveFailed = 153;
 constexpr int kKeywordCount = 10;
+constexpr int kDayForm = 3003;
 
 enum class Kind {
     kEdit,         // single-line edit
@@ -52,6 +54,8 @@ struct Field {
     int label_id;
     int id;
     Kind kind;
+    // The row cannot be stored without it: what the site shows of the kind.
+    bool required = false;
 };
 
 struct Template {
@@ -65,21 +69,21 @@ const std::vector<Template>& Templates() {
         {D::kFanArticleTemplate,
          {{u"作者", 0, D::kNameId, Kind::kEdit},
           {u"类型", D::kKindLabelId, D::kKindId, Kind::kKindLabel},
-          {u"标题", 0, D::kTitleId, Kind::kEdit},
+          {u"标题", 0, D::kTitleId, Kind::kEdit, true},
           {u"副标题", 0, D::kExtraId, Kind::kEdit},
           {u"电子邮件", 0, D::kEmailId, Kind::kEdit},
           {u"投稿时间", D::kTimeLabelId, D::kTimeId, Kind::kDatePicker},
-          {u"文章", 0, D::kContentId, Kind::kMultiLine},
+          {u"文章", 0, D::kContentId, Kind::kMultiLine, true},
           {u"是否发表", 0, D::kPublishId, Kind::kCheck}}},
         {D::kScheduleTemplate,
-         {{u"标题", 0, D::kTitleId, Kind::kEdit},
+         {{u"标题", 0, D::kTitleId, Kind::kEdit, true},
           {u"新闻关键词", 0, D::kExtraId, Kind::kKeywordList},
           {u"电子邮件", 0, D::kEmailId, Kind::kEdit},
           {u"日期", D::kTimeLabelId, D::kTimeId, Kind::kDatePicker},
           {u"内容", 0, D::kContentId, Kind::kMultiLine},
           {u"是否发表", 0, D::kPublishId, Kind::kCheck}}},
         {D::kProgrammeTemplate,
-         {{u"节目名称", 0, D::kTitleId, Kind::kEdit},
+         {{u"节目名称", 0, D::kTitleId, Kind::kEdit, true},
           {u"电视台/电台", 0, D::kExtraId, Kind::kEdit},
           {u"电子邮件", 0, D::kEmailId, Kind::kEdit},
           {u"播放时间", D::kTimeLabelId, D::kTimeId, Kind::kTimeEdit},
@@ -87,8 +91,8 @@ const std::vector<Template>& Templates() {
           {u"是否发表", 0, D::kPublishId, Kind::kCheck}}},
         {D::kUpdateTemplate,
          {{u"更新时间", D::kTimeLabelId, D::kTimeId, Kind::kDatePicker},
-          {u"更新说明", 0, D::kContentId, Kind::kMultiLine}}},
-        {D::kQuotationTemplate, {{u"精彩文字", 0, D::kContentId, Kind::kMultiLine}}},
+          {u"更新说明", 0, D::kContentId, Kind::kMultiLine, true}}},
+        {D::kQuotationTemplate, {{u"精彩文字", 0, D::kContentId, Kind::kMultiLine, true}}},
     };
     return templates;
 }
@@ -160,9 +164,12 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 break;
             }
             case Kind::kDatePicker: {
-                auto* picker = new QDateEdit(QDate::currentDate(), this);
+                auto* picker = new CTypedDate<QDateEdit>(QDate::currentDate(), this);
                 picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
                 picker->setCalendarPopup(true);
+                RequireForm(
+                    picker, ToQString(field.label),
+                    [picker] { return picker->hasAcceptableInput(); }, ResourceText(kDayForm));
                 control = picker;
                 break;
             }
@@ -191,6 +198,9 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 break;
         }
         SetControlId(control, field.id);
+        if (field.required) {
+            Require(control, ToQString(field.label));
+        }
         if (field.kind == Kind::kCheck) {
             fields->addWidget(control, row, 1);
             ++row;

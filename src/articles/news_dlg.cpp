@@ -27,11 +27,13 @@
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "shell/typed_date.h"
 
 namespace {
 
 constexpr int kSaveFailed = 153;
 constexpr int kKeywordCount = 10;
+constexpr int kDayForm = 3003;
 
 template <typename Control>
 Control* WithId(int id, Control* control) {
@@ -48,7 +50,7 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     setWindowTitle(QStringLiteral("新闻信息"));
 
     auto* title = WithId(kTitleId, new QLineEdit(this));
-    auto* date = WithId(kDateId, new QDateEdit(QDate::currentDate(), this));
+    auto* date = WithId(kDateId, new CTypedDate<QDateEdit>(QDate::currentDate(), this));
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date->setCalendarPopup(true);
     auto* keywords = WithId(kKeywordId, new QComboBox(this));
@@ -62,14 +64,17 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     auto* image = WithId(kImageId, new QCheckBox(QStringLiteral("是否包含图片"), this));
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("标题"), this), 0, 0);
+    auto* title_label = new QLabel(QStringLiteral("标题"), this);
+    auto* date_label = new QLabel(QStringLiteral("日期"), this);
+    auto* content_label = new QLabel(QStringLiteral("新闻内容"), this);
+    fields->addWidget(title_label, 0, 0);
     fields->addWidget(title, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("日期"), this), 1, 0);
+    fields->addWidget(date_label, 1, 0);
     fields->addWidget(date, 1, 1, Qt::AlignLeft);
     fields->addWidget(new QLabel(QStringLiteral("关键词"), this), 2, 0);
     fields->addWidget(keywords, 2, 1);
     fields->addWidget(hint, 3, 1);
-    fields->addWidget(new QLabel(QStringLiteral("新闻内容"), this), 4, 0, Qt::AlignTop);
+    fields->addWidget(content_label, 4, 0, Qt::AlignTop);
     fields->addWidget(content, 4, 1);
     fields->addWidget(image, 5, 1);
     fields->setRowStretch(4, 1);
@@ -100,6 +105,12 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
 
     LimitToColumns(this, u"news",
                    {{kTitleId, u"title"}, {kDateId, u"newsdate"}, {kKeywordId, u"newskey"}});
+    // The site lists a news item by its title and shows its content when it is opened.
+    Require(title, title_label->text());
+    RequireForm(
+        date, date_label->text(), [date] { return date->hasAcceptableInput(); },
+        ResourceText(kDayForm));
+    Require(content, content_label->text());
     BindControls();
     Open();
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "shell/operator.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/settings.h"
@@ -25,17 +24,21 @@
 #include "forum/forum_records.h"
 #include "forum/topic_redirect.h"
 #include "forum/topic_search_dlg.h"
+#include "forum/unix_date_edit.h"
 #include "shell/check_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 namespace {
 
 constexpr int kSaveFailed = 139;
+constexpr int kBoardDayForm = 3005;
+constexpr int kEndBeforeStartString = 3006;
 
 }  // namespace
 
@@ -72,15 +75,18 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
 
     auto* fields = new QGridLayout;
     auto label = [this](const char16_t* text) { return new QLabel(ToQString(text), this); };
-    fields->addWidget(label(u"标题"), 0, 0);
+    QLabel* title_label = label(u"标题");
+    start_label_ = label(u"开始日期");
+    end_label_ = label(u"结束日期");
+    fields->addWidget(title_label, 0, 0);
     fields->addWidget(title_, 0, 1, 1, 3);
     fields->addWidget(label(u"内容"), 1, 0, Qt::AlignTop);
     fields->addWidget(post_, 1, 1, 1, 3);
     fields->addWidget(label(u"放置分论坛"), 2, 0, Qt::AlignTop);
     fields->addWidget(forums_, 2, 1, 1, 3);
-    fields->addWidget(label(u"开始日期"), 3, 0);
+    fields->addWidget(start_label_, 3, 0);
     fields->addWidget(start_, 3, 1);
-    fields->addWidget(label(u"结束日期"), 3, 2);
+    fields->addWidget(end_label_, 3, 2);
     fields->addWidget(end_, 3, 3);
     fields->addWidget(label(u"开始日期和结束日期留空则不使用"), 4, 1, 1, 3);
     auto* flags = new QHBoxLayout;
@@ -107,6 +113,14 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"ibf_announcements", {{kTitleId, u"announce_title"}});
+    // The board lists an announcement by its title.
+    Require(title_, title_label->text());
+    for (CCheckedDateEdit* date : {start_, end_}) {
+        RequireForm(
+            date->Picker(), (date == start_ ? start_label_ : end_label_)->text(),
+            [date] { return !date->Tick()->isChecked() || date->Picker()->hasAcceptableInput(); },
+            ResourceText(kBoardDayForm));
+    }
     BindLine(title_, u"announce_title");
     BindText(post_, u"announce_post");
     Bind(std::make_unique<CCustomBinding>(
@@ -133,6 +147,20 @@ void CAnnouncementDlg::PrepareNew(CRecord& row) {
     row.SetString(u"announce_forum", u"*");
     row.SetInt(u"announce_start", QDateTime::currentSecsSinceEpoch());
     row.SetInt(u"announce_end", 0);
+}
+
+bool CAnnouncementDlg::Validate() {
+    // Days, not moments: each picker keeps its own time of day.
+    if (start_->Tick()->isChecked() && end_->Tick()->isChecked() &&
+        end_->Picker()->date() < start_->Picker()->date()) {
+        ShowMessage(this,
+                    WithValues(ResourceText(kEndBeforeStartString),
+                               {end_label_->text(), start_label_->text()}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
+        end_->Picker()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void CAnnouncementDlg::Complete(CRecord& row, bool is_new) {

@@ -7,6 +7,7 @@
 
 class CCheckedDateEdit;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -43,6 +44,8 @@ class CAnnouncementDlg : public CRecordEditor {
     static constexpr int kNoForumHostString = 306;
 
     void PrepareNew(CRecord& row) override;
+    // An end before the start is refused.
+    bool Validate() override;
     void Complete(CRecord& row, bool is_new) override;
     int NewPoster() const;
     // The forums shown for a stored announce_forum: a stored id that the list does not offer
@@ -57,6 +60,8 @@ class CAnnouncementDlg : public CRecordEditor {
     QListWidget* forums_;
     CCheckedDateEdit* start_;
     CCheckedDateEdit* end_;
+    QLabel* start_label_ = nullptr;
+    QLabel* end_label_ = nullptr;
     QCheckBox* html_;
     QCheckBox* active_;
 };

@@ -4,9 +4,10 @@
 #include <QHBoxLayout>
 
 #include "forum/unix_date_edit.h"
+#include "shell/typed_date.h"
 
 CCheckedDateEdit::CCheckedDateEdit(QWidget* parent)
-    : QWidget(parent), tick_(new QCheckBox(this)), picker_(new CUnixDateEdit(this)) {
+    : QWidget(parent), tick_(new QCheckBox(this)), picker_(new CTypedDate<CUnixDateEdit>(this)) {
     tick_->setChecked(true);
     connect(tick_, &QCheckBox::toggled, picker_, &QWidget::setEnabled);
 

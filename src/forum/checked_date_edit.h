@@ -9,7 +9,8 @@ class CUnixDateEdit;
 class QCheckBox;
 
 // A unix-time date picker (UTC fields, date shown, time of day kept) with a tick box in front of
-// it: unticked, it holds no date.
+// it: unticked, it holds no date. A typed text that reads as no date stays in the picker until it
+// is mended (the editor refuses to save it).
 class CCheckedDateEdit : public QWidget {
     Q_OBJECT
   public:

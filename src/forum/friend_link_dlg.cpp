@@ -46,9 +46,11 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
 
     auto* fields = new QGridLayout;
     auto label = [this](const char16_t* text) { return new QLabel(ToQString(text), this); };
-    fields->addWidget(label(u"名称"), 0, 0);
+    QLabel* title_label = label(u"名称");
+    QLabel* link_label = label(u"网址");
+    fields->addWidget(title_label, 0, 0);
     fields->addWidget(title_, 0, 1);
-    fields->addWidget(label(u"网址"), 1, 0);
+    fields->addWidget(link_label, 1, 0);
     fields->addWidget(link_, 1, 1);
     int row = 2;
     if (image) {
@@ -93,6 +95,9 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
 
     LimitToColumns(this, u"ibf_leagues",
                    {{kTitleId, u"title"}, {kLinkId, u"link"}, {kLogoId, u"logo"}});
+    // A link is shown by its name and leads to its address.
+    Require(title_, title_label->text());
+    Require(link_, link_label->text());
     BindLine(title_, u"title");
     BindLine(link_, u"link");
     if (logo_ != nullptr) {

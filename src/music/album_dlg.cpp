@@ -19,6 +19,7 @@
 #include "music/date_pick_dlg.h"
 #include "music/disk_record.h"
 #include "music/music_codes.h"
+#include "music/release_date.h"
 #include "shell/choice_list.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kNoteColumns = 147;
 constexpr int kSaveFailed = 144;
+constexpr int kReleaseDateForm = 3004;
 
 }  // namespace
 
@@ -67,13 +69,15 @@ CAlbumDlg::CAlbumDlg(int album_id, QWidget* owner)
 
     auto* fields = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
-    fields->addWidget(label("名称"), 0, 0);
+    QLabel* name_label = label("名称");
+    QLabel* published_label = label("发行时间");
+    fields->addWidget(name_label, 0, 0);
     fields->addWidget(name, 0, 1, 1, 3);
     fields->addWidget(label("SN"), 1, 0);
     fields->addWidget(sn, 1, 1);
     fields->addWidget(label("语言"), 1, 2);
     fields->addWidget(language, 1, 3);
-    fields->addWidget(label("发行时间"), 2, 0);
+    fields->addWidget(published_label, 2, 0);
     auto* date = new QHBoxLayout;
     date->addWidget(published);
     date->addWidget(pick);
@@ -121,6 +125,11 @@ CAlbumDlg::CAlbumDlg(int album_id, QWidget* owner)
 
     LimitToColumns(this, u"disks",
                    {{kNameId, u"name"}, {kSnId, u"sn"}, {kPublishTimeId, u"publishtime"}});
+    Require(name, name_label->text());
+    RequireForm(
+        published, published_label->text(),
+        [published] { return IsReleaseDate(ToU16(published->text())); },
+        ResourceText(kReleaseDateForm));
     BindLine(name, u"name");
     BindLine(sn, u"sn");
     Bind(std::make_unique<CCodeChoiceBinding>(language, u"language", 0xFF, LanguageLabel));

@@ -16,6 +16,7 @@
 #include "music/song_record.h"
 #include "shell/choice_list.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
@@ -27,6 +28,7 @@ constexpr int kSongColumns = 143;
 constexpr int kAlbumQuestion = 146;
 constexpr int kSongQuestion = 148;
 constexpr int kCountLine = 149;
+constexpr int kAlbumHoldsSongs = 3007;
 
 }  // namespace
 
@@ -108,7 +110,7 @@ void CAlbumView::BuildForm() {
     connect(FindControl<QPushButton>(this, 1006), &QPushButton::clicked, this,
             &CManageView::EditSelectedRow);
     connect(FindControl<QPushButton>(this, 1007), &QPushButton::clicked, this,
-            &CManageView::DeleteSelectedRow);
+            &CAlbumView::DeleteAlbum);
     connect(FindControl<QPushButton>(this, kNewSongId), &QPushButton::clicked, this,
             [this] { song_rows_->NewRow(); });
     connect(FindControl<QPushButton>(this, kEditSongId), &QPushButton::clicked, this,
@@ -145,6 +147,26 @@ bool CAlbumView::LoadRows() {
 
 void CAlbumView::AfterRefresh() {
     ShowCount(list_->Lines().rowCount());
+}
+
+void CAlbumView::DeleteAlbum() {
+    const Selection album = SelectedRow();
+    if (!album.found) {
+        return;
+    }
+    // An album that still holds songs is never deleted: they would stay in the table, listed
+    // nowhere. The count is read from the server, not from the song list.
+    int songs = 0;
+    if (!CountSongsOfDisk(static_cast<int>(album.id), songs)) {
+        return;
+    }
+    if (songs != 0) {
+        ShowMessage(
+            this, WithValues(ResourceText(kAlbumHoldsSongs), {album.text, QString::number(songs)}),
+            MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
+    DeleteSelectedRow();
 }
 
 void CAlbumView::LoadAlbumSongs(int album_id) {

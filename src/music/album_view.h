@@ -30,6 +30,8 @@ class CAlbumView : public CManageView {
     // Lists the enabled albums of one kind (0: all) and counts them; the song list empties.
     void LoadAlbums(int kind);
     void LoadAlbumSongs(int album_id);
+    // Deletes the selected album after the question; an album that still holds songs is refused.
+    void DeleteAlbum();
 
   protected:
     void BuildForm() override;

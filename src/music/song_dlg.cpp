@@ -17,6 +17,7 @@
 #include "music/code_choice_binding.h"
 #include "music/date_pick_dlg.h"
 #include "music/music_codes.h"
+#include "music/release_date.h"
 #include "music/song_record.h"
 #include "shell/check_binding.h"
 #include "shell/choice_list.h"
@@ -32,6 +33,8 @@ constexpr int kSaveFailed = 145;
 constexpr int kKindCaption = 364;
 constexpr int kAlbumSongCaption = 365;
 
+constexpr int kReleaseDateForm = 3004;
+constexpr int kNameId = 1002;
 constexpr int kMediaKindId = 1065;
 constexpr int kLanguageId = 1078;
 constexpr int kMediaFormatId = 1058;
@@ -54,7 +57,7 @@ struct ColumnControl {
 
 // The one control-to-column map of every song template.
 constexpr ColumnControl kColumnControls[] = {
-    {1002, u"name", Value::kText},
+    {kNameId, u"name", Value::kText},
     {kMediaKindId, u"diskid", Value::kChoice},
     {1060, u"singer", Value::kText},
     {1061, u"composer", Value::kText},
@@ -93,7 +96,7 @@ const std::vector<Template>& Templates() {
          u"Zavu迷K歌信息",
          true,
          true,
-         {{u"歌曲名称", 1002, Kind::kEdit},
+         {{u"歌曲名称", kNameId, Kind::kEdit},
           {u"演唱", 1060, Kind::kEdit},
           {u"作曲", 1061, Kind::kEdit},
           {u"作词", 1062, Kind::kEdit},
@@ -109,7 +112,7 @@ const std::vector<Template>& Templates() {
          u"Zavu迷K歌信息",
          false,
          false,
-         {{u"歌曲名称", 1002, Kind::kEdit},
+         {{u"歌曲名称", kNameId, Kind::kEdit},
           {u"演唱", 1060, Kind::kEdit},
           {u"歌曲大小", 1057, Kind::kEdit},
           {u"URL", 1052, Kind::kEdit},
@@ -119,7 +122,7 @@ const std::vector<Template>& Templates() {
          u"MTV信息",
          false,
          false,
-         {{u"歌曲名称", 1002, Kind::kEdit},
+         {{u"歌曲名称", kNameId, Kind::kEdit},
           {u"演员", 1060, Kind::kEdit},
           {u"导演", 1059, Kind::kEdit},
           {u"歌曲大小", 1057, Kind::kEdit},
@@ -129,7 +132,7 @@ const std::vector<Template>& Templates() {
          u"音频视频信息",
          false,
          false,
-         {{u"歌曲名称", 1002, Kind::kEdit},
+         {{u"歌曲名称", kNameId, Kind::kEdit},
           {u"歌曲大小", 1057, Kind::kEdit},
           {u"多媒体类别", kMediaKindId, Kind::kList},
           {u"URL", 1052, Kind::kEdit},
@@ -220,6 +223,10 @@ void CSongDlg::BuildTemplate(int template_id) {
                 connect(pick, &QPushButton::clicked, this,
                         [edit] { CDatePickDlg::PickInto(edit); });
                 SetControlId(edit, field.id);
+                RequireForm(
+                    edit, ToQString(field.label),
+                    [edit] { return IsReleaseDate(ToU16(edit->text())); },
+                    ResourceText(kReleaseDateForm));
                 auto* box = new QHBoxLayout;
                 box->addWidget(edit);
                 box->addWidget(pick);
@@ -233,6 +240,10 @@ void CSongDlg::BuildTemplate(int template_id) {
                 break;
         }
         SetControlId(control, field.id);
+        if (field.id == kNameId) {
+            // The site lists a song by its name.
+            Require(control, ToQString(field.label));
+        }
         if (field.kind == Kind::kCheck) {
             fields->addWidget(control, row, 1);
         } else {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/db_connection.h"
+#include "data/db_result.h"
 #include "data/db_session.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
@@ -109,4 +110,19 @@ bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>
 
 std::u16string SongListSql(const std::vector<int>& disk_ids) {
     return disk_ids.size() == 1 ? SongsOfDiskSql(disk_ids.front()) : SongsOfDisksSql(disk_ids);
+}
+
+bool CountSongsOfDisk(int disk_id, int& count) {
+    CDbResult result = CDbSession::Current().Query(
+        u"select count(*) as n from songs where diskid=" + IntToText(disk_id));
+    if (!result) {
+        return false;
+    }
+    CRecord row;
+    bool counted = false;
+    while (result.FillNext(row)) {
+        count = row.GetInt(u"n");
+        counted = true;
+    }
+    return counted && result.Error() == 0;
 }

@@ -58,3 +58,6 @@ bool LoadSongsOfDisk(int disk_id, CRecordList<CSongRecord>& list);
 bool LoadSongsOfDisks(const std::vector<int>& disk_ids, CRecordList<CSongRecord>& list);
 // The select of the songs of the listed albums (of one album: that album's select).
 std::u16string SongListSql(const std::vector<int>& disk_ids);
+
+// Counts the songs stored under a disk, listed or not; false when the count could not be read.
+bool CountSongsOfDisk(int disk_id, int& count);

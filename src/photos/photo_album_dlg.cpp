@@ -87,7 +87,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
     fields->addWidget(label("栏目"), 0, 0);
     fields->addWidget(parent, 0, 1, 1, 3);
-    fields->addWidget(label("名称"), 1, 0);
+    QLabel* name_label = label("名称");
+    fields->addWidget(name_label, 1, 0);
     fields->addWidget(name, 1, 1, 1, 3);
     fields->addWidget(label("专辑路径"), 2, 0);
     fields->addWidget(path, 2, 1);
@@ -140,6 +141,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"photo", {{kNameId, u"name"}, {kPathId, u"filepath"}});
+    // The gallery shows an album by its name.
+    Require(name, name_label->text());
     BindControls(parent, name, path, count, copyright);
     Open();
 }

@@ -50,9 +50,13 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
         {"日期", date},     {"处理程序名", handler}, {"版权信息", copyright},
     };
     int row = 0;
+    QLabel* name_label = nullptr;
     for (const auto& [label, control] : rows) {
-        fields->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0,
-                          control == copyright ? Qt::AlignTop : Qt::Alignment());
+        auto* caption = new QLabel(QString::fromUtf8(label), this);
+        if (control == name) {
+            name_label = caption;
+        }
+        fields->addWidget(caption, row, 0, control == copyright ? Qt::AlignTop : Qt::Alignment());
         fields->addWidget(control, row, 1);
         ++row;
     }
@@ -80,6 +84,8 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
         parent_id_ = row.GetInt(u"pid");
         parent->setText(ToQString(LoadParentCategory(parent_id_).caption));
     });
+    // The gallery shows a category by its name.
+    Require(name, name_label->text());
     BindLine(name, u"name");
     BindLine(path, u"filepath");
     BindLine(handler, u"filename");

@@ -60,7 +60,8 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
     kinds->addStretch();
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("名称"), this), 0, 0);
+    auto* name_label = new QLabel(QStringLiteral("名称"), this);
+    fields->addWidget(name_label, 0, 0);
     fields->addWidget(name_, 0, 1);
     fields->addWidget(kind, 1, 1);
     fields->addWidget(anonymous_, 2, 1);
@@ -90,6 +91,8 @@ CPollDlg::CPollDlg(int poll_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"votes", {{kNameId, u"name"}});
+    // The site shows a poll under its name.
+    Require(name_, name_label->text());
     // A new poll starts as single choice, without anonymous voting and not enabled.
     BindLine(name_, u"name");
     Bind(std::make_unique<CCustomBinding>(

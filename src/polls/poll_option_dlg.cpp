@@ -44,7 +44,8 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), value_));
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("选项名称"), this), 0, 0);
+    auto* name_label = new QLabel(QStringLiteral("选项名称"), this);
+    fields->addWidget(name_label, 0, 0);
     fields->addWidget(name_, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("选项值"), this), 1, 0);
     fields->addWidget(value_, 1, 1);
@@ -68,6 +69,8 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
     layout->addLayout(buttons);
 
     LimitToColumns(this, u"votesubitems", {{kNameId, u"name"}});
+    // A voter chooses an option by its name.
+    Require(name_, name_label->text());
     BindLine(name_, u"name");
     Bind(std::make_unique<CCustomBinding>(
         [this](const CRecord& row) { value_->setText(ToQString(row.GetString(u"subitemvalue"))); },

@@ -1,6 +1,9 @@
 #include "shell/record_editor.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +22,32 @@
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
 #include "shell/text_binding.h"
+
+namespace {
+
+// What a checked field shows: its text, the chosen item's text of a list (empty with no choice).
+QString FieldText(const QWidget* control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
+        return text->toPlainText();
+    }
+    if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+        return list->currentText();
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control)) {
+        return spin->text();
+    }
+    return QString();
+}
+
+bool IsChoice(const QWidget* control) {
+    const auto* list = qobject_cast<const QComboBox*>(control);
+    return list != nullptr && !list->isEditable();
+}
+
+}  // namespace
 
 CRecordEditor::CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string,
                              QWidget* owner)
@@ -65,6 +94,15 @@ void CRecordEditor::BindDisplay(std::function<void(const CRecord& row)> show) {
         std::move(show), [] { return false; }, [](CRecord&) {}));
 }
 
+void CRecordEditor::Require(QWidget* control, const QString& label) {
+    field_checks_.push_back({control, label, {}, QString(), QString()});
+}
+
+void CRecordEditor::RequireForm(QWidget* control, const QString& label,
+                                std::function<bool()> well_formed, const QString& form) {
+    field_checks_.push_back({control, label, std::move(well_formed), form, QString()});
+}
+
 void CRecordEditor::PrepareNew(CRecord&) {}
 
 bool CRecordEditor::Validate() {
@@ -72,6 +110,8 @@ bool CRecordEditor::Validate() {
 }
 
 void CRecordEditor::Complete(CRecord&, bool) {}
+
+void CRecordEditor::Reveal(QWidget*) {}
 
 void CRecordEditor::Open() {
     if (key_ == 0) {
@@ -91,6 +131,9 @@ void CRecordEditor::Open() {
     for (const auto& binding : bindings_) {
         binding->Show(*loaded_);
     }
+    for (FieldCheck& check : field_checks_) {
+        check.shown = FieldText(check.control);
+    }
 }
 
 void CRecordEditor::RefuseSaving(int message) {
@@ -101,8 +144,43 @@ void CRecordEditor::RefuseSaving(int message) {
     }
 }
 
+bool CRecordEditor::CheckFields() {
+    const bool is_new = key_ == 0;
+    for (const FieldCheck& check : field_checks_) {
+        const QString text = FieldText(check.control);
+        // A stored value left as it was read goes back as it is.
+        if (!is_new && text == check.shown) {
+            continue;
+        }
+        QString message;
+        if (!check.well_formed) {
+            if (!text.trimmed().isEmpty()) {
+                continue;
+            }
+            message = WithValues(
+                ResourceText(IsChoice(check.control) ? kChooseFieldString : kFillFieldString),
+                {check.label});
+        } else {
+            if (check.well_formed()) {
+                continue;
+            }
+            message = WithValues(ResourceText(kFieldFormString), {check.label, check.form});
+        }
+        ShowMessage(this, message, MessageButtons::kOk, MessageIcon::kWarning);
+        Reveal(check.control);
+        check.control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(check.control)) {
+            edit->selectAll();
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(check.control)) {
+            spin->selectAll();
+        }
+        return false;
+    }
+    return true;
+}
+
 void CRecordEditor::accept() {
-    if (!readable_ || !Validate()) {
+    if (!readable_ || !CheckFields() || !Validate()) {
         return;
     }
     CDbConnection& db = CDbSession::Current();

@@ -66,6 +66,16 @@ class CRecordEditor : public QDialog {
     // of the derived constructor.
     void Open();
 
+    // A field the row cannot be stored without: a save with it empty (blank text, no choice) is
+    // refused with a message naming its label, and the focus goes to it. A stored row whose field
+    // was already empty when it was read saves as long as the field is left so.
+    void Require(QWidget* control, const QString& label);
+    // A field whose text must have a form (a date the site can read): a save is refused while
+    // well_formed says no, with a message naming the label and the expected form. A stored
+    // value left as it was read is kept whatever its form.
+    void RequireForm(QWidget* control, const QString& label, std::function<bool()> well_formed,
+                     const QString& form);
+
     // The row as it was read at opening (or the new row's defaults).
     const CRecord& Loaded() const { return *loaded_; }
 
@@ -79,17 +89,34 @@ class CRecordEditor : public QDialog {
     virtual void Complete(CRecord& row, bool is_new);
     // How a column is named to the operator (in the conflict question).
     virtual CConflictDlg::FieldLabel FieldLabeller() const;
+    // Makes a control of the editor visible (its page shown) before the focus goes to it.
+    virtual void Reveal(QWidget* control);
 
   private:
     static constexpr int kMissingAtOpenString = 303;
     static constexpr int kUnreadableAtOpenString = 304;
     static constexpr int kGoneAtSaveString = 305;
+    static constexpr int kFillFieldString = 3000;
+    static constexpr int kChooseFieldString = 3001;
+    static constexpr int kFieldFormString = 3002;
+
+    struct FieldCheck {
+        QWidget* control;
+        QString label;
+        // Empty for a required field.
+        std::function<bool()> well_formed;
+        QString form;
+        // What the control showed when the row was read.
+        QString shown;
+    };
 
     void RefuseSaving(int message);
     // Writes the operator's changes into row, which holds the stored row as read again; when
     // another operator changed the same fields since opening, the operator chooses. False: back
     // to editing, nothing written.
     bool MergeChanges(const CRecord& stored, CRecord& row);
+    // The declared field checks; false (after the message) when one refuses the save.
+    bool CheckFields();
 
     MakeRecord make_record_;
     std::int64_t key_;
@@ -97,4 +124,5 @@ class CRecordEditor : public QDialog {
     bool readable_ = true;
     std::unique_ptr<CRecord> loaded_;
     std::vector<std::unique_ptr<CFieldBinding>> bindings_;
+    std::vector<FieldCheck> field_checks_;
 };

@@ -174,6 +174,10 @@ void CStarDlg::BuildControls() {
                 control = new QLineEdit(this);
             }
             SetControlId(control, cell.id);
+            if (cell.id == kNameId) {
+                // The site lists a fan star by the name.
+                Require(control, label->text().remove(QChar(u'：')));
+            }
             if (cell.id != kNumberId) {
                 basic_controls_.append(label);
             }
@@ -385,6 +389,12 @@ void CStarDlg::ChangeNumber() {
     number_->setText(*answer);
     if (!answer->isEmpty()) {
         pending_number_ = *answer;
+    }
+}
+
+void CStarDlg::Reveal(QWidget* control) {
+    if (basic_controls_.contains(control)) {
+        tabs_->setCurrentIndex(0);
     }
 }
 

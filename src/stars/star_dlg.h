@@ -80,6 +80,7 @@ class CStarDlg : public CRecordEditor {
     void TogglePublish();
     void ChangeNumber();
     void ShowTab(int index);
+    void Reveal(QWidget* control) override;
 
     QString publish_ = QStringLiteral("N");
     QString pending_number_;

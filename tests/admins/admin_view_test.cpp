@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,14 @@ TEST_F(AdminViewTest, NewAdministratorGetsAutomaticColourAndTheLocalAddress) {
         EXPECT_FALSE(FindControl(&dialog, CAdminDlg::kEmailId)->isHidden());
         SetText(&dialog, CAdminDlg::kNameId, QStringLiteral("新管理员"));
         SetText(&dialog, CAdminDlg::kEmailId, QStringLiteral("new@example.com"));
+        // No sex is assumed: saving without a choice says so and stores nothing.
+        auto* sex = FindControl<QComboBox>(&dialog, CAdminDlg::kSexId);
+        EXPECT_EQ(sex->currentIndex(), -1);
+        Click(&dialog, 1);
+        EXPECT_EQ(Messages(), QStringList{"请选择“性别”后再保存。"});
+        EXPECT_EQ(dialog.focusWidget(), sex);
+        EXPECT_EQ(Count(u"users"), 1);
+        Choose(&dialog, CAdminDlg::kSexId, 0);
         Click(&dialog, 1);
     });
     Click(view_.get(), 1005);

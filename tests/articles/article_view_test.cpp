@@ -344,6 +344,8 @@ TEST_F(ArticleViewTest, ANewFanArticleHidesItsKindAndIsStoredUnderTheChosenSubKi
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         SetText(&dialog, CArticleDlg::kNameId, QStringLiteral("投稿人"));
         SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("我的文章"));
+        FindControl<QPlainTextEdit>(&dialog, CArticleDlg::kContentId)
+            ->setPlainText(QStringLiteral("正文"));
         ClickEnabled(&dialog, 1);
     });
     ClickEnabled(view.get(), 1005);

@@ -78,6 +78,7 @@ TEST_F(AnnouncementDlgTest, NewAnnouncementIsPostedByTheForumAccountElseByTheOpe
     // Without the forum account the operator's linked member posts.
     Exec(u"delete from ibf_members where id=42");
     CAnnouncementDlg second(0);
+    SetText(&second, CAnnouncementDlg::kTitleId, QStringLiteral("第二条"));
     Forums(&second)->item(0)->setSelected(true);
     FindControl<QCheckBox>(&second, CAnnouncementDlg::kHtmlId)->setChecked(false);
     second.accept();

@@ -188,6 +188,7 @@ TEST_F(FriendLinkTest, RejectedSaveWarnsAndStaysOpen) {
         CMessageScript::Shown().clear();
         CFriendLinkDlg dialog(target, 0);
         SetText(&dialog, CFriendLinkDlg::kTitleId, too_long);
+        SetText(&dialog, CFriendLinkDlg::kLinkId, QStringLiteral("http://x.example"));
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << target;
         EXPECT_EQ(dialog.LinkId(), target);

@@ -157,21 +157,39 @@ TEST_F(AlbumViewTest, EditingASongRewritesItsLine) {
     emit view_->Songs()->RowActivated(1);
 }
 
-TEST_F(AlbumViewTest, DeletingAnAlbumKeepsItsSongsButNoLongerListsThem) {
+TEST_F(AlbumViewTest, AnAlbumThatStillHoldsSongsIsNotDeleted) {
+    // Songs are counted on the server, listed or not.
+    AddSong({.diskid = paper_moon_, .name = u"Rainy Tuesday", .language = 3});
     SelectAlbum("候鸟");
+    Click(view_, 1007);
+    EXPECT_EQ(Messages(),
+              QStringList{"专辑“候鸟”中还有2首歌曲，不能删除。请先移走或删除其中的歌曲。"});
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kOk);
+    EXPECT_EQ(Albums(), (QStringList{"候鸟", "城南夜曲", "Paper Moon", "微光·十年精选"}));
+    EXPECT_EQ(CountRows(u"disks"), 8 + 5);
+    EXPECT_EQ(CountRows(u"songs"), 4);
+
+    // The Delete key goes the same way.
+    CMessageScript::Shown().clear();
+    SelectAlbum("Paper Moon");
+    view_->List()->setFocus();
+    QTest::keyClick(view_->List(), Qt::Key_Delete);
+    EXPECT_EQ(Messages(),
+              QStringList{"专辑“Paper Moon”中还有1首歌曲，不能删除。请先移走或删除其中的歌曲。"});
+    EXPECT_EQ(CountRows(u"disks"), 8 + 5);
+
+    // Once its songs are gone the album is asked about and deleted.
+    CMessageScript::Shown().clear();
+    view_->Songs()->SelectRow(0);
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(view_, CAlbumView::kDeleteSongId);
     CMessageScript::Answer(MessageAnswer::kYes);
     Click(view_, 1007);
-    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
-    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除专辑：候鸟 吗？"));
-    EXPECT_EQ(Albums(), (QStringList{"城南夜曲", "Paper Moon", "微光·十年精选"}));
-    // The song list still shows what it showed, and the count line is left alone.
-    EXPECT_EQ(Songs(), (QStringList{"候鸟", "北方以北"}));
-    EXPECT_EQ(CountLine(), QStringLiteral("共4张专辑"));
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Messages()[1], QStringLiteral("您确认要删除专辑：Paper Moon 吗？"));
+    EXPECT_EQ(Albums(), (QStringList{"候鸟", "城南夜曲", "微光·十年精选"}));
+    EXPECT_EQ(CountRows(u"disks"), 8 + 4);
     EXPECT_EQ(CountRows(u"songs"), 3);
-    CRecordList<CSongRecord> listed;
-    ASSERT_TRUE(LoadSongsOfDisk(0, listed));
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].Name(), u"夜航船");
 }
 
 TEST_F(AlbumViewTest, DeletingASongRemovesThatSongOnly) {

@@ -390,7 +390,7 @@ TEST_F(SongCategoryViewTest, TheDateButtonWritesTheChosenDayAndSetAsSingleDoesNo
     Click(&dialog, 1048);
     EXPECT_EQ(date->text(), QStringLiteral("2024-02-29"));
 
-    // The edit stays free text; the calendar then starts today, and Cancel changes nothing.
+    // Text the calendar cannot read starts it today, and Cancel changes nothing.
     date->setText(QStringLiteral("2007年春"));
     CModalRunner::Then([](QDialog& picker) {
         EXPECT_EQ(picker.findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate());
@@ -401,8 +401,16 @@ TEST_F(SongCategoryViewTest, TheDateButtonWritesTheChosenDayAndSetAsSingleDoesNo
 
     Click(&dialog, CSongDlg::kSetAsSingleId);
     EXPECT_TRUE(CMessageScript::Shown().empty());
+    // A release time the site would misread is not stored.
     dialog.accept();
-    EXPECT_EQ(StoredRow(u"songs", id).GetString(u"publishtime"), u"2007年春");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Messages(),
+              QStringList{WithValues(ResourceText(3002), {"发布时间", ResourceText(3004)})});
+    EXPECT_EQ(StoredRow(u"songs", id).GetString(u"publishtime"), u"2003-09-18");
+    date->setText(QStringLiteral("2007-03"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow(u"songs", id).GetString(u"publishtime"), u"2007-03");
 }
 
 TEST_F(SongCategoryViewTest, TheListAndCaptionFollowTheFormsEdges) {
