@@ -143,10 +143,6 @@ bool CAlbumView::LoadRows() {
                                    [this](const CDiskRecord& album) { InsertRow(album); });
 }
 
-void CAlbumView::AfterRefresh() {
-    ShowCount(list_->Lines().rowCount());
-}
-
 void CAlbumView::LoadAlbumSongs(int album_id) {
     FillList<CSongRecord>(songs_, SongsOfDiskSql(album_id),
                           [this](const CSongRecord& song) { song_rows_->InsertRow(song); });

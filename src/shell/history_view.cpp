@@ -55,7 +55,6 @@ void CHistoryView::BuildForm() {
 }
 
 bool CHistoryView::LoadRows() {
-    loaded_ = 0;
     const std::filesystem::path file = HistoryFile();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
@@ -86,13 +85,8 @@ bool CHistoryView::LoadRows() {
         line.SetInt(u"action", static_cast<int>(entry.action));
         line.SetString(u"columns", entry.columns);
         InsertRow(line);
-        ++loaded_;
     }
     return true;
-}
-
-void CHistoryView::AfterRefresh() {
-    ShowCount(loaded_);
 }
 
 QStringList CHistoryView::RowCells(const CRecord& record) const {

@@ -30,11 +30,9 @@ class CHistoryView : public CManageView {
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
     void ActivateRow(int row) override;
-    void AfterRefresh() override;
 
   private:
     void ShowEntry(int row);
 
     QLabel* count_ = nullptr;
-    int loaded_ = 0;
 };

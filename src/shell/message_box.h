@@ -29,6 +29,10 @@ MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons bu
 MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
                           MessageIcon icon);
 
+// Asks whether the operator's unsaved edits in an editor may be thrown away (string 420); true on
+// Yes. No, the default, keeps the editor open.
+bool AskToDiscardEdits(QWidget* owner);
+
 // Lets tests answer message boxes without a person: while scripted, every message is recorded and
 // answered from the queue (an empty queue answers OK or No).
 class CMessageScript {

@@ -141,3 +141,19 @@ void CRecordEditor::accept() {
     key_ = id;
     QDialog::accept();
 }
+
+bool CRecordEditor::HasChanges() const {
+    for (const auto& binding : bindings_) {
+        if (binding->Changed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRecordEditor::reject() {
+    if (readable_ && HasChanges() && !AskToDiscardEdits(this)) {
+        return;
+    }
+    QDialog::reject();
+}

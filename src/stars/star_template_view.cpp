@@ -1,6 +1,5 @@
 #include "stars/star_template_view.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -107,12 +106,8 @@ void CStarTemplateView::RefreshAsked() {
     }
 }
 
-void CStarTemplateView::closeEvent(QCloseEvent* event) {
-    if (MayDiscard()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+bool CStarTemplateView::MayClose() {
+    return MayDiscard();
 }
 
 std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {
