@@ -250,7 +250,7 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     EXPECT_EQ(Cells(Column::kTitle), (QStringList{"keep", "b"}));
     EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
     EXPECT_EQ(CountRows(u"news"), 2);
-    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共2篇新闻"));
     EXPECT_EQ(CMessageScript::Shown().size(), 2u);
 }
 
