@@ -16,7 +16,7 @@ constexpr std::size_t kBatchRows = 200;
 
 constexpr int kServerUnreachableString = 300;
 constexpr int kListReadFailedString = 301;
-constexpr int kReadingString = 421;
+constexpr int kReadingString = 3101;
 
 }  // namespace
 

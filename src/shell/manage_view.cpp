@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kFilterSuffix = 320;
 constexpr int kFilterPlaceholder = 321;
-constexpr int kCountWhileFilling = 422;
+constexpr int kCountWhileFilling = 3102;
 // The filter box above each list, in dialog units: its height and the gap below it.
 constexpr int kFilterBoxHeight = 13;
 constexpr int kFilterBoxGap = 2;

@@ -100,7 +100,7 @@ MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons butt
 }
 
 bool AskToDiscardEdits(QWidget* owner) {
-    constexpr int kDiscardEditsString = 420;
+    constexpr int kDiscardEditsString = 3100;
     return ShowMessage(owner, kDiscardEditsString, MessageButtons::kYesNo,
                        MessageIcon::kQuestion) == MessageAnswer::kYes;
 }

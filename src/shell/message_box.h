@@ -29,7 +29,7 @@ MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons bu
 MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
                           MessageIcon icon);
 
-// Asks whether the operator's unsaved edits in an editor may be thrown away (string 420); true on
+// Asks whether the operator's unsaved edits in an editor may be thrown away (string 3100); true on
 // Yes. No, the default, keeps the editor open.
 bool AskToDiscardEdits(QWidget* owner);
 

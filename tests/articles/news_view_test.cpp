@@ -394,7 +394,7 @@ TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
         EXPECT_FALSE(dialog.isVisible());
     });
     emit view_->List()->RowActivated(0);
-    EXPECT_EQ(Messages(), QStringList{ResourceText(420)});
+    EXPECT_EQ(Messages(), QStringList{ResourceText(3100)});
     EXPECT_EQ(Stored(id, u"title"), u"新标题");
 }
 
@@ -458,7 +458,7 @@ TEST_F(NewsViewTest, TheCountLineSaysTheListIsStillBeingRead) {
     view->show();
     ASSERT_TRUE(view->IsFilling());
     EXPECT_EQ(Label(view.get(), CNewsView::kCountId),
-              QStringLiteral("共0篇新闻") + ResourceText(422));
+              QStringLiteral("共0篇新闻") + ResourceText(3102));
     WaitForFill(view.get());
     EXPECT_EQ(Label(view.get(), CNewsView::kCountId), QStringLiteral("共2篇新闻"));
 }

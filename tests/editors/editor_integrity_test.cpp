@@ -120,7 +120,7 @@ TEST_P(EditorIntegrityTest, LeavingAsksOnlyWhenAFieldWasChangedAndNoKeepsTheEdit
     for (const auto& [way, leave] : ways) {
         CMessageScript::Shown().clear();
         leave();  // answered No
-        EXPECT_EQ(Messages(), QStringList{ResourceText(420)}) << way;
+        EXPECT_EQ(Messages(), QStringList{ResourceText(3100)}) << way;
         EXPECT_TRUE(editor->isVisible()) << way;
     }
     // The real question keeps the edits on Enter.

@@ -132,7 +132,7 @@ TEST_F(AlbumDlgTest, NoteTextsPeopleUseComeBackOrAreRefusedWhereTheyAreTyped) {
             ASSERT_EQ(CMessageScript::Shown().size(), 2u);
             EXPECT_EQ(CMessageScript::Shown()[0].text, c.refusal);
             EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
-            EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(420));
+            EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(3100));
         }
         EXPECT_EQ(NoteTexts(dialog), taken);
     }
@@ -175,7 +175,7 @@ TEST_F(AlbumDlgTest, LeavingANoteAsksOnlyWhenItsTextsWereChanged) {
     for (const auto& [way, leave] : ways) {
         CMessageScript::Shown().clear();
         leave();  // answered No
-        EXPECT_EQ(Messages(), QStringList{ResourceText(420)}) << way;
+        EXPECT_EQ(Messages(), QStringList{ResourceText(3100)}) << way;
         EXPECT_TRUE(note.isVisible()) << way;
         EXPECT_EQ(Text(&note, CAlbumNoteDlg::kContentId), QStringLiteral("13")) << way;
     }
@@ -218,7 +218,7 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
     });
     Click(&dialog, 1006);
     EXPECT_EQ(NoteTexts(dialog), (QStringList{"一=1", "二=两", "三=3"}));
-    EXPECT_EQ(Messages(), QStringList{ResourceText(420)});
+    EXPECT_EQ(Messages(), QStringList{ResourceText(3100)});
 
     // Delete asks nothing.
     CMessageScript::Shown().clear();

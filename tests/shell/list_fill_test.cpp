@@ -61,7 +61,7 @@ TEST_F(ListFillTest, AStreamedListShowsExactlyTheRowsOfItsSelectInTheServersOrde
     // read, with the lines in so far.
     EXPECT_TRUE(view->IsFilling());
     const auto reading = [](int lines) {
-        return ResourceText(421).replace(QStringLiteral("%d"), QString::number(lines));
+        return ResourceText(3101).replace(QStringLiteral("%d"), QString::number(lines));
     };
     EXPECT_EQ(view->List()->Notice(), reading(0));
     ASSERT_TRUE(QTest::qWaitFor([&view] { return view->List()->Lines().rowCount() > 0; }, 10000));
