@@ -177,10 +177,6 @@ bool CArticleView::LoadRows() {
         [this](const CArticleRecord& article) { InsertRow(article); });
 }
 
-void CArticleView::AfterRefresh() {
-    ShowCount(list_->Lines().rowCount());
-}
-
 QStringList CArticleView::RowCells(const CRecord& record) const {
     QStringList cells;
     for (const std::u16string& field : fields_) {

@@ -104,16 +104,9 @@ void CNewsView::PeriodChanged() {
 
 bool CNewsView::LoadRows() {
     const int days = periods_->currentIndex() >= 0 ? periods_->currentData().toInt() : 0;
-    loaded_ = 0;
     // The list can be long: each row becomes its line as it arrives, and no record list is kept.
-    return StreamRows<CNewsRecord>(NewsListSql(days), [this](const CNewsRecord& news) {
-        InsertRow(news);
-        ++loaded_;
-    });
-}
-
-void CNewsView::AfterRefresh() {
-    ShowCount(loaded_);
+    return StreamRows<CNewsRecord>(NewsListSql(days),
+                                   [this](const CNewsRecord& news) { InsertRow(news); });
 }
 
 QStringList CNewsView::RowCells(const CRecord& record) const {

@@ -42,7 +42,6 @@ class CNewsView : public CManageView {
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
-    void AfterRefresh() override;
 
   private:
     struct Ticked {
@@ -56,5 +55,4 @@ class CNewsView : public CManageView {
 
     QComboBox* periods_ = nullptr;
     QLabel* count_ = nullptr;
-    int loaded_ = 0;
 };

@@ -74,3 +74,11 @@ void CAlbumNoteDlg::accept() {
     content_text_ = content_->text();
     QDialog::accept();
 }
+
+void CAlbumNoteDlg::reject() {
+    const bool changed = label_->text() != label_text_ || content_->text() != content_text_;
+    if (changed && !AskToDiscardEdits(this)) {
+        return;
+    }
+    QDialog::reject();
+}

@@ -6,7 +6,8 @@
 class QLineEdit;
 
 // Dialog 211 "专辑描述": one note of an album, a label (1002) and its content (1049). OK refuses,
-// with a message, a note that the album's packed notes could not give back unchanged.
+// with a message, a note that the album's packed notes could not give back unchanged; leaving
+// without OK asks first when a text was changed.
 class CAlbumNoteDlg : public QDialog {
     Q_OBJECT
   public:
@@ -20,6 +21,8 @@ class CAlbumNoteDlg : public QDialog {
     QString Content() const { return content_text_; }
 
     void accept() override;
+    // Cancel, Esc and the close button ask first when the label or content was changed.
+    void reject() override;
 
   private:
     QLineEdit* label_;

@@ -145,10 +145,6 @@ bool CAlbumView::LoadRows() {
                                    [this](const CDiskRecord& album) { InsertRow(album); });
 }
 
-void CAlbumView::AfterRefresh() {
-    ShowCount(list_->Lines().rowCount());
-}
-
 void CAlbumView::DeleteAlbum() {
     const Selection album = SelectedRow();
     if (!album.found) {

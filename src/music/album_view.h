@@ -39,7 +39,6 @@ class CAlbumView : public CManageView {
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
-    void AfterRefresh() override;
 
   private:
     int SelectedAlbum() const;

@@ -250,7 +250,7 @@ void CHistoryView::AfterRefresh() {
 
 void CHistoryView::ShowLoadedCount() {
     SetCountLine(count_, more_ ? kPartialCountLine : kCountLine);
-    ShowCount(loaded_);
+    UpdateCountLine();
 }
 
 QStringList CHistoryView::RowCells(const CRecord& record) const {

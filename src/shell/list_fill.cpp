@@ -6,6 +6,7 @@
 #include "data/record.h"
 #include "shell/list_model.h"
 #include "shell/message_box.h"
+#include "shell/qt_text.h"
 #include "shell/report_list.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr std::size_t kBatchRows = 200;
 
 constexpr int kServerUnreachableString = 300;
 constexpr int kListReadFailedString = 301;
+constexpr int kReadingString = 3101;
 
 }  // namespace
 
@@ -36,7 +38,20 @@ void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_reco
     rows_ = 0;
     stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
                                            std::move(make_record));
+    ShowProgress();
     timer_.start(kPollMs);
+}
+
+void CListFill::BatchInto(CReportList* list) {
+    list_ = list;
+    lines_ = list != nullptr ? &list->Lines() : nullptr;
+}
+
+void CListFill::ShowProgress() {
+    if (list_ != nullptr) {
+        list_->SetNotice(
+            ResourceText(kReadingString).replace(QStringLiteral("%d"), QString::number(rows_)));
+    }
 }
 
 void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string statement,
@@ -44,12 +59,12 @@ void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string s
                              std::function<void()> after) {
     Stop();
     list->Lines().Clear();
-    BatchInto(&list->Lines());
+    BatchInto(list);
     Start(std::move(statement), std::move(make_record), std::move(each_row),
           [list, owner, after = std::move(after)](CRowStream::State state) {
               if (state != CRowStream::State::kDone) {
                   list->Lines().Clear();
-                  TellFailure(owner, state != CRowStream::State::kUnreachable);
+                  TellFailure(list, owner, state != CRowStream::State::kUnreachable);
               } else {
                   list->ApplySort();
               }
@@ -60,13 +75,18 @@ void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string s
           });
 }
 
-void CListFill::TellFailure(QWidget* owner, bool reachable) {
-    ShowMessage(owner, reachable ? kListReadFailedString : kServerUnreachableString,
-                MessageButtons::kOk, MessageIcon::kWarning);
+void CListFill::TellFailure(CReportList* list, QWidget* owner, bool reachable) {
+    const int reason = reachable ? kListReadFailedString : kServerUnreachableString;
+    // The list keeps saying it after the message is gone, until it is read again.
+    list->SetNotice(ResourceText(reason));
+    ShowMessage(owner, reason, MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 void CListFill::Stop() {
     timer_.stop();
+    if (stream_ != nullptr && list_ != nullptr) {
+        list_->SetNotice(QString());
+    }
     stream_.reset();
     each_row_ = nullptr;
     ended_ = nullptr;
@@ -102,8 +122,11 @@ void CListFill::Turn() {
     // While rows pour in the next turn follows the events that came meanwhile; a reader with
     // little or nothing to give is looked at again after a pause.
     timer_.setInterval(rows_ - before >= static_cast<int>(kBatchRows) ? 0 : kPollMs);
-    if (rows_ != before && progress_) {
-        progress_(rows_);
+    if (rows_ != before) {
+        ShowProgress();
+        if (progress_) {
+            progress_(rows_);
+        }
     }
     if (stream_ == nullptr || state == CRowStream::State::kRunning) {
         return;

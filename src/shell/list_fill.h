@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -42,24 +43,29 @@ class CListFill : public QObject {
     void Start(std::u16string statement, CRowStream::MakeRecord make_record, EachRow each_row,
                Ended ended, Progress progress = {});
     // Start for a whole list: empties it and has its lines join it a turn at a time. At the end
-    // a failed fill empties the list again and tells owner why (TellFailure); then the sort in
-    // force and the column widths are applied, and after is told.
+    // a failed fill empties the list again and tells why (TellFailure); then the sort in force
+    // and the column widths are applied, and after is told.
     void StartListing(CReportList* list, QWidget* owner, std::u16string statement,
                       CRowStream::MakeRecord make_record, EachRow each_row,
                       std::function<void()> after = {});
     void Stop();
     bool Running() const { return stream_ != nullptr; }
-    // The lines that the line filler appends to: each turn's lines then join them at once.
-    void BatchInto(CListModel* lines) { lines_ = lines; }
+    // The list that the line filler appends to: each turn's lines then join it at once, and
+    // while the fill runs the list says that it is being read and how many lines are in.
+    void BatchInto(CReportList* list);
 
-    // Tells the operator why a list is not there: the server could not be reached, or the rows
-    // stopped before their end (a list that looks complete must never be a cut-off one).
-    static void TellFailure(QWidget* owner, bool reachable);
+    // Tells the operator why a list is not there, in the list and in a message owned by owner:
+    // the server could not be reached, or the rows stopped before their end (a list that looks
+    // complete must never be a cut-off one).
+    static void TellFailure(CReportList* list, QWidget* owner, bool reachable);
 
   private:
     void Turn();
 
+    void ShowProgress();
+
     QTimer timer_;
+    QPointer<CReportList> list_;
     CListModel* lines_ = nullptr;
     std::unique_ptr<CRowStream> stream_;
     EachRow each_row_;

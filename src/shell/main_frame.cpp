@@ -222,7 +222,9 @@ void CMainFrame::BuildWindowMenu() {
     add(kPreviousView, QKeySequence(QStringLiteral("Ctrl+Shift+Tab")),
         &QMdiArea::activatePreviousSubWindow);
     add(kCloseView, QKeySequence(QStringLiteral("Ctrl+F4")), &QMdiArea::closeActiveSubWindow);
-    add(kCloseAllViews, {}, &QMdiArea::closeAllSubWindows);
+    QAction* close_all = window_menu_->addAction(ResourceText(kCloseAllViews));
+    connect(close_all, &QAction::triggered, this, &CMainFrame::CloseAllViews);
+    window_actions_.push_back(close_all);
     connect(window_menu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
     FillWindowMenu();
     connect(views_, &QMdiArea::subWindowActivated, this, &CMainFrame::FillWindowMenu);
@@ -267,8 +269,7 @@ void CMainFrame::ExecuteCommand(int command) {
         case kLogInAgain:
             // The views are closed first: one that keeps unsaved work cancels the new login
             // before a second program is started.
-            views_->closeAllSubWindows();
-            if (views_->subWindowList().isEmpty() && Relauncher()()) {
+            if (CloseAllViews() && Relauncher()()) {
                 close();
             }
             return;
@@ -358,10 +359,26 @@ void CMainFrame::ShowWithPlacement(const WindowPlacement* placement) {
     }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+bool CMainFrame::CloseAllViews() {
+    const QList<QMdiSubWindow*> windows = views_->subWindowList();
+    for (QMdiSubWindow* window : windows) {
+        auto* view = qobject_cast<CManageView*>(window->widget());
+        if (view != nullptr && !view->MayClose()) {
+            return false;
+        }
+    }
+    for (QMdiSubWindow* window : windows) {
+        if (auto* view = qobject_cast<CManageView*>(window->widget())) {
+            view->AgreeToClose();
+        }
+    }
     views_->closeAllSubWindows();
-    // A view that keeps unsaved work when asked keeps the program open as well.
-    if (!views_->subWindowList().isEmpty()) {
+    return views_->subWindowList().isEmpty();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A view that keeps unsaved work when asked keeps the program, and every other view, open.
+    if (!CloseAllViews()) {
         event->ignore();
         return;
     }

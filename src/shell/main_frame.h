@@ -47,6 +47,9 @@ class CMainFrame : public QMainWindow {
     QString LinkText() const;
     QString ProtectionText() const;
     const CMenuTree& Menu() const { return menu_; }
+    // Closes every view, or none: each view holding unsaved work is asked first, and one answer
+    // that keeps it leaves every view as it was. True when no view is left.
+    bool CloseAllViews();
 
     // Applies a stored placement as start-up does; without one the window shows normally.
     void ShowWithPlacement(const WindowPlacement* placement);

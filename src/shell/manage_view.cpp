@@ -1,6 +1,7 @@
 #include "shell/manage_view.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kFilterSuffix = 320;
 constexpr int kFilterPlaceholder = 321;
+constexpr int kCountWhileFilling = 3102;
 // The filter box above each list, in dialog units: its height and the gap below it.
 constexpr int kFilterBoxHeight = 13;
 constexpr int kFilterBoxGap = 2;
@@ -55,7 +57,12 @@ void CManageView::Start() {
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::ActivateRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
+        // The count line follows the lines (after the filter has taken in the change).
         connect(list_, &CReportList::FilterChanged, this, &CManageView::UpdateCountLine);
+        CListModel* lines = &list_->Lines();
+        connect(lines, &QAbstractItemModel::rowsInserted, this, &CManageView::UpdateCountLine);
+        connect(lines, &QAbstractItemModel::rowsRemoved, this, &CManageView::UpdateCountLine);
+        connect(lines, &QAbstractItemModel::modelReset, this, &CManageView::UpdateCountLine);
         if (const ListKeys* keys = KeysOf(list_);
             keys != nullptr && keys->new_id == 0 && keys->delete_id == 0) {
             SetListKeys(list_, 1005, 1007);
@@ -91,6 +98,7 @@ void CManageView::Refresh() {
         return;
     }
     list_->Lines().Clear();
+    list_->SetNotice(QString());
     const bool loaded = LoadRows();
     if (!filling_) {
         FinishRefresh(loaded, CDbSession::IsConnected());
@@ -100,7 +108,8 @@ void CManageView::Refresh() {
 bool CManageView::StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
                             std::function<void(const CRecord&)> each_row) {
     filling_ = true;
-    fill_->BatchInto(&list_->Lines());
+    UpdateCountLine();
+    fill_->BatchInto(list_);
     fill_->Start(
         std::move(statement), std::move(make_record), std::move(each_row),
         [this](CRowStream::State state) {
@@ -138,19 +147,21 @@ void CManageView::StartListFill(CReportList* list, std::u16string statement,
 void CManageView::ClearList(CReportList* list) {
     FillOf(list)->Stop();
     list->Lines().Clear();
+    list->SetNotice(QString());
 }
 
 void CManageView::FinishRefresh(bool loaded, bool reachable) {
     if (list_ != nullptr) {
         if (!loaded) {
             list_->Lines().Clear();
-            CListFill::TellFailure(this, reachable);
+            CListFill::TellFailure(list_, this, reachable);
         } else {
             // Lines arrive in the server's order: the sort in force orders them again.
             list_->ApplySort();
         }
         list_->FitColumns();
     }
+    UpdateCountLine();
     AfterRefresh();
     SelectionChanged();
     emit Filled();
@@ -352,20 +363,18 @@ void CManageView::SetCountLine(QLabel* label, int string_number) {
     count_string_ = string_number;
 }
 
-void CManageView::ShowCount(int loaded) {
-    loaded_count_ = loaded;
-    UpdateCountLine();
-}
-
 void CManageView::UpdateCountLine() {
-    if (count_line_ == nullptr) {
+    if (count_line_ == nullptr || list_ == nullptr) {
         return;
     }
-    QString text =
-        ResourceText(count_string_).replace(QStringLiteral("%d"), QString::number(loaded_count_));
-    if (list_ != nullptr && list_->IsFiltered()) {
+    QString text = ResourceText(count_string_)
+                       .replace(QStringLiteral("%d"), QString::number(list_->Lines().rowCount()));
+    if (list_->IsFiltered()) {
         text += ResourceText(kFilterSuffix)
                     .replace(QStringLiteral("%d"), QString::number(list_->ShownCount()));
+    }
+    if (filling_) {
+        text += ResourceText(kCountWhileFilling);
     }
     count_line_->setText(text);
 }
@@ -409,6 +418,14 @@ void CManageView::EnableWithSelection(QWidget* control, CReportList* list) {
     if (list != nullptr && list != list_) {
         connect(list, &CReportList::SelectionChanged, this, &CManageView::UpdateDependents,
                 Qt::UniqueConnection);
+    }
+}
+
+void CManageView::closeEvent(QCloseEvent* event) {
+    if (std::exchange(close_agreed_, false) || MayClose()) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 

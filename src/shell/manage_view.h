@@ -58,6 +58,13 @@ class CManageView : public QWidget {
     void UpdateRow(int row, const CRecord& record);
     Selection SelectedRow() const;
 
+    // Whether the view may close: a view holding unsaved work asks the operator here (the
+    // default has nothing to lose). Every close of the view asks through it, unless the operator
+    // already agreed: the main window asks every view before it closes any (AgreeToClose).
+    virtual bool MayClose() { return true; }
+    // The next close goes through without asking again.
+    void AgreeToClose() { close_agreed_ = true; }
+
     // The standard actions (buttons 1005, 1006, 1007, 1009, 1047).
     void NewRow();
     void EditSelectedRow();
@@ -146,10 +153,13 @@ class CManageView : public QWidget {
     // The buttons that Ctrl+N and Delete press for a list (0: none); the main list's are 1005
     // and 1007.
     void SetListKeys(CReportList* list, int new_id, int delete_id);
-    // The count line: a label showing the string with the number of lines loaded, and how many
-    // of them are shown while a filter is in force. ShowCount sets the number (after a refresh).
+    // The count line: a label showing the string with the number of lines of the main list, how
+    // many of them are shown while a filter is in force, and that the list is still being read
+    // while it is. It follows the list by itself: every line added or removed (a load, a save, a
+    // delete, a failed fill), every filter.
     void SetCountLine(QLabel* label, int string_number);
-    void ShowCount(int loaded);
+    // Shows the count line again now (after its string changed).
+    void UpdateCountLine();
 
     const CDialogUnits& Units() const { return units_; }
     int FormHeight() const { return form_height_; }
@@ -163,6 +173,7 @@ class CManageView : public QWidget {
     bool sortable_ = true;
 
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     bool StartFill(std::u16string statement, CRowStream::MakeRecord make_record,
@@ -178,7 +189,6 @@ class CManageView : public QWidget {
     // does), else the main list.
     CReportList* TargetList() const;
     void PressButton(int id);
-    void UpdateCountLine();
 
     CDialogUnits units_;
     CResizeMap resize_map_;
@@ -207,5 +217,5 @@ class CManageView : public QWidget {
     std::vector<ListKeys> list_keys_;
     QLabel* count_line_ = nullptr;
     int count_string_ = 0;
-    int loaded_count_ = 0;
+    bool close_agreed_ = false;
 };

@@ -72,8 +72,11 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, const MessageReques
             break;
     }
     if (request.buttons == MessageButtons::kYesNo) {
+        // Every question of the console comes before something that cannot be taken back (a
+        // delete, edits thrown away): Enter, or a stray key press, gives the safe answer.
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
@@ -100,4 +103,10 @@ MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) {
 MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons buttons,
                           MessageIcon icon) {
     return ShowMessage(owner, ResourceText(string_number), buttons, icon);
+}
+
+bool AskToDiscardEdits(QWidget* owner) {
+    constexpr int kDiscardEditsString = 3100;
+    return ShowMessage(owner, kDiscardEditsString, MessageButtons::kYesNo,
+                       MessageIcon::kQuestion) == MessageAnswer::kYes;
 }

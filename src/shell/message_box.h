@@ -32,6 +32,10 @@ MessageAnswer ShowMessage(QWidget* owner, int string_number, MessageButtons butt
                           MessageIcon icon);
 MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request);
 
+// Asks whether the operator's unsaved edits in an editor may be thrown away (string 3100); true on
+// Yes. No, the default, keeps the editor open.
+bool AskToDiscardEdits(QWidget* owner);
+
 // Lets tests answer message boxes without a person: while scripted, every message is recorded and
 // answered from the queue (an empty queue answers OK or No).
 class CMessageScript {

@@ -260,6 +260,22 @@ bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {
     return false;
 }
 
+bool CRecordEditor::HasChanges() const {
+    for (const auto& binding : bindings_) {
+        if (binding->Changed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CConflictDlg::FieldLabel CRecordEditor::FieldLabeller() const {
     return [](const std::u16string& column) { return ToQString(column); };
+}
+
+void CRecordEditor::reject() {
+    if (readable_ && HasChanges() && !AskToDiscardEdits(this)) {
+        return;
+    }
+    QDialog::reject();
 }

@@ -40,6 +40,11 @@ class CRecordEditor : public QDialog {
     bool Readable() const { return readable_; }
 
     void accept() override;
+    // Cancel, Esc and the window's close button: with changed controls the operator is asked
+    // first, and No keeps the editor open.
+    void reject() override;
+    // True when the operator changed a control since the row was shown.
+    bool HasChanges() const;
 
   protected:
     CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string, QWidget* owner);

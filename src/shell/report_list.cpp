@@ -19,6 +19,7 @@
 #include "data/settings.h"
 #include "shell/csv_text.h"
 #include "shell/file_folder.h"
+#include "shell/list_notice.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -50,6 +51,7 @@ int EstimatedWidth(QStringView text) {
 CReportList::CReportList(QWidget* parent)
     : QTableView(parent), model_(this), filter_(&model_, this) {
     setModel(&filter_);
+    notice_ = new CListNotice(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(true);
@@ -196,6 +198,14 @@ void CReportList::SelectRow(int row, bool keep_others) {
     selectionModel()->select(index, flags);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     scrollTo(index);
+}
+
+void CReportList::SetNotice(const QString& text) {
+    notice_->Say(text);
+}
+
+QString CReportList::Notice() const {
+    return notice_->text();
 }
 
 void CReportList::SetFilterText(const QString& text) {

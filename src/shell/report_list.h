@@ -9,6 +9,7 @@
 #include "shell/list_filter.h"
 #include "shell/list_model.h"
 
+class CListNotice;
 struct ListColumn;
 
 // A report-style list: full-row selection, grid lines, a header that sorts when the list is
@@ -65,6 +66,12 @@ class CReportList : public QTableView {
     int ShownCount() const { return filter_.rowCount(); }
     // The shown lines in list order.
     std::vector<int> ShownRows() const;
+
+    // --- notice ---
+    // A text the list shows over its lines: that it is being read, or why it is empty. An empty
+    // text takes it away.
+    void SetNotice(const QString& text);
+    QString Notice() const;
 
     // --- copy and export ---
     // The shown columns in their shown order.
@@ -127,4 +134,5 @@ class CReportList : public QTableView {
     bool fit_due_ = false;
     bool widths_dirty_ = false;
     QTimer save_timer_;
+    CListNotice* notice_;
 };

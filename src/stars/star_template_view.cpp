@@ -1,6 +1,5 @@
 #include "stars/star_template_view.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -39,7 +38,7 @@ CStarTemplateView::~CStarTemplateView() = default;
 void CStarTemplateView::BuildForm() {
     title_ = ResourceText(kTitle);
 
-    constexpr int kWidth = 420;
+    constexpr int kWidth = 3100;
     constexpr int kHeight = 280;
     SetFormSize(kWidth, kHeight);
     const int button_y = kHeight - kFormMargin - kButtonHeight;
@@ -192,12 +191,8 @@ void CStarTemplateView::RefreshAsked() {
     }
 }
 
-void CStarTemplateView::closeEvent(QCloseEvent* event) {
-    if (MayDiscard()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+bool CStarTemplateView::MayClose() {
+    return MayDiscard();
 }
 
 std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {

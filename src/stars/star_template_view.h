@@ -30,11 +30,12 @@ class CStarTemplateView : public CManageView {
     void RefreshAsked();
     // Whether the edit holds text not saved yet.
     bool HasUnsavedEdits() const;
+    // Closing (1047, the window's own close, the window menu, the program's exit) asks first
+    // when edits would go.
+    bool MayClose() override;
 
   protected:
     void BuildForm() override;
-    // Closing (1047, the window's own close, the window menu) asks first when edits would go.
-    void closeEvent(QCloseEvent* event) override;
     bool LoadRows() override { return true; }
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;

@@ -250,7 +250,7 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     EXPECT_EQ(Cells(Column::kTitle), (QStringList{"keep", "b"}));
     EXPECT_EQ(Ticked(view_->List()), std::vector<int>{0});
     EXPECT_EQ(CountRows(u"news"), 2);
-    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共2篇新闻"));
     EXPECT_EQ(CMessageScript::Shown().size(), 2u);
 }
 
@@ -326,7 +326,7 @@ TEST_F(NewsViewTest, ANewItemIsStoredUnderTheOperatorAndAppended) {
     EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kKeyword), QStringLiteral("签售"));
     EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kPublished), QStringLiteral("否"));
     EXPECT_EQ(view_->List()->Lines().Cell(3, Column::kPublisher), QStringLiteral("小蓝"));
-    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
     const int id = static_cast<int>(view_->List()->Lines().ItemData(3));
     const CRecord stored = StoredRow(u"news", id);
     EXPECT_EQ(stored.GetInt(u"poster"), 7);
@@ -386,13 +386,81 @@ TEST_F(NewsViewTest, EditingKeepsThePosterAndWhatTheEditorDoesNotShow) {
     EXPECT_EQ(stored.GetString(u"imagefile"), u"a.jpg");
     EXPECT_EQ(stored.GetString(u"publish"), u"Y");
 
-    // A double click edits too; Cancel writes nothing.
+    // A double click edits too; Cancel asks before the changed title goes, and writes nothing.
+    CMessageScript::Answer(MessageAnswer::kYes);
     CModalRunner::Then([](QDialog& dialog) {
         SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("不保存"));
         ClickEnabled(&dialog, 2);
+        EXPECT_FALSE(dialog.isVisible());
     });
     emit view_->List()->RowActivated(0);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(3100)});
     EXPECT_EQ(Stored(id, u"title"), u"新标题");
+}
+
+TEST_F(NewsViewTest, TheCountLineFollowsTheListAfterEverySaveDeleteFilterAndFailedFill) {
+    for (const char16_t* title : {u"一", u"二", u"三"}) {
+        Add({.title = title});
+    }
+    OpenView();
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("四"));
+        ClickEnabled(&dialog, 1);
+    });
+    ClickEnabled(view_, 1005);
+    ASSERT_EQ(view_->List()->Lines().rowCount(), 4);
+    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+
+    // Published lines stay lines; deleted ones leave the count with the list.
+    Tick({0, 3});
+    ClickEnabled(view_, CNewsView::kPublishId);
+    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+    CMessageScript::Answer(MessageAnswer::kYes);
+    ClickEnabled(view_, 1007);
+    ASSERT_EQ(view_->List()->Lines().rowCount(), 2);
+    EXPECT_EQ(CountLine(), QStringLiteral("共2篇新闻"));
+
+    view_->FilterBox()->setText(QStringLiteral("三"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共2篇新闻（筛选后显示1条）"));
+    // A line added under the filter counts at once.
+    CModalRunner::Then([](QDialog& dialog) {
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("三之后"));
+        ClickEnabled(&dialog, 1);
+    });
+    ClickEnabled(view_, 1005);
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻（筛选后显示2条）"));
+    view_->FilterBox()->clear();
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+
+    // The server is gone: the emptied list counts nothing.
+    const std::u16string server = CDbSession::ServerName();
+    const int port = CDbSession::Port();
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    ClickEnabled(view_, 1009);
+    EXPECT_EQ(view_->List()->Lines().rowCount(), 0);
+    EXPECT_EQ(CountLine(), QStringLiteral("共0篇新闻"));
+    CDbSession::Reset();
+    CDbSession::SetServer(server, port);
+    ClickEnabled(view_, 1009);
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+}
+
+TEST_F(NewsViewTest, TheCountLineSaysTheListIsStillBeingRead) {
+    Add({.title = u"一"});
+    Add({.title = u"二"});
+    // Started as the main window starts it: the rows are still on their way.
+    std::unique_ptr<CManageView> view = CViewRegistry::Create(CNewsView::kCommand);
+    ASSERT_TRUE(view != nullptr);
+    view->Start();
+    view->show();
+    ASSERT_TRUE(view->IsFilling());
+    EXPECT_EQ(Label(view.get(), CNewsView::kCountId),
+              QStringLiteral("共0篇新闻") + ResourceText(3102));
+    WaitForFill(view.get());
+    EXPECT_EQ(Label(view.get(), CNewsView::kCountId), QStringLiteral("共2篇新闻"));
 }
 
 TEST_F(NewsViewTest, AnUnreadableDateOpensOnTodayAndIsKeptUnlessADayIsPicked) {

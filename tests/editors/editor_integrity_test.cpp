@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cctype>
+#include <functional>
+#include <utility>
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
@@ -40,6 +47,27 @@ std::vector<std::pair<std::u16string, std::u16string>> StoredBytes(const EditorC
     return columns;
 }
 
+// Changes the first field an operator can type into (a one-line edit of its own, else a
+// multi-line one), as typing would; false when the editor has none.
+bool TypeIntoFirstField(QDialog& editor) {
+    for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
+        QWidget* holder = edit->parentWidget();
+        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly() &&
+            qobject_cast<QComboBox*>(holder) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(holder) == nullptr) {
+            edit->setText(edit->text().isEmpty() ? QStringLiteral("改") : QString());
+            return true;
+        }
+    }
+    for (QPlainTextEdit* edit : editor.findChildren<QPlainTextEdit*>()) {
+        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly()) {
+            edit->setPlainText(edit->toPlainText() + QStringLiteral("改"));
+            return true;
+        }
+    }
+    return false;
+}
+
 class EditorIntegrityTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
   protected:
     // The rows of the case; the key of the last one.
@@ -65,6 +93,43 @@ TEST_P(EditorIntegrityTest, AnUntouchedSaveLeavesTheRowByteForByte) {
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(ToUtf8(after[i].second), ToUtf8(before[i].second)) << ToUtf8(before[i].first);
     }
+}
+
+TEST_P(EditorIntegrityTest, LeavingAsksOnlyWhenAFieldWasChangedAndNoKeepsTheEdits) {
+    const int key = Store();
+    ASSERT_GT(key, 0);
+    const auto before = StoredBytes(GetParam(), key);
+    {
+        // Nothing changed: Cancel closes at once, even on rows full of values the controls
+        // cannot show exactly.
+        const std::unique_ptr<QDialog> untouched = GetParam().open(key);
+        untouched->show();
+        CMessageScript::Shown().clear();
+        untouched->reject();
+        EXPECT_FALSE(untouched->isVisible());
+        EXPECT_TRUE(CMessageScript::Shown().empty()) << Messages().join(u'\n').toStdString();
+    }
+    const std::unique_ptr<QDialog> editor = GetParam().open(key);
+    editor->show();
+    ASSERT_TRUE(TypeIntoFirstField(*editor));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"取消", [&editor] { editor->reject(); }},
+        {"Esc", [&editor] { QTest::keyClick(editor.get(), Qt::Key_Escape); }},
+        {"close", [&editor] { EXPECT_FALSE(editor->close()); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        CMessageScript::Shown().clear();
+        leave();  // answered No
+        EXPECT_EQ(Messages(), QStringList{ResourceText(3100)}) << way;
+        EXPECT_TRUE(editor->isVisible()) << way;
+    }
+    // The real question keeps the edits on Enter.
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0]), MessageAnswer::kNo);
+    CMessageScript::Answer(MessageAnswer::kYes);
+    editor->reject();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), QDialog::Rejected);
+    EXPECT_EQ(StoredBytes(GetParam(), key), before);
 }
 
 TEST_P(EditorIntegrityTest, ARowDeletedBehindTheEditorIsNeverWritten) {

@@ -2,9 +2,13 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
+#include <functional>
+#include <utility>
+
 #include "music/album_dlg.h"
 #include "music/album_note_dlg.h"
 #include "music_view_test.h"
+#include "shell/qt_text.h"
 #include "shell/report_list.h"
 
 namespace {
@@ -110,9 +114,12 @@ TEST_F(AlbumDlgTest, NoteTextsPeopleUseComeBackOrAreRefusedWhereTheyAreTyped) {
             Click(&note, 1);
             stayed_open = note.result() != QDialog::Accepted && note.isVisible();
             if (stayed_open) {
-                // What was typed is still there to be corrected; here the operator gives up.
+                // What was typed is still there to be corrected; here the operator gives up,
+                // and agrees to lose it.
                 EXPECT_EQ(Text(&note, CAlbumNoteDlg::kLabelId), c.label);
+                CMessageScript::Answer(MessageAnswer::kYes);
                 Click(&note, 2);
+                EXPECT_FALSE(note.isVisible());
             }
         });
         Click(&dialog, 1005);
@@ -122,9 +129,10 @@ TEST_F(AlbumDlgTest, NoteTextsPeopleUseComeBackOrAreRefusedWhereTheyAreTyped) {
             taken.append(c.label + "=" + c.content);
         } else {
             EXPECT_TRUE(stayed_open);
-            ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+            ASSERT_EQ(CMessageScript::Shown().size(), 2u);
             EXPECT_EQ(CMessageScript::Shown()[0].text, c.refusal);
             EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+            EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(3100));
         }
         EXPECT_EQ(NoteTexts(dialog), taken);
     }
@@ -139,13 +147,43 @@ TEST_F(AlbumDlgTest, NoteTextsPeopleUseComeBackOrAreRefusedWhereTheyAreTyped) {
         SetText(&note, CAlbumNoteDlg::kLabelId, QStringLiteral("曲|目"));
         Click(&note, 1);
         EXPECT_TRUE(note.isVisible());
+        CMessageScript::Answer(MessageAnswer::kYes);
         Click(&note, 2);
     });
     CMessageScript::Shown().clear();
     Click(&reopened, 1006);
-    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    ASSERT_EQ(CMessageScript::Shown().size(), 2u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, bar);
     EXPECT_EQ(NoteTexts(reopened), taken);
+}
+
+TEST_F(AlbumDlgTest, LeavingANoteAsksOnlyWhenItsTextsWereChanged) {
+    CAlbumNoteDlg untouched(QStringLiteral("曲目"), QStringLiteral("12"));
+    untouched.show();
+    QTest::keyClick(&untouched, Qt::Key_Escape);
+    EXPECT_FALSE(untouched.isVisible());
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+
+    CAlbumNoteDlg note(QStringLiteral("曲目"), QStringLiteral("12"));
+    note.show();
+    SetText(&note, CAlbumNoteDlg::kContentId, QStringLiteral("13"));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"取消", [&note] { Click(&note, 2); }},
+        {"Esc", [&note] { QTest::keyClick(&note, Qt::Key_Escape); }},
+        {"close", [&note] { EXPECT_FALSE(note.close()); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        CMessageScript::Shown().clear();
+        leave();  // answered No
+        EXPECT_EQ(Messages(), QStringList{ResourceText(3100)}) << way;
+        EXPECT_TRUE(note.isVisible()) << way;
+        EXPECT_EQ(Text(&note, CAlbumNoteDlg::kContentId), QStringLiteral("13")) << way;
+    }
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(&note, 2);
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_EQ(note.result(), QDialog::Rejected);
+    EXPECT_EQ(note.Content(), QStringLiteral("12"));
 }
 
 TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
@@ -172,15 +210,18 @@ TEST_F(AlbumDlgTest, NoteButtonsActOnTheFirstSelectedLine) {
     Click(&dialog, 1006);
     EXPECT_EQ(NoteTexts(dialog), (QStringList{"一=1", "二=两", "三=3"}));
 
-    // Cancel in the note editor changes nothing.
+    // Cancel in the note editor (the changed label given up when asked) changes nothing.
+    CMessageScript::Answer(MessageAnswer::kYes);
     CModalRunner::Then([](QDialog& note) {
         SetText(&note, CAlbumNoteDlg::kLabelId, QStringLiteral("不要"));
         Click(&note, 2);
     });
     Click(&dialog, 1006);
     EXPECT_EQ(NoteTexts(dialog), (QStringList{"一=1", "二=两", "三=3"}));
+    EXPECT_EQ(Messages(), QStringList{ResourceText(3100)});
 
     // Delete asks nothing.
+    CMessageScript::Shown().clear();
     Click(&dialog, 1007);
     EXPECT_EQ(NoteTexts(dialog), (QStringList{"一=1", "三=3"}));
     EXPECT_TRUE(CMessageScript::Shown().empty());

@@ -57,10 +57,20 @@ class ListFillTest : public ShellTest {
 TEST_F(ListFillTest, AStreamedListShowsExactlyTheRowsOfItsSelectInTheServersOrder) {
     const std::unique_ptr<CProbeView> view = StartStreamed(kNewestFirst);
     QSignalSpy filled(view.get(), &CManageView::Filled);
-    // The view is usable at once: the rows arrive afterwards.
+    // The view is usable at once: the rows arrive afterwards, and the list says it is being
+    // read, with the lines in so far.
     EXPECT_TRUE(view->IsFilling());
+    const auto reading = [](int lines) {
+        return ResourceText(3101).replace(QStringLiteral("%d"), QString::number(lines));
+    };
+    EXPECT_EQ(view->List()->Notice(), reading(0));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view->List()->Lines().rowCount() > 0; }, 10000));
+    if (view->IsFilling()) {
+        EXPECT_EQ(view->List()->Notice(), reading(view->List()->Lines().rowCount()));
+    }
     WaitForFill(view.get());
     EXPECT_FALSE(view->IsFilling());
+    EXPECT_EQ(view->List()->Notice(), QString());
     EXPECT_EQ(filled.count(), 1);
     EXPECT_EQ(ListKeys(view->List()), ServerKeys(kNewestFirst));
     EXPECT_EQ(Line(view->List(), 0),
@@ -123,6 +133,8 @@ TEST_F(ListFillTest, AFailedFillShowsTheFailureAndNoShortList) {
         }
         EXPECT_EQ(view->List()->Lines().rowCount(), 0) << c.what;
         EXPECT_EQ(Messages(), QStringList{ResourceText(c.message)}) << c.what;
+        // The emptied list says why in itself too.
+        EXPECT_EQ(view->List()->Notice(), ResourceText(c.message)) << c.what;
     }
 }
 

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 #include "admins/admin_records.h"
 #include "data/busy_scope.h"
 #include "data/settings.h"
@@ -158,6 +161,49 @@ TEST_F(MainFrameTest, AViewKeepingUnsavedEditsKeepsTheProgramOpen) {
 
     CMessageScript::Answer(MessageAnswer::kYes);
     EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
+}
+
+TEST_F(MainFrameTest, ACancelledQuitLeavesEveryViewAsItWas) {
+    CMainFrame frame(0x4000, false);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    // The view with unsaved work stands between two others, so that asking it in the middle of
+    // closing would already have closed the first.
+    frame.OpenView(std::make_unique<CProbeView>());
+    QMdiSubWindow* editing = frame.OpenView(std::make_unique<CStarTemplateView>());
+    auto* text = FindControl<QPlainTextEdit>(editing->widget(), CStarTemplateView::kTextId);
+    text->setPlainText(QStringLiteral("unsaved"));
+    frame.OpenView(std::make_unique<CProbeView>());
+    QAction* close_all = nullptr;
+    for (QAction* action : frame.WindowMenu()->actions()) {
+        if (action->text() == ResourceText(331)) {
+            close_all = action;
+        }
+    }
+    ASSERT_TRUE(close_all != nullptr);
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Ctrl+Q", [&frame] { QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the window's close", [&frame] { frame.close(); }},
+        {"close every view", [close_all] { close_all->trigger(); }},
+    };
+    for (const auto& [way, act] : ways) {
+        CMessageScript::Shown().clear();
+        act();  // answered No
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(CMessageScript::Shown().size(), 1u) << way;
+        EXPECT_EQ(frame.Views()->subWindowList().size(), 3) << way;
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("unsaved")) << way;
+        EXPECT_TRUE(frame.isVisible()) << way;
+    }
+
+    // Agreed once, every view closes without a second question.
+    CMessageScript::Shown().clear();
+    CMessageScript::Answer(MessageAnswer::kYes);
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
 }
 

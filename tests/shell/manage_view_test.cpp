@@ -117,14 +117,28 @@ TEST_F(ManageViewTest, AFailedLoadSaysSoInsteadOfShowingAnEmptyList) {
     EXPECT_EQ(Names().size(), 0);
     EXPECT_EQ(Messages(), QStringList{ResourceText(301)});
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+    // The list itself says why it is empty, after the message is gone.
+    EXPECT_EQ(view_.List()->Notice(), ResourceText(301));
 
     // The server cannot be reached at all.
     CMessageScript::Shown().clear();
+    const std::u16string server = CDbSession::ServerName();
+    const int port = CDbSession::Port();
     CDbSession::Reset();
     CDbSession::SetServer(u"127.0.0.1", 1);
     Click(1009);
     EXPECT_EQ(Names().size(), 0);
     EXPECT_EQ(Messages(), QStringList{ResourceText(300)});
+    EXPECT_EQ(view_.List()->Notice(), ResourceText(300));
+
+    // Back again: the list is read and says nothing more.
+    CDbSession::Reset();
+    CDbSession::SetServer(server, port);
+    ASSERT_TRUE(CDbSession::Current().Execute(CProbeRecord::kCreate));
+    AddProbe(u"back");
+    Click(1009);
+    EXPECT_EQ(Names(), QStringList{"back"});
+    EXPECT_EQ(view_.List()->Notice(), QString());
 }
 
 TEST_F(ManageViewTest, MessageBoxesShowNamesWithMarkupAsTheyWereTyped) {
@@ -149,6 +163,9 @@ TEST_F(ManageViewTest, DeleteAsksWithTheRowTextAndRemovesOnlyOnYes) {
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除用户：Alpha 吗？"));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
+    // Enter (or Esc) at the real question deletes nothing.
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0]), MessageAnswer::kNo);
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0], true), MessageAnswer::kNo);
     EXPECT_EQ(Names().size(), 3);
 
     CMessageScript::Answer(MessageAnswer::kYes);

@@ -75,6 +75,9 @@ TEST_F(StarTemplateViewTest, RefreshReadsTheStoredTemplateAgainAfterAskingToDrop
     EXPECT_EQ(CMessageScript::Shown()[0].text,
               QStringLiteral("模板已修改但还没有保存，确定要放弃所做的修改吗？"));
     EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+    // Enter or Esc at the real question keeps the edits: 是 is never the default.
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0]), MessageAnswer::kNo);
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0], true), MessageAnswer::kNo);
     EXPECT_EQ(Edit(*view), QStringLiteral("unsaved"));
 
     CMessageScript::Answer(MessageAnswer::kYes);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -49,6 +50,19 @@ struct WidgetTestHelpers {
             texts.append(request.text);
         }
         return texts;
+    }
+
+    // What the real box of a message would answer to a plain Enter (or Esc when escape is set):
+    // the box the script answered for the test, shown and keyed as an operator would.
+    static MessageAnswer KeyedAnswer(const MessageRequest& request, bool escape = false) {
+        const std::unique_ptr<QMessageBox> box = BuildMessageBox(nullptr, request);
+        box->show();
+        QTest::keyClick(box.get(), escape ? Qt::Key_Escape : Qt::Key_Return);
+        QAbstractButton* pressed = box->clickedButton();
+        if (pressed == box->button(QMessageBox::Yes)) {
+            return MessageAnswer::kYes;
+        }
+        return pressed == box->button(QMessageBox::No) ? MessageAnswer::kNo : MessageAnswer::kOk;
     }
 
     // Registers the views of every area, once in the test program.
