@@ -2,11 +2,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <filesystem>
 #include <optional>
 
 #include "data/change_history.h"
+#include "data/field_labels.h"
 #include "data/history_recorder.h"
 #include "data/record.h"
 #include "data/utf.h"
@@ -30,6 +32,24 @@ constexpr int kEntrySummary = 375;
 constexpr int kWidth = 520;
 constexpr int kHeight = 280;
 constexpr int kFilterHeight = 20;
+
+// The changed columns of a line, by the labels the editors give them.
+QString ColumnLabels(const CRecord& line) {
+    return ToQString(
+        CFieldLabels::ColumnList(line.GetString(u"table"), line.GetString(u"columns"), u", "));
+}
+
+// The column names of one change's table become the editors' labels; the name stays in the tip.
+void LabelChangedColumns(QTableWidget* changes, const std::u16string& table) {
+    for (int row = 0; row < changes->rowCount(); ++row) {
+        QTableWidgetItem* item = changes->item(row, CHistoryEntryDlg::kColumnName);
+        if (item != nullptr) {
+            const std::u16string name = ToU16(item->text());
+            item->setText(ToQString(CFieldLabels::Column(table, name)));
+            item->setToolTip(ToQString(name));
+        }
+    }
+}
 
 // The history file of this session, or the user's own when nothing records.
 std::filesystem::path HistoryFile() {
@@ -114,7 +134,7 @@ QStringList CHistoryView::RowCells(const CRecord& record) const {
             ToQString(record.GetString(u"table")),
             ToQString(record.GetString(u"key")),
             ResourceText(word),
-            ToQString(record.GetString(u"columns"))};
+            ColumnLabels(record)};
 }
 
 std::unique_ptr<CRecord> CHistoryView::MakeRecord(std::int64_t id) const {
@@ -147,5 +167,6 @@ void CHistoryView::ShowEntry(int row) {
                     lines.Cell(row, kDatabase), lines.Cell(row, kAction), lines.Cell(row, kTable),
                     lines.Cell(row, kKey)});
     CHistoryEntryDlg dialog(HistoryFile(), lines.ItemData(row), summary, this);
+    LabelChangedColumns(dialog.Table(), ToU16(lines.Cell(row, kTable)));
     CModalRunner::Run(dialog);
 }

@@ -14,6 +14,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/line_binding.h"
+#include "shell/line_fit.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/text_binding.h"
@@ -89,6 +90,8 @@ void CRecordEditor::Open() {
     for (const auto& binding : bindings_) {
         binding->Show(*loaded_);
     }
+    // The values shown decide how wide their fields start.
+    FitLinesToText(this);
 }
 
 void CRecordEditor::RefuseSaving(int message) {

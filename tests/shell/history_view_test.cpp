@@ -4,10 +4,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -121,7 +123,8 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
         EXPECT_EQ(lines.Cell(row, CHistoryView::kKey), QString::number(id));
         EXPECT_EQ(lines.Cell(row, CHistoryView::kDatabase), ToQString(TestDatabase::Name()));
     }
-    EXPECT_EQ(lines.Cell(1, CHistoryView::kColumns), QStringLiteral("description, title"));
+    // Columns are named as the editor labels them.
+    EXPECT_EQ(lines.Cell(1, CHistoryView::kColumns), QStringLiteral("描述, 名称"));
     EXPECT_EQ(FindControl<QLabel>(view.get(), CHistoryView::kCountId)->text(),
               QStringLiteral("共3条修改记录"));
 
@@ -147,9 +150,30 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
         dialog.reject();
     });
     ClickEnabled(view.get(), CHistoryView::kShowId);
-    EXPECT_EQ(shown, (QStringList{"description||说明", "title|友站|友站（新）"}));
+    EXPECT_EQ(shown, (QStringList{"描述||说明", "名称|友站|友站（新）"}));
     // Only the delete question: the history never had to report anything.
     EXPECT_EQ(Messages().size(), 1);
+}
+
+TEST_F(HistoryViewTest, AChangeWithLongValuesFitsItsWindow) {
+    CChangeHistory history;
+    ASSERT_TRUE(history.Open(File()));
+    HistoryEntry entry;
+    entry.table = u"article";
+    entry.key = u"7";
+    entry.changes = {{u"content", std::u16string(600, u'旧'), std::u16string(600, u'新'), false},
+                     {u"title", u"a", u"b", false}};
+    ASSERT_TRUE(history.Append(entry));
+    CHistoryEntryDlg dialog(File(), entry.id, QStringLiteral("summary"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* table = dialog.Table();
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_GT(table->columnWidth(CHistoryEntryDlg::kBefore), 100);
+    EXPECT_EQ(table->columnWidth(CHistoryEntryDlg::kBefore),
+              table->columnWidth(CHistoryEntryDlg::kAfter));
+    // The whole value is in its tip.
+    EXPECT_EQ(table->item(0, CHistoryEntryDlg::kAfter)->toolTip().size(), 600);
 }
 
 TEST_F(HistoryViewTest, APasswordChangeIsRecordedWithoutEitherPassword) {
@@ -162,7 +186,7 @@ TEST_F(HistoryViewTest, APasswordChangeIsRecordedWithoutEitherPassword) {
 
     std::unique_ptr<CManageView> view = Open(CHistoryView::kCommand);
     ASSERT_EQ(view->List()->Lines().rowCount(), 1);
-    EXPECT_EQ(view->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("password"));
+    EXPECT_EQ(view->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("口令"));
     QStringList shown;
     CModalRunner::Then([&shown](QDialog& dialog) {
         QTableWidget* table = static_cast<CHistoryEntryDlg&>(dialog).Table();
