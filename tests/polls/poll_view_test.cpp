@@ -110,6 +110,7 @@ TEST_F(PollViewTest, PollLinesShowMarksStatusAndTheStartDate) {
 }
 
 TEST_F(PollViewTest, ThePollsAndOptionsShareASplitterThatIsKept) {
+    OpenView();
     ExpectListsSplitAndKept(CPollView::kCommand, view_->List(), view_->Options());
 }
 
