@@ -21,7 +21,7 @@ constexpr int kColumns = 156;
 constexpr int kCountLine = 158;
 constexpr int kNothingChosen = 350;
 constexpr int kDeleteTickedQuestion = 352;
-constexpr int kDeleteQuestion = 433;
+constexpr int kDeleteQuestion = 3203;
 constexpr int kKeywordPrompt = 160;
 
 constexpr int kWidth = 500;

@@ -11,7 +11,7 @@
 namespace {
 
 // "words<TAB>letter" pairs, separated by two tabs, tried in order.
-constexpr int kMnemonicList = 434;
+constexpr int kMnemonicList = 3204;
 constexpr int kWindowMenu = 327;
 
 }  // namespace

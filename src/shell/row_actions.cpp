@@ -13,7 +13,7 @@ namespace {
 
 // Up to this many lines are named in a delete question; a last line counts the others.
 constexpr qsizetype kNamedLines = 10;
-constexpr int kMoreLines = 432;
+constexpr int kMoreLines = 3202;
 
 }  // namespace
 

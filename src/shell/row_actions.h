@@ -26,8 +26,8 @@ class QWidget;
 class CRowActions {
   public:
     // The questions for ticked lines and for several selected lines (count, then the names).
-    static constexpr int kTickedQuestion = 430;
-    static constexpr int kSelectedQuestion = 431;
+    static constexpr int kTickedQuestion = 3200;
+    static constexpr int kSelectedQuestion = 3201;
 
     struct Hooks {
         // A record of the list's table class with the given key.
