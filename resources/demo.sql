@@ -340,6 +340,13 @@ INSERT INTO `ibf_topics` (`tid`, `title`, `description`, `state`, `posts`, `star
   (7, '我的K歌作品：候鸟', '第一次录，请轻拍', 'open', 15, 4, UNIX_TIMESTAMP() - 86400 * 12, 3, UNIX_TIMESTAMP() - 86400 * 10, '小雨点', '微光守护者', 298, 4, 0),
   (8, '《阿嬷的灶脚》台语歌词注音', '', 'closed', 44, 6, UNIX_TIMESTAMP() - 86400 * 300, 6, UNIX_TIMESTAMP() - 86400 * 250, '城南旧梦', '城南旧梦', 1502, 2, 0);
 
+INSERT INTO `ibf_forums` (`id`, `name`, `parent_id`, `position`) VALUES
+  (1, '站务公告', -1, 1),
+  (2, '歌曲讨论', -1, 2),
+  (3, '现场返图', -1, 3),
+  (4, '歌迷聚会', -1, 4),
+  (5, '票务团购', -1, 5);
+
 INSERT INTO `ibf_announcements` (`announce_id`, `announce_title`, `announce_post`, `announce_forum`, `announce_member_id`, `announce_html_enabled`, `announce_views`, `announce_start`, `announce_end`, `announce_active`) VALUES
   (1, '欢迎来到Zavu歌迷论坛',
    '<b>欢迎！</b>发帖前请先阅读论坛版规，文明交流，友善讨论。', '*', 1, 1, 1532,

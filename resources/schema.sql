@@ -27,6 +27,7 @@ DROP TABLE IF EXISTS `ibf_cache_store`;
 DROP TABLE IF EXISTS `ibf_members`;
 DROP TABLE IF EXISTS `ibf_topics`;
 DROP TABLE IF EXISTS `ibf_leagues`;
+DROP TABLE IF EXISTS `ibf_forums`;
 
 SET SESSION sql_notes = @saved_sql_notes;
 
@@ -343,6 +344,15 @@ CREATE TABLE `ibf_topics` (
   PRIMARY KEY (`tid`),
   KEY `idx_topics_start_date` (`start_date`),
   KEY `idx_topics_forum_id` (`forum_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- The board's forums: announcements name them by id in announce_forum, topics in forum_id.
+CREATE TABLE `ibf_forums` (
+  `id`        SMALLINT     NOT NULL DEFAULT 0,
+  `name`      VARCHAR(128) NOT NULL DEFAULT '',
+  `parent_id` SMALLINT     NOT NULL DEFAULT -1,
+  `position`  INT          NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- Friend links: type 0 = text link, 1 = image link (logo is the image).

@@ -4,17 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
-#include <functional>
 #include <optional>
 
 #include "articles/date_text.h"
 #include "articles/news_dlg.h"
 #include "articles/news_record.h"
-#include "data/db_connection.h"
-#include "data/db_session.h"
 #include "shell/control_id.h"
-#include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
@@ -24,11 +19,9 @@ namespace {
 constexpr int kViewTitle = 162;
 constexpr int kColumns = 156;
 constexpr int kCountLine = 158;
-constexpr int kNothingTicked = 350;
-constexpr int kDeleteCountQuestion = 351;
-constexpr int kDeleteNamedQuestion = 352;
-// Up to this many ticked items are named in the delete question.
-constexpr std::size_t kNamedItems = 3;
+constexpr int kNothingChosen = 350;
+constexpr int kDeleteTickedQuestion = 352;
+constexpr int kDeleteQuestion = 3203;
 constexpr int kKeywordPrompt = 160;
 
 constexpr int kWidth = 500;
@@ -54,6 +47,9 @@ CNewsView::CNewsView(QWidget* parent) : CManageView(parent) {}
 void CNewsView::BuildForm() {
     title_ = ResourceText(kViewTitle);
     columns_string_ = kColumns;
+    delete_question_string_ = kDeleteQuestion;
+    delete_ticked_string_ = kDeleteTickedQuestion;
+    nothing_chosen_string_ = kNothingChosen;
 
     BuildStandardForm(kListId, kWidth, kHeight, kFilterHeight,
                       {{1005, QStringLiteral("新增")},
@@ -65,11 +61,6 @@ void CNewsView::BuildForm() {
                        {kKeywordId, QStringLiteral("修改关键词")}});
     list_->SetCheckable(true);
     EnableWithSelection(FindControl(this, 1006));
-
-    // Delete works on the ticked lines, not on the selected one.
-    auto* remove = FindControl<QPushButton>(this, 1007);
-    disconnect(remove, &QPushButton::clicked, this, nullptr);
-    connect(remove, &QPushButton::clicked, this, &CNewsView::DeleteTicked);
     connect(FindControl<QPushButton>(this, kPublishId), &QPushButton::clicked, this,
             [this] { Publish(true); });
     connect(FindControl<QPushButton>(this, kWithdrawId), &QPushButton::clicked, this,
@@ -174,40 +165,5 @@ void CNewsView::ChangeKeyword() {
     }
     for (const int row : ticked.rows) {
         list_->Lines().SetCell(row, kKeyword, *keyword);
-    }
-}
-
-QString CNewsView::DeleteQuestion(const std::vector<int>& rows) const {
-    const QString count = QString::number(rows.size());
-    if (rows.size() > kNamedItems) {
-        return ResourceText(kDeleteCountQuestion).replace(QStringLiteral("%d"), count);
-    }
-    QStringList titles;
-    for (const int row : rows) {
-        titles << QStringLiteral("“%1”").arg(list_->Lines().Cell(row, kTitle));
-    }
-    return WithValues(ResourceText(kDeleteNamedQuestion), {count, titles.join(QLatin1Char('\n'))});
-}
-
-void CNewsView::DeleteTicked() {
-    const Ticked ticked = TickedLines();
-    if (ticked.rows.empty()) {
-        ShowMessage(this, kNothingTicked, MessageButtons::kOk, MessageIcon::kNone);
-        return;
-    }
-    if (ShowMessage(this, DeleteQuestion(ticked.rows), MessageButtons::kYesNo,
-                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
-        return;
-    }
-    CListModel& lines = list_->Lines();
-    // From the last stored line up (whatever order the list shows), so the rows still to go keep
-    // their numbers.
-    std::vector<int> rows = ticked.rows;
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    for (const int row : rows) {
-        CNewsRecord news(static_cast<int>(lines.ItemData(row)));
-        if (CDbSession::Current().DeleteRecord(news)) {
-            lines.RemoveRow(row);
-        }
     }
 }

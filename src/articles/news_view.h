@@ -8,7 +8,8 @@ class QComboBox;
 class QLabel;
 
 // Dialog 219 "新闻管理": the news items of a period, one checkable line each. Publishing,
-// withdrawing, re-keying and deleting work on the ticked lines; New and Edit on the selected one.
+// withdrawing and re-keying work on the ticked lines; New and Edit on the selected one; delete on
+// the ticked lines, or on the selected ones when none is ticked.
 class CNewsView : public CManageView {
     Q_OBJECT
   public:
@@ -32,9 +33,6 @@ class CNewsView : public CManageView {
     void TickUnpublished();
     // Asks for a keyword and sets it on every ticked item.
     void ChangeKeyword();
-    // Asks once, naming how many ticked items go (and which, for a few), then deletes them one by
-    // one from the last line up. With nothing ticked it says so and asks nothing.
-    void DeleteTicked();
 
   protected:
     void BuildForm() override;
@@ -50,7 +48,6 @@ class CNewsView : public CManageView {
     };
     // The ticked lines, first to last.
     Ticked TickedLines() const;
-    QString DeleteQuestion(const std::vector<int>& rows) const;
     void PeriodChanged();
 
     QComboBox* periods_ = nullptr;

@@ -96,7 +96,7 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
     flags->addWidget(redirect);
     fields->addLayout(flags, 5, 1, 1, 3);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(QStringLiteral("保存"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     SetControlId(ok, 1);
     SetControlId(cancel, 2);

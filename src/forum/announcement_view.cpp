@@ -61,6 +61,8 @@ void CAnnouncementView::BuildForm() {
 }
 
 bool CAnnouncementView::LoadRows() {
+    // The forums are shown by name; a board whose names cannot be read shows their ids.
+    forum_names_ = LoadForumNames().value_or(ForumNames());
     return StreamRows<CAnnouncementRecord>(
         AnnouncementListSql(only_published_->isChecked(), 1),
         [this](const CAnnouncementRecord& row) { InsertRow(row); });
@@ -71,7 +73,7 @@ QStringList CAnnouncementView::RowCells(const CRecord& record) const {
     return {ToQString(record.GetString(u"announce_title")),
             ToQString(FormatUnixDate(record.GetInt(u"announce_start"))),
             ToQString(FormatUnixDate(record.GetInt(u"announce_end"))),
-            forum == u"*" ? QStringLiteral("所有论坛") : ToQString(forum)};
+            ToQString(AnnouncementForumLabel(forum, forum_names_, u"所有论坛"))};
 }
 
 std::int64_t CAnnouncementView::RowKey(const CRecord& record) const {

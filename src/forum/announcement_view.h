@@ -1,12 +1,14 @@
 #pragma once
 
+#include "forum/forum_names.h"
 #include "shell/manage_view.h"
 
 class QCheckBox;
 
 // Dialog 240 "公告管理": the announcements of the bulletin board, latest end date first, all of
-// them or only the published ones. "更新缓存" publishes the current set to the board by rebuilding
-// its announcement cache; nothing else touches the cache.
+// them or only the published ones, each with the names of the forums that show it. "更新缓存"
+// publishes the current set to the board by rebuilding its announcement cache; nothing else touches
+// the cache.
 class CAnnouncementView : public CManageView {
     Q_OBJECT
   public:
@@ -29,4 +31,6 @@ class CAnnouncementView : public CManageView {
 
   private:
     QCheckBox* only_published_ = nullptr;
+    // The board's forum names, read again at every refresh.
+    ForumNames forum_names_;
 };

@@ -77,7 +77,7 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
     fields->addWidget(description_, row, 1);
     fields->addWidget(enable_, row + 1, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(QStringLiteral("保存"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     SetControlId(ok, 1);
     SetControlId(cancel, 2);

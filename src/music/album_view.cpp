@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <tuple>
 #include <utility>
 
 #include "data/column_spec.h"
@@ -53,18 +54,17 @@ void CAlbumView::BuildForm() {
     kinds_ = new QComboBox;
     Place(kinds_, kKindId, QRect(kFormMargin + 46, 7, 100, 14), Anchor::kFixed);
     FillChoices(kinds_, AlbumKinds());
+    // The view starts on every album, the first entry.
+    kinds_->setCurrentIndex(0);
     count_ = new QLabel;
     Place(count_, kCountId, QRect(kFormMargin + 156, 9, 120, 10), Anchor::kFixed);
     SetCountLine(count_, kCountLine);
 
     const int button_y = kHeight - kFormMargin - kButtonHeight;
     const int list_height = button_y - kControlGap - kListTop;
-    list_ = AddList(kAlbumListId, QRect(kFormMargin, kListTop, kAlbumWidth, list_height),
-                    Anchor::kLengthen);
-    const int songs_x = kFormMargin + kAlbumWidth + kControlGap;
-    songs_ =
-        AddList(kSongListId, QRect(songs_x, kListTop, kWidth - kFormMargin - songs_x, list_height),
-                Anchor::kWidenAndLengthen);
+    std::tie(list_, songs_) = AddSplitLists(
+        kAlbumListId, kSongListId,
+        QRect(kFormMargin, kListTop, kWidth - 2 * kFormMargin, list_height), kAlbumWidth);
     songs_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kSongColumns))));
 

@@ -8,6 +8,7 @@
 #include "music/song_dlg.h"
 #include "music/song_record.h"
 #include "shell/control_id.h"
+#include "shell/menu_tree.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
@@ -36,7 +37,9 @@ CSongCategoryView::CSongCategoryView(SongCategoryConfig config, QWidget* parent)
     : CManageView(parent), config_(std::move(config)) {}
 
 void CSongCategoryView::BuildForm() {
-    title_ = ToQString(SongCategory::Caption(config_.category));
+    // The kind is called what the menu calls it, in the title and above the list.
+    const std::u16string words = CMenuTree::MainMenu().CommandText(config_.command);
+    title_ = ToQString(words.empty() ? SongCategory::Caption(config_.category) : words);
     delete_question_string_ = kDeleteQuestion;
     columns_ = CColumnSpec::ParseFieldColumns(SectionForType(kColumnLayouts, config_.category));
     fields_.clear();

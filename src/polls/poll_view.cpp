@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 
+#include <tuple>
 #include <utility>
 
 #include "data/column_spec.h"
@@ -51,12 +52,9 @@ void CPollView::BuildForm() {
 
     const int button_y = kHeight - kFormMargin - kButtonHeight;
     const int list_height = button_y - kControlGap - kFormMargin;
-    list_ = AddList(kPollListId, QRect(kFormMargin, kFormMargin, kPollWidth, list_height),
-                    Anchor::kLengthen);
-    const int options_x = kFormMargin + kPollWidth + kControlGap;
-    options_ = AddList(kOptionListId,
-                       QRect(options_x, kFormMargin, kWidth - kFormMargin - options_x, list_height),
-                       Anchor::kWidenAndLengthen);
+    std::tie(list_, options_) = AddSplitLists(
+        kPollListId, kOptionListId,
+        QRect(kFormMargin, kFormMargin, kWidth - 2 * kFormMargin, list_height), kPollWidth);
     options_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kOptionColumns))));
 

@@ -25,6 +25,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "shell/control_id.h"
@@ -163,32 +164,73 @@ struct Placed {
     QRect rect;
 };
 
-// Reading order: rows from top to bottom, a row holding the fields whose middle lies above the
-// bottom of the row's first field; left to right within a row.
+// Reading order: rows from top to bottom, left to right within a row. A row is measured by its
+// shortest field among those that start in the band of its topmost one, and holds the fields
+// whose middle lies above that field's bottom. A field reaching further down spans several rows
+// (a list of rights beside the fields): it comes before its first row when it stands left of that
+// row, otherwise after the last row it reaches into.
 std::vector<QWidget*> ReadingOrder(QDialog& dialog, const std::vector<QWidget*>& fields) {
-    std::vector<Placed> placed;
+    std::vector<Placed> rest;
     for (QWidget* field : fields) {
-        placed.push_back(Placed{field, QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size())});
+        rest.push_back(Placed{field, QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size())});
     }
-    std::stable_sort(placed.begin(), placed.end(),
+    std::stable_sort(rest.begin(), rest.end(),
                      [](const Placed& a, const Placed& b) { return a.rect.top() < b.rect.top(); });
     std::vector<QWidget*> ordered;
-    std::size_t start = 0;
-    while (start < placed.size()) {
-        std::size_t end = start + 1;
-        while (end < placed.size() &&
-               placed[end].rect.center().y() <= placed[start].rect.bottom()) {
-            ++end;
+    std::vector<Placed> spanning;
+    const auto by_left = [](const Placed& a, const Placed& b) {
+        return a.rect.left() < b.rect.left();
+    };
+    // The spanning fields that end above a row's top come before it.
+    const auto emit_ended = [&](int row_top) {
+        std::vector<Placed> ended;
+        std::vector<Placed> open;
+        for (const Placed& field : spanning) {
+            (field.rect.bottom() < row_top ? ended : open).push_back(field);
         }
-        std::stable_sort(
-            placed.begin() + static_cast<std::ptrdiff_t>(start),
-            placed.begin() + static_cast<std::ptrdiff_t>(end),
-            [](const Placed& a, const Placed& b) { return a.rect.left() < b.rect.left(); });
-        for (std::size_t i = start; i < end; ++i) {
-            ordered.push_back(placed[i].widget);
+        std::stable_sort(ended.begin(), ended.end(), by_left);
+        for (const Placed& field : ended) {
+            ordered.push_back(field.widget);
         }
-        start = end;
+        spanning = std::move(open);
+    };
+    while (!rest.empty()) {
+        int bottom = rest.front().rect.bottom();
+        for (const Placed& field : rest) {
+            if (field.rect.top() <= rest.front().rect.bottom()) {
+                bottom = std::min(bottom, field.rect.bottom());
+            }
+        }
+        std::vector<Placed> row;
+        std::vector<Placed> starting;
+        std::vector<Placed> later;
+        for (const Placed& field : rest) {
+            if (field.rect.center().y() <= bottom) {
+                row.push_back(field);
+            } else if (field.rect.top() <= bottom) {
+                starting.push_back(field);
+            } else {
+                later.push_back(field);
+            }
+        }
+        rest = std::move(later);
+        // The row holds at least the field that measures it.
+        emit_ended(row.front().rect.top());
+        std::stable_sort(row.begin(), row.end(), by_left);
+        // A spanning field that starts here left of the row is read first.
+        std::stable_sort(starting.begin(), starting.end(), by_left);
+        for (const Placed& field : starting) {
+            if (field.rect.right() < row.front().rect.left()) {
+                ordered.push_back(field.widget);
+            } else {
+                spanning.push_back(field);
+            }
+        }
+        for (const Placed& field : row) {
+            ordered.push_back(field.widget);
+        }
     }
+    emit_ended(std::numeric_limits<int>::max());
     return ordered;
 }
 
@@ -238,7 +280,14 @@ void ArrangeFields(QDialog& dialog) {
             rich->installEventFilter(typer);
         }
     }
-    std::vector<QWidget*> ordered = ReadingOrder(dialog, fields);
+    // Hidden fields have no place yet: they follow the shown ones.
+    std::vector<QWidget*> shown;
+    std::vector<QWidget*> hidden;
+    for (QWidget* field : fields) {
+        (field->isVisibleTo(&dialog) ? shown : hidden).push_back(field);
+    }
+    std::vector<QWidget*> ordered = ReadingOrder(dialog, shown);
+    ordered.insert(ordered.end(), hidden.begin(), hidden.end());
     std::stable_partition(ordered.begin(), ordered.end(),
                           [](const QWidget* field) { return !ClosesDialog(field); });
     std::vector<QWidget*> chain;

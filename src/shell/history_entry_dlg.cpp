@@ -22,6 +22,20 @@ constexpr int kColumns = 370;
 constexpr int kSecretValue = 371;
 constexpr int kUnreadable = 369;
 
+// The columns share the table's width whatever it is: the values before and after take equal
+// halves of what the column names leave, and a long value ends in "…" (its tip shows it whole),
+// so nothing runs off the right edge.
+void FitColumnsToWidth(QTableWidget* table) {
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(CHistoryEntryDlg::kColumnName, QHeaderView::Interactive);
+    header->setSectionResizeMode(CHistoryEntryDlg::kBefore, QHeaderView::Stretch);
+    header->setSectionResizeMode(CHistoryEntryDlg::kAfter, QHeaderView::Stretch);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
+}
+
 }  // namespace
 
 CHistoryEntryDlg::CHistoryEntryDlg(CHistoryStore& history, std::int64_t entry_id,
@@ -46,7 +60,7 @@ CHistoryEntryDlg::CHistoryEntryDlg(CHistoryStore& history, std::int64_t entry_id
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    FitColumnsToWidth(table_);
 
     std::optional<std::vector<HistoryChange>> changes = history.Changes(entry_id);
     if (!changes) {

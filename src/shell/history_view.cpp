@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "data/change_undo.h"
 #include "data/db_session.h"
+#include "data/field_labels.h"
 #include "data/history_recorder.h"
 #include "data/history_retention.h"
 #include "data/record.h"
@@ -80,6 +82,24 @@ std::u16string DateBound(const QDateEdit* date, int days_after) {
     }
     return ToU16(date->date().addDays(days_after).toString(QStringLiteral("yyyy-MM-dd")) +
                  QStringLiteral(" 00:00:00"));
+}
+
+// The changed columns of a line, by the labels the editors give them.
+QString ColumnLabels(const CRecord& line) {
+    return ToQString(
+        CFieldLabels::ColumnList(line.GetString(u"table"), line.GetString(u"columns"), u", "));
+}
+
+// The column names of one change's table become the editors' labels; the name stays in the tip.
+void LabelChangedColumns(QTableWidget* changes, const std::u16string& table) {
+    for (int row = 0; row < changes->rowCount(); ++row) {
+        QTableWidgetItem* item = changes->item(row, CHistoryEntryDlg::kColumnName);
+        if (item != nullptr) {
+            const std::u16string name = ToU16(item->text());
+            item->setText(ToQString(CFieldLabels::Column(table, name)));
+            item->setToolTip(ToQString(name));
+        }
+    }
 }
 
 }  // namespace
@@ -265,11 +285,15 @@ QStringList CHistoryView::RowCells(const CRecord& record) const {
         case HistoryEntry::Action::kUpdate:
             break;
     }
-    return {ToQString(record.GetString(u"time")),     ToQString(record.GetString(u"operator")),
-            ToQString(record.GetString(u"machine")),  ToQString(record.GetString(u"server")),
-            ToQString(record.GetString(u"database")), ToQString(record.GetString(u"table")),
-            ToQString(record.GetString(u"key")),      ResourceText(word),
-            ToQString(record.GetString(u"columns"))};
+    return {ToQString(record.GetString(u"time")),
+            ToQString(record.GetString(u"operator")),
+            ToQString(record.GetString(u"machine")),
+            ToQString(record.GetString(u"server")),
+            ToQString(record.GetString(u"database")),
+            ToQString(record.GetString(u"table")),
+            ToQString(record.GetString(u"key")),
+            ResourceText(word),
+            ColumnLabels(record)};
 }
 
 std::unique_ptr<CRecord> CHistoryView::MakeRecord(std::int64_t id) const {
@@ -305,6 +329,7 @@ void CHistoryView::ShowEntry(int row) {
         {lines.Cell(row, kTime), who, lines.Cell(row, kServer), lines.Cell(row, kDatabase),
          lines.Cell(row, kAction), lines.Cell(row, kTable), lines.Cell(row, kKey)});
     CHistoryEntryDlg dialog(*store_, lines.ItemData(row), summary, this);
+    LabelChangedColumns(dialog.Table(), ToU16(lines.Cell(row, kTable)));
     CModalRunner::Run(dialog);
 }
 
@@ -323,13 +348,19 @@ void CHistoryView::UndoSelected() {
     const QString table = ToQString(entry->table);
     const QString key = ToQString(entry->key);
     CChangeUndo::Questions questions;
-    questions.conflicts = [this](const std::vector<ColumnConflict>& conflicts) {
-        return CConflictDlg::Ask(conflicts, {}, this);
+    const std::u16string table_name = entry->table;
+    questions.conflicts = [this, &table_name](const std::vector<ColumnConflict>& conflicts) {
+        return CConflictDlg::Ask(
+            conflicts,
+            [&table_name](const std::u16string& column) {
+                return ToQString(CFieldLabels::Column(table_name, column));
+            },
+            this);
     };
     questions.confirm_delete = [this, &table, &key](const std::vector<ColumnConflict>& changed) {
         QStringList columns;
         for (const ColumnConflict& column : changed) {
-            columns << ToQString(column.column);
+            columns << ToQString(CFieldLabels::Column(table.toStdU16String(), column.column));
         }
         const QString question = changed.empty()
                                      ? WithValues(ResourceText(kUndoDeleteQuestion), {table, key})

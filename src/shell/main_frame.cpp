@@ -15,6 +15,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "shell/operator.h"
 #include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
@@ -217,6 +222,10 @@ void CMainFrame::BuildWindowMenu() {
     };
     add(kCascade, {}, &QMdiArea::cascadeSubWindows);
     add(kTile, {}, &QMdiArea::tileSubWindows);
+    // Tile arranges the views inside the workspace, never wider or taller than it.
+    QAction* tile = window_actions_.back();
+    disconnect(tile, &QAction::triggered, views_, nullptr);
+    connect(tile, &QAction::triggered, this, &CMainFrame::TileViews);
     window_menu_->addSeparator();
     add(kNextView, QKeySequence(QStringLiteral("Ctrl+Tab")), &QMdiArea::activateNextSubWindow);
     add(kPreviousView, QKeySequence(QStringLiteral("Ctrl+Shift+Tab")),
@@ -228,6 +237,56 @@ void CMainFrame::BuildWindowMenu() {
     connect(window_menu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
     FillWindowMenu();
     connect(views_, &QMdiArea::subWindowActivated, this, &CMainFrame::FillWindowMenu);
+}
+
+void CMainFrame::TileViews() {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : views_->subWindowList()) {
+        if (window->isVisible() && !window->isMinimized()) {
+            windows.append(window);
+        }
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    const QSize area = views_->viewport()->size();
+    QSize least;
+    for (QMdiSubWindow* window : windows) {
+        if (window->isMaximized()) {
+            window->showNormal();
+        }
+        least = least.expandedTo(window->minimumSize());
+    }
+    const int count = static_cast<int>(windows.size());
+    const auto rows_for = [count](int columns) { return (count + columns - 1) / columns; };
+    // The grid Qt's own tiling would choose when every view fits its cell; else the grid with
+    // the most columns the views' widths allow, the rows then overlapping.
+    int columns = 0;
+    const int square = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    int best = count + 1;
+    for (int c = 1; c <= count; ++c) {
+        const bool fits =
+            least.width() <= area.width() / c && least.height() <= area.height() / rows_for(c);
+        if (fits && std::abs(c - square) < best) {
+            best = std::abs(c - square);
+            columns = c;
+        }
+    }
+    if (columns == 0) {
+        columns = std::clamp(least.width() > 0 ? area.width() / least.width() : count, 1, count);
+    }
+    const int rows = rows_for(columns);
+    const int cell_width = area.width() / columns;
+    const int cell_height = area.height() / rows;
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        const QSize size = QSize(cell_width, cell_height).expandedTo(window->minimumSize());
+        const int x =
+            std::max(0, std::min((i % columns) * cell_width, area.width() - size.width()));
+        const int y =
+            std::max(0, std::min((i / columns) * cell_height, area.height() - size.height()));
+        window->setGeometry(x, y, size.width(), size.height());
+    }
 }
 
 void CMainFrame::FillWindowMenu() {

@@ -65,6 +65,9 @@ class CMainFrame : public QMainWindow {
     void BuildMenu();
     void BuildWindowMenu();
     void FillWindowMenu();
+    // 平铺: the views side by side in a grid inside the workspace. When their smallest sizes do
+    // not let them all fit, they overlap rather than reach past its edges.
+    void TileViews();
     void BuildStatusLine();
     void ShowLinkState(int state);
     void ShowProtection();

@@ -6,13 +6,19 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "data/column_spec.h"
 #include "data/db_session.h"
 #include "data/record.h"
+#include "data/settings.h"
 #include "data/string_table.h"
+#include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/list_fill.h"
 #include "shell/qt_text.h"
@@ -46,14 +52,20 @@ CManageView::~CManageView() = default;
 
 void CManageView::Start() {
     BuildForm();
+    if (!menu_title_.isEmpty()) {
+        title_ = menu_title_;
+    }
+    AddButtonMnemonics(this);
     if (list_ != nullptr) {
-        rows_ = std::make_unique<CRowActions>(
-            this, list_,
-            CRowActions::Hooks{[this](std::int64_t id) { return MakeRecord(id); },
-                               [this](std::int64_t& id) { return RunEditor(id); },
-                               [this](const CRecord& record) { return RowCells(record); },
-                               [this](const QString& text) { return DeleteQuestion(text); },
-                               [this](const CRecord& record) { return RowKey(record); }});
+        CRowActions::Hooks hooks{[this](std::int64_t id) { return MakeRecord(id); },
+                                 [this](std::int64_t& id) { return RunEditor(id); },
+                                 [this](const CRecord& record) { return RowCells(record); },
+                                 [this](const QString& text) { return DeleteQuestion(text); },
+                                 [this](const CRecord& record) { return RowKey(record); }};
+        hooks.name_column = name_column_;
+        hooks.ticked_question = delete_ticked_string_;
+        hooks.nothing_chosen = nothing_chosen_string_;
+        rows_ = std::make_unique<CRowActions>(this, list_, std::move(hooks));
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::ActivateRow);
         connect(list_, &CReportList::SelectionChanged, this, &CManageView::SelectionChanged);
@@ -70,6 +82,10 @@ void CManageView::Start() {
     }
     for (const ListKeys& keys : list_keys_) {
         keys.list->SetExportName(title_);
+        // Lines are copied, exported and deleted together where the list's rows can be deleted.
+        if (keys.delete_id != 0 && FindControl(this, keys.delete_id) != nullptr) {
+            keys.list->SetMultiSelect(true);
+        }
     }
     BindKeys();
     resize(units_.X(form_width_), units_.Y(form_height_));
@@ -261,16 +277,64 @@ QPushButton* CManageView::AddButton(int id, const QString& text, QRect units, An
 CReportList* CManageView::AddList(int id, QRect units, Anchor anchor) {
     // Every list of a form gets a filter box above it, taken from the top of its place.
     auto* filter = new QLineEdit(this);
-    filter->setPlaceholderText(ResourceText(kFilterPlaceholder));
-    filter->setClearButtonEnabled(true);
     Place(filter, 0, QRect(units.x(), units.y(), units.width(), kFilterBoxHeight),
           FilterBoxAnchor(anchor));
     auto* list = new CReportList(this);
     const int taken = kFilterBoxHeight + kFilterBoxGap;
     Place(list, id, QRect(units.x(), units.y() + taken, units.width(), units.height() - taken),
           anchor);
+    ConnectList(list, filter);
+    return list;
+}
+
+std::pair<CReportList*, CReportList*> CManageView::AddSplitLists(int left_id, int right_id,
+                                                                 QRect units, int left_width) {
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    Place(splitter, 0, units, Anchor::kWidenAndLengthen);
+    CReportList* lists[2] = {nullptr, nullptr};
+    const int ids[2] = {left_id, right_id};
+    for (int side = 0; side < 2; ++side) {
+        auto* pane = new QWidget(splitter);
+        auto* column = new QVBoxLayout(pane);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(Units().Y(kFilterBoxGap));
+        auto* filter = new QLineEdit(pane);
+        filter->setFixedHeight(Units().Y(kFilterBoxHeight));
+        auto* list = new CReportList(pane);
+        SetControlId(list, ids[side]);
+        column->addWidget(filter);
+        column->addWidget(list);
+        splitter->addWidget(pane);
+        // A wider window widens the right-hand list; the left keeps the width it was given.
+        splitter->setStretchFactor(side, side);
+        ConnectList(list, filter);
+        lists[side] = list;
+    }
+    // The operator's last position, else the form's own.
+    const std::string setting = SplitterSetting(left_id);
+    const int total = splitter->width() - splitter->handleWidth();
+    int left = Units().X(left_width);
+    if (const auto stored = CSettings().ReadDword(setting);
+        stored && *stored > 0 && static_cast<int>(*stored) < total) {
+        left = static_cast<int>(*stored);
+    }
+    splitter->setSizes({left, std::max(1, total - left)});
+    connect(splitter, &QSplitter::splitterMoved, this, [splitter, setting] {
+        CSettings().WriteDword(setting, static_cast<std::uint32_t>(splitter->sizes().value(0)));
+    });
+    return {lists[0], lists[1]};
+}
+
+std::string CManageView::SplitterSetting(int left_id) const {
+    return std::string("Split.") + metaObject()->className() + "." + std::to_string(left_id);
+}
+
+void CManageView::ConnectList(CReportList* list, QLineEdit* filter) {
+    filter->setPlaceholderText(ResourceText(kFilterPlaceholder));
+    filter->setClearButtonEnabled(true);
     list->SetLayoutName(QString::fromLatin1(metaObject()->className()) + QLatin1Char('.') +
-                        QString::number(id));
+                        QString::number(ControlId(list)));
     connect(filter, &QLineEdit::textChanged, list, &CReportList::SetFilterText);
     connect(list, &CReportList::FilterChanged, filter, [filter, list] {
         if (filter->text() != list->FilterText()) {
@@ -278,7 +342,6 @@ CReportList* CManageView::AddList(int id, QRect units, Anchor anchor) {
         }
     });
     list_keys_.push_back(ListKeys{list, filter, 0, 0});
-    return list;
 }
 
 QLineEdit* CManageView::FilterBox(const CReportList* list) const {

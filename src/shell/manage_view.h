@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/row_stream.h"
@@ -41,11 +42,15 @@ class CManageView : public QWidget {
     explicit CManageView(QWidget* parent = nullptr);
     ~CManageView() override;
 
-    // Dialog start: builds the form, makes the list sortable, sets up resizing, title and
-    // columns, then refreshes. Called once, by whoever opens the view.
+    // Dialog start: builds the form, gives its buttons their Alt-letter mnemonics, makes the list
+    // sortable, sets up resizing, title and columns, then refreshes. Called once, by whoever
+    // opens the view.
     void Start();
 
     QString Title() const { return title_; }
+    // The title the view takes in place of its own: the words of the menu command that opens it,
+    // so that a window is called what the operator chose. Set before Start.
+    void SetMenuTitle(const QString& title) { menu_title_ = title; }
     CReportList* List() const { return list_; }
     // The filter box above a list of the form (the main list unless another is named).
     QLineEdit* FilterBox(const CReportList* list = nullptr) const;
@@ -105,7 +110,8 @@ class CManageView : public QWidget {
     virtual std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const = 0;
     // Runs the editor modally; true on OK, with id set to the saved row's key.
     virtual bool RunEditor(std::int64_t& id) = 0;
-    // The confirmation asked before a delete; the default fills delete_question_string_.
+    // The confirmation asked before deleting one selected line, given its name; the default
+    // fills delete_question_string_.
     virtual QString DeleteQuestion(const QString& text) const;
     // Called after every refresh (count lines and the like).
     virtual void AfterRefresh() {}
@@ -142,6 +148,12 @@ class CManageView : public QWidget {
     void Place(QWidget* control, int id, QRect units, Anchor anchor);
     QPushButton* AddButton(int id, const QString& text, QRect units, Anchor anchor);
     CReportList* AddList(int id, QRect units, Anchor anchor);
+    // Two lists side by side in the place given, each with its filter box, with a splitter
+    // between them whose position the operator's settings keep per view (the left list starts
+    // left_width units wide). The pair widens and lengthens with the form; a wider form widens
+    // the right-hand list.
+    std::pair<CReportList*, CReportList*> AddSplitLists(int left_id, int right_id, QRect units,
+                                                        int left_width);
     // The usual shape: the list fills the form above a row of buttons; left buttons move down,
     // 1009 and 1047 follow the bottom-right corner. top leaves room for filters above the list.
     // Returns the x where further bottom-row controls may go.
@@ -152,6 +164,7 @@ class CManageView : public QWidget {
     void EnableWithSelection(QWidget* control, CReportList* list = nullptr);
     // The buttons that Ctrl+N and Delete press for a list (0: none); the main list's are 1005
     // and 1007.
+    // A list whose delete button exists lets the operator select several lines.
     void SetListKeys(CReportList* list, int new_id, int delete_id);
     // The count line: a label showing the string with the number of lines of the main list, how
     // many of them are shown while a filter is in force, and that the list is still being read
@@ -170,6 +183,11 @@ class CManageView : public QWidget {
     int columns_string_ = 0;
     std::vector<std::u16string> fields_;
     int delete_question_string_ = 0;
+    // The column naming a line in the delete questions, the question for ticked lines, and the
+    // message for a delete with nothing ticked or selected (0: none).
+    int name_column_ = 0;
+    int delete_ticked_string_ = CRowActions::kTickedQuestion;
+    int nothing_chosen_string_ = 0;
     bool sortable_ = true;
 
     void resizeEvent(QResizeEvent* event) override;
@@ -185,6 +203,9 @@ class CManageView : public QWidget {
     // The end of a refresh: the sort again, the column widths, the count lines.
     void FinishRefresh(bool loaded, bool reachable);
     void BindKeys();
+    // Gives a list its filter box and its place among the lists of the form.
+    void ConnectList(CReportList* list, QLineEdit* filter);
+    std::string SplitterSetting(int left_id) const;
     // The list that keyboard commands act on: the one holding the focus (or whose filter box
     // does), else the main list.
     CReportList* TargetList() const;
@@ -192,6 +213,7 @@ class CManageView : public QWidget {
 
     CDialogUnits units_;
     CResizeMap resize_map_;
+    QString menu_title_;
     int form_width_ = 0;
     int form_height_ = 0;
     struct Dependent {

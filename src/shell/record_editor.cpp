@@ -11,6 +11,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/edit_merge.h"
+#include "data/field_labels.h"
 #include "data/record.h"
 #include "data/save_record.h"
 #include "shell/check_binding.h"
@@ -18,6 +19,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/line_binding.h"
+#include "shell/line_fit.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
@@ -134,6 +136,8 @@ void CRecordEditor::Open() {
     for (FieldCheck& check : field_checks_) {
         check.shown = FieldText(check.control);
     }
+    // The values shown decide how wide their fields start.
+    FitLinesToText(this);
 }
 
 void CRecordEditor::RefuseSaving(int message) {
@@ -270,7 +274,9 @@ bool CRecordEditor::HasChanges() const {
 }
 
 CConflictDlg::FieldLabel CRecordEditor::FieldLabeller() const {
-    return [](const std::u16string& column) { return ToQString(column); };
+    return [table = loaded_->TableName()](const std::u16string& column) {
+        return ToQString(CFieldLabels::Column(table, column));
+    };
 }
 
 void CRecordEditor::reject() {

@@ -1,10 +1,21 @@
 #include "shell/row_actions.h"
 
+#include <algorithm>
+
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/record.h"
 #include "shell/message_box.h"
+#include "shell/qt_text.h"
 #include "shell/report_list.h"
+
+namespace {
+
+// Up to this many lines are named in a delete question; a last line counts the others.
+constexpr qsizetype kNamedLines = 10;
+constexpr int kMoreLines = 3202;
+
+}  // namespace
 
 CRowActions::CRowActions(QWidget* owner, CReportList* list, Hooks hooks)
     : owner_(owner), list_(list), hooks_(std::move(hooks)) {
@@ -76,23 +87,71 @@ int CRowActions::LineOf(int row, std::int64_t key) const {
     return lines.FindItemData(key);
 }
 
+CRowActions::Chosen CRowActions::ChosenForDelete() const {
+    Chosen chosen;
+    const CListModel& lines = list_->Lines();
+    if (lines.Checkable() && !lines.ChecksLocked()) {
+        // Lines that the filter hides take part in no action, ticked or not.
+        for (const int row : list_->ShownRows()) {
+            if (lines.IsChecked(row)) {
+                chosen.rows.push_back(row);
+            }
+        }
+        std::sort(chosen.rows.begin(), chosen.rows.end());
+        if (!chosen.rows.empty()) {
+            chosen.ticked = true;
+            return chosen;
+        }
+    }
+    chosen.rows = list_->SelectedRows();
+    return chosen;
+}
+
+QString CRowActions::DeleteQuestion(const Chosen& chosen) const {
+    const CListModel& lines = list_->Lines();
+    if (chosen.rows.size() == 1 && !chosen.ticked) {
+        return hooks_.delete_question(lines.Cell(chosen.rows.front(), hooks_.name_column));
+    }
+    QStringList names;
+    for (const int row : chosen.rows) {
+        if (names.size() == kNamedLines) {
+            names << ResourceText(kMoreLines)
+                         .replace(QStringLiteral("%d"),
+                                  QString::number(chosen.rows.size() - kNamedLines));
+            break;
+        }
+        names << QStringLiteral("“%1”").arg(lines.Cell(row, hooks_.name_column));
+    }
+    return WithValues(
+        ResourceText(chosen.ticked ? hooks_.ticked_question : hooks_.selected_question),
+        {QString::number(chosen.rows.size()), names.join(QLatin1Char('\n'))});
+}
+
 void CRowActions::DeleteSelectedRow() {
-    const int row = list_->FirstSelectedRow();
-    if (row < 0) {
+    const Chosen chosen = ChosenForDelete();
+    if (chosen.rows.empty()) {
+        if (hooks_.nothing_chosen != 0) {
+            ShowMessage(owner_, hooks_.nothing_chosen, MessageButtons::kOk, MessageIcon::kNone);
+        }
         return;
     }
-    const std::int64_t id = list_->Lines().ItemData(row);
-    const QString question = hooks_.delete_question(list_->Lines().Cell(row, 0));
-    if (ShowMessage(owner_, question, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
-        MessageAnswer::kYes) {
+    if (ShowMessage(owner_, DeleteQuestion(chosen), MessageButtons::kYesNo,
+                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
         return;
     }
-    std::unique_ptr<CRecord> record = hooks_.make_record(id);
-    if (CDbSession::Current().DeleteRecord(*record)) {
-        // The line is found again by its key: the list may have changed under the question.
-        const int line = LineOf(row, id);
-        if (line >= 0) {
-            list_->Lines().RemoveRow(line);
+    // The keys are taken before the first delete: the list may change under the question and
+    // while the rows go, and each line is found again by its key.
+    std::vector<std::pair<int, std::int64_t>> keys;
+    for (const int row : chosen.rows) {
+        keys.emplace_back(row, list_->Lines().ItemData(row));
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        std::unique_ptr<CRecord> record = hooks_.make_record(it->second);
+        if (CDbSession::Current().DeleteRecord(*record)) {
+            const int line = LineOf(it->first, it->second);
+            if (line >= 0) {
+                list_->Lines().RemoveRow(line);
+            }
         }
     }
 }

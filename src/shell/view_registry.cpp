@@ -1,6 +1,8 @@
 #include "shell/view_registry.h"
 
 #include "shell/manage_view.h"
+#include "shell/menu_tree.h"
+#include "shell/qt_text.h"
 
 namespace {
 
@@ -38,7 +40,13 @@ std::unique_ptr<CManageView> CViewRegistry::Create(int command) {
     if (found == Factories().end()) {
         return nullptr;
     }
-    return found->second();
+    std::unique_ptr<CManageView> view = found->second();
+    // A window is called by the words of the command that opened it.
+    const std::u16string words = CMenuTree::MainMenu().CommandText(command);
+    if (view != nullptr && !words.empty()) {
+        view->SetMenuTitle(ToQString(words));
+    }
+    return view;
 }
 
 bool CViewRegistry::Has(int command) {

@@ -20,7 +20,7 @@ class CViewRegistry {
     static void RegisterAction(int command, Action action);
     // Runs the command's action; false when it has none.
     static bool RunAction(int command, QWidget* owner);
-    // A new view for the command, or nothing.
+    // A new view for the command, titled with the command's menu words, or nothing.
     static std::unique_ptr<CManageView> Create(int command);
     static bool Has(int command);
 };

@@ -51,6 +51,7 @@ void CStarView::BuildForm() {
     title_ = ResourceText(kTitle);
     columns_string_ = kColumns;
     delete_question_string_ = kDeleteQuestion;
+    name_column_ = kNameColumn;
 
     constexpr int kWidth = 480;
     constexpr int kHeight = 260;
@@ -134,10 +135,4 @@ bool CStarView::RunEditor(std::int64_t& id) {
     }
     id = dialog.StarId();
     return true;
-}
-
-QString CStarView::DeleteQuestion(const QString&) const {
-    // Asked for the line being deleted, the first selected one.
-    const QString name = list_->Lines().Cell(list_->FirstSelectedRow(), kNameColumn);
-    return ResourceText(kDeleteQuestion).replace(QStringLiteral("%s"), name);
 }

@@ -23,7 +23,6 @@ class CStarView : public CManageView {
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
-    QString DeleteQuestion(const QString& text) const override;
     // 1008 follows the selection, and only a published star has a number to change.
     void SelectionChanged() override;
 };

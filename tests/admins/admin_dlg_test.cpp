@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "admins/admin_dlg.h"
 #include "admins/admin_records.h"
 #include "forum/member_search_dlg.h"
+#include "shell/qt_text.h"
 #include "site/colour_picker.h"
 #include "site/colour_popup.h"
 
@@ -109,6 +112,59 @@ TEST_F(AdminDlgTest, EditingShowsTheRowAndKeepsALinkToAMissingMember) {
     EXPECT_EQ(UserColumn(id, u"regip"), u"10.0.0.8");
     EXPECT_EQ(UserColumn(id, u"regtime"), u"2008-03-01 10:20:30");
     EXPECT_EQ(UserColumn(id, u"password"), u"kept");
+}
+
+// The control number of the focused field (or of the field a focused part belongs to).
+int FocusedId() {
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (ControlId(widget) != 0) {
+            return ControlId(widget);
+        }
+    }
+    return 0;
+}
+
+TEST_F(AdminDlgTest, TabGoesAlongEachRowOfFieldsThenToTheRights) {
+    const int id = AddUser({.name = u"zavu"});
+    CAdminDlg dialog(id);
+    std::vector<int> visited;
+    CModalRunner::Then([&visited](QDialog& shown) {
+        shown.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+        visited.push_back(FocusedId());
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(FocusedId());
+        }
+        shown.reject();
+    });
+    CModalRunner::Run(dialog);
+    // The registration fields and the linked member are read-only and skipped.
+    EXPECT_EQ(visited, (std::vector<int>{CAdminDlg::kNameId, CAdminDlg::kSexId, CAdminDlg::kEmailId,
+                                         CAdminDlg::kBirthdayId, CAdminDlg::kColourId,
+                                         CAdminDlg::kWebsiteNameId, CAdminDlg::kWebsiteUrlId,
+                                         CAdminDlg::kWebsiteEmailId, CAdminDlg::kChooseMemberId,
+                                         CAdminDlg::kSignatureId, CAdminDlg::kRightsId, 1, 2}));
+}
+
+TEST_F(AdminDlgTest, TheRegistrationTimeAndALongAddressShowWholeAtTheFirstSize) {
+    const QString email = QStringLiteral("someone.with.a.long.name@mail.zavu-fans.example.com");
+    const int id = AddUser({.name = u"zavu", .email = ToU16(email)});
+    CAdminDlg dialog(id);
+    dialog.show();
+    QLineEdit probe;
+    probe.setFont(FindControl<QLineEdit>(&dialog, CAdminDlg::kEmailId)->font());
+    // What a line edit adds around its text: its usual width less its 17 characters.
+    const int around =
+        probe.sizeHint().width() - probe.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    for (const int field : {CAdminDlg::kRegtimeId, CAdminDlg::kEmailId}) {
+        auto* edit = FindControl<QLineEdit>(&dialog, field);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + around)
+            << edit->text().toStdString();
+    }
+    EXPECT_EQ(Text(&dialog, CAdminDlg::kRegtimeId), QStringLiteral("2008-03-01 10:20:30"));
+    dialog.reject();
 }
 
 TEST_F(AdminDlgTest, ColourChosenInThePaletteIsSaved) {

@@ -135,27 +135,31 @@ TEST_F(AdminViewTest, EditingRewritesTheLineAndActivationEditsTheActivatedLine) 
     Click(view_.get(), 1006);
 }
 
-TEST_F(AdminViewTest, DeleteAsksWithTheNameAndRemovesTheFirstSelectedLine) {
+TEST_F(AdminViewTest, DeleteAsksWithTheNamesAndRemovesEverySelectedLine) {
     AddUser({.name = u"keep"});
     const int gone = AddUser({.name = u"gone"});
-    AddUser({.name = u"also selected"});
+    const int also = AddUser({.name = u"also selected"});
     OpenView();
-    SelectLine(view_->List(), "also selected");
-    SelectLine(view_->List(), "gone", true);
-
+    SelectLine(view_->List(), "gone");
+    CMessageScript::Answer(MessageAnswer::kNo);
+    Click(view_.get(), 1007);
+    SelectLine(view_->List(), "also selected", true);
     CMessageScript::Answer(MessageAnswer::kNo);
     Click(view_.get(), 1007);
     EXPECT_EQ(Names().size(), 3);
     CMessageScript::Answer(MessageAnswer::kYes);
     Click(view_.get(), 1007);
-    EXPECT_EQ(Names(), (QStringList{"keep", "also selected"}));
-    EXPECT_EQ(Count(u"users"), 2);
+    EXPECT_EQ(Names(), QStringList{"keep"});
+    EXPECT_EQ(Count(u"users"), 1);
     EXPECT_EQ(UserColumn(gone, u"name"), u"");
+    EXPECT_EQ(UserColumn(also, u"name"), u"");
 
-    ASSERT_EQ(CMessageScript::Shown().size(), 2);
+    ASSERT_EQ(CMessageScript::Shown().size(), 3);
     EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除用户：gone 吗？"));
-    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
-    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kQuestion);
+    EXPECT_EQ(CMessageScript::Shown()[1].text,
+              QStringLiteral("您确认要删除选中的2项吗？\r\n“gone”\n“also selected”"));
+    EXPECT_EQ(CMessageScript::Shown()[1].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(CMessageScript::Shown()[1].icon, MessageIcon::kQuestion);
 }
 
 TEST_F(AdminViewTest, ResettingAPasswordNeverAsksForTheOldOne) {

@@ -73,7 +73,7 @@ TEST_F(NewsViewTest, OpensOnTheLastWeekWithItsLines) {
     Add({.days_ago = -2, .title = u"后天", .publish = u""});
     OpenView();
 
-    EXPECT_EQ(view_->Title(), QStringLiteral("新闻管理"));
+    EXPECT_EQ(view_->Title(), QStringLiteral("Zavu闻管理"));
     EXPECT_EQ(Titles(view_->List()),
               (QStringList{"标题", "新闻关键词", "是否发布", "新闻日期", "发布日期", "发布人"}));
     auto* periods = FindControl<QComboBox>(view_, CNewsView::kPeriodId);
@@ -220,17 +220,28 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     }
     OpenView();
 
-    // Nothing ticked: the highlighted line is not what goes; the view says so and asks nothing.
+    // Nothing ticked: the selected line is offered, by its title.
     view_->List()->SelectRow(2);
+    ClickEnabled(view_, 1007);  // answered No
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, QStringLiteral("您确认要删除新闻：b 吗？"));
+    EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(CountRows(u"news"), 4);
+    CMessageScript::Shown().clear();
+
+    // Nothing ticked or selected: the view says so and asks nothing.
+    view_->List()->clearSelection();
     CMessageScript::Answer(MessageAnswer::kYes);
     ClickEnabled(view_, 1007);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
-              QStringLiteral("没有勾选任何新闻，没有删除。请先勾选要删除的新闻。"));
+              QStringLiteral("没有勾选或选中任何新闻，没有删除。请先勾选或选中要删除的新闻。"));
     EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kOk);
     EXPECT_EQ(CountRows(u"news"), 4);
     CMessageScript::Shown().clear();
 
+    // Ticks win over the selection.
+    view_->List()->SelectRow(2);
     Tick({0, 1, 3});
     ClickEnabled(view_, 1007);  // answered No
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
@@ -254,7 +265,7 @@ TEST_F(NewsViewTest, DeleteAsksOnceAndRemovesTheTickedItemsThatWentAway) {
     EXPECT_EQ(CMessageScript::Shown().size(), 2u);
 }
 
-TEST_F(NewsViewTest, TheDeleteQuestionNamesAFewTickedItemsAndCountsMore) {
+TEST_F(NewsViewTest, TheDeleteQuestionNamesTheTickedItems) {
     // A title that looks like a placeholder is shown as it is.
     for (const char16_t* title : {u"一", u"%s二%d", u"三", u"四", u"五"}) {
         Add({.title = title});
@@ -267,8 +278,10 @@ TEST_F(NewsViewTest, TheDeleteQuestionNamesAFewTickedItemsAndCountsMore) {
     const Case cases[] = {
         {{0}, QStringLiteral("您确认要删除勾选的1条新闻吗？\r\n“一”")},
         {{1, 4}, QStringLiteral("您确认要删除勾选的2条新闻吗？\r\n“%s二%d”\n“五”")},
-        {{0, 1, 2, 3}, QStringLiteral("您确认要删除勾选的4条新闻吗？")},
-        {{0, 1, 2, 3, 4}, QStringLiteral("您确认要删除勾选的5条新闻吗？")},
+        {{0, 1, 2, 3},
+         QStringLiteral("您确认要删除勾选的4条新闻吗？\r\n“一”\n“%s二%d”\n“三”\n“四”")},
+        {{0, 1, 2, 3, 4},
+         QStringLiteral("您确认要删除勾选的5条新闻吗？\r\n“一”\n“%s二%d”\n“三”\n“四”\n“五”")},
     };
     for (const Case& c : cases) {
         CMessageScript::Shown().clear();

@@ -84,7 +84,7 @@ TEST_F(EditorConflictTest, AFieldBothChangedIsShownAndSettledByTheOperatorsChoic
         editor.accept();
         EXPECT_EQ(CModalRunner::Unexpected(), 0);
         ASSERT_EQ(shown.size(), 4);
-        EXPECT_EQ(shown.mid(1), (QStringList{"opened", "theirs", "mine"}));
+        EXPECT_EQ(shown, (QStringList{"标题", "opened", "theirs", "mine"}));
 
         EXPECT_EQ(editor.result() == QDialog::Accepted, choice.saved);
         EXPECT_EQ(Stored(key, u"title"), choice.title_after);

@@ -158,6 +158,15 @@ TEST_P(EditorIntegrityTest, ARowThatCannotBeReadIsNotOfferedForSaving) {
     EXPECT_NE(missing->result(), QDialog::Accepted);
 }
 
+TEST_P(EditorIntegrityTest, EveryEditorSavesWithTheSameWord) {
+    const int key = Store();
+    const std::unique_ptr<QDialog> editor = GetParam().open(key);
+    auto* save = FindControl<QAbstractButton>(editor.get(), 1);
+    ASSERT_TRUE(save != nullptr);
+    EXPECT_EQ(save->text().remove(QLatin1Char('&')), QStringLiteral("保存"));
+    editor->reject();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorIntegrityTest, ::testing::ValuesIn(AllEditorCases()),
                          [](const ::testing::TestParamInfo<EditorCase>& info) {
                              std::string name;

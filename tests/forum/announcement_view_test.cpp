@@ -52,6 +52,28 @@ TEST_F(AnnouncementViewTest, LinesShowUtcDatesAndForumsLatestEndFirst) {
     EXPECT_TRUE(Enabled(view_.get(), 1007));
 }
 
+TEST_F(AnnouncementViewTest, TheForumColumnNamesTheForumsAndKeepsWhatNamesNoForum) {
+    Exec(u"insert into ibf_forums (id,name) values (3,'现场返图'),(5,'票务团购'),(35,'别处')");
+    AddAnnouncement({.title = u"two", .end = 30, .forum = u"3,5"});
+    AddAnnouncement({.title = u"unknown", .end = 20, .forum = u"5,7,x"});
+    AddAnnouncement({.title = u"all", .end = 10, .forum = u"*"});
+    OpenView();
+    EXPECT_EQ(Column(view_->List(), 3),
+              (QStringList{"现场返图、票务团购", "票务团购、7、x", "所有论坛"}));
+    // The stored value itself is untouched.
+    EXPECT_EQ(Scalar(u"select announce_forum as n from ibf_announcements where "
+                     u"announce_title='two'"),
+              u"3,5");
+}
+
+TEST_F(AnnouncementViewTest, ABoardWithoutForumNamesShowsTheStoredForums) {
+    Exec(u"drop table ibf_forums");
+    AddAnnouncement({.title = u"two", .forum = u"3,5"});
+    OpenView();
+    EXPECT_EQ(Column(view_->List(), 3), (QStringList{"3,5"}));
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 TEST_F(AnnouncementViewTest, OnlyPublishedBoxFiltersAndIsRememberedAcrossViews) {
     AddAnnouncement({.title = u"published", .end = kJan2008});
     // Its dates cover today, but it is not published.

@@ -50,14 +50,17 @@ class AlbumViewTest : public MusicViewTest {
 };
 
 TEST_F(AlbumViewTest, TheKindFilterNarrowsOneLoadAndRefreshListsEveryAlbum) {
-    EXPECT_EQ(view_->Title(), QStringLiteral("专辑管理"));
+    // Titled with the menu's words.
+    EXPECT_EQ(view_->Title(), QStringLiteral("专辑"));
     EXPECT_EQ(Albums(), (QStringList{"候鸟", "城南夜曲", "Paper Moon", "微光·十年精选"}));
     EXPECT_EQ(Column(view_->List(), 2), (QStringList{"国语", "粤语", "粤语", "精选"}));
     EXPECT_EQ(Titles(view_->List()), (QStringList{"专辑名称", "发行时间", "语言"}));
     EXPECT_EQ(CountLine(), QStringLiteral("共4张专辑"));
     ASSERT_EQ(Kinds()->count(), 13);
     EXPECT_EQ(Kinds()->itemText(0), QStringLiteral("所有专辑"));
-    EXPECT_EQ(Kinds()->currentIndex(), -1);
+    // The list starts on its first entry, which is what the view lists.
+    EXPECT_EQ(Kinds()->currentIndex(), 0);
+    EXPECT_EQ(Kinds()->currentText(), QStringLiteral("所有专辑"));
 
     Choose(view_, CAlbumView::kKindId, 2);
     EXPECT_EQ(Albums(), (QStringList{"城南夜曲", "Paper Moon"}));
@@ -234,6 +237,10 @@ TEST_F(AlbumViewTest, ANewAlbumIsAppendedAndSelectedWithItsEmptySongList) {
     });
     Click(view_, 1006);
     EXPECT_EQ(view_->List()->Lines().Cell(4, 1), QStringLiteral("2007-07"));
+}
+
+TEST_F(AlbumViewTest, TheAlbumsAndSongsShareASplitterThatIsKept) {
+    ExpectListsSplitAndKept(CAlbumView::kCommand, view_->List(), view_->Songs());
 }
 
 TEST_F(AlbumViewTest, TheListsFollowTheFormsEdges) {

@@ -68,7 +68,7 @@ class PhotoViewTest : public PhotosGuiTest {
 };
 
 TEST_F(PhotoViewTest, OpensWithTheTreeAndAnEmptyAlbumList) {
-    EXPECT_EQ(view_->Title(), QStringLiteral("照片管理"));
+    EXPECT_EQ(view_->Title(), QStringLiteral("照片"));
     EXPECT_EQ(Titles(view_->List()), (QStringList{"名称", "图片数量", "路径", "文件名"}));
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(Tree()->Root()->text(0), QStringLiteral("所有栏目"));

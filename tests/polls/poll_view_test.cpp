@@ -109,6 +109,11 @@ TEST_F(PollViewTest, PollLinesShowMarksStatusAndTheStartDate) {
     EXPECT_EQ(FindControl(view_, 1007), nullptr);
 }
 
+TEST_F(PollViewTest, ThePollsAndOptionsShareASplitterThatIsKept) {
+    OpenView();
+    ExpectListsSplitAndKept(CPollView::kCommand, view_->List(), view_->Options());
+}
+
 TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     const int first = AddPoll(u"开启的", 0, 1);
     const int second = AddPoll(u"停用的", 0, 0);

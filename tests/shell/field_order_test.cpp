@@ -110,4 +110,65 @@ TEST(FieldOrderTest, EditorsStartInTheFirstFieldAndTabGoesInReadingOrder) {
               editor.number->palette().color(QPalette::Window));
 }
 
+// Fields in two columns beside a tall list spanning their rows, on the left or on the right.
+class SpanningEditor : public QDialog {
+  public:
+    explicit SpanningEditor(bool list_on_left) {
+        auto* fields = new QGridLayout;
+        const int list_column = list_on_left ? 0 : 4;
+        const int first = list_on_left ? 1 : 0;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                auto* edit = new QLineEdit(this);
+                SetControlId(edit, 10 + 2 * row + column);
+                fields->addWidget(new QLabel(QStringLiteral("项"), this), row, first + 2 * column);
+                fields->addWidget(edit, row, first + 2 * column + 1);
+            }
+        }
+        auto* list = new QPlainTextEdit(this);
+        SetControlId(list, 30);
+        fields->addWidget(list, 0, list_column, 4, 1);
+        auto* ok = new QPushButton(QStringLiteral("保存"), this);
+        SetControlId(ok, 1);
+        auto* buttons = new QVBoxLayout;
+        buttons->addWidget(ok);
+        buttons->addStretch();
+        auto* layout = new QHBoxLayout(this);
+        layout->addLayout(fields);
+        layout->addLayout(buttons);
+    }
+};
+
+TEST(FieldOrderTest, AFieldSpanningRowsComesBeforeThemOnTheLeftAndAfterThemOnTheRight) {
+    for (const bool on_left : {false, true}) {
+        CModalRunner::BeginScript();
+        SpanningEditor editor(on_left);
+        std::vector<int> visited;
+        CModalRunner::Then([&](QDialog& dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            visited.push_back(FocusedId());
+            for (int step = 0; step < 9; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited.push_back(FocusedId());
+            }
+            dialog.reject();
+        });
+        CModalRunner::Run(editor);
+        EXPECT_EQ(CModalRunner::Unexpected(), 0);
+        CModalRunner::EndScript();
+        const std::vector<int> rows = {10, 11, 12, 13, 14, 15, 16, 17};
+        std::vector<int> expected;
+        if (on_left) {
+            expected.push_back(30);
+        }
+        expected.insert(expected.end(), rows.begin(), rows.end());
+        if (!on_left) {
+            expected.push_back(30);
+        }
+        expected.push_back(1);
+        EXPECT_EQ(visited, expected) << on_left;
+    }
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include <ctime>
 #include <filesystem>
@@ -132,7 +134,8 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
         EXPECT_EQ(lines.Cell(row, CHistoryView::kMachine),
                   ToQString(CHistoryRecorder::MachineName()));
     }
-    EXPECT_EQ(lines.Cell(1, CHistoryView::kColumns), QStringLiteral("description, title"));
+    // Columns are named as the editor labels them.
+    EXPECT_EQ(lines.Cell(1, CHistoryView::kColumns), QStringLiteral("描述, 名称"));
     EXPECT_EQ(FindControl<QLabel>(view.get(), CHistoryView::kCountId)->text(),
               QStringLiteral("共3条修改记录"));
 
@@ -158,9 +161,30 @@ TEST_F(HistoryViewTest, SavesAndDeletesAreListedNewestFirstAndAChangeShowsBefore
         dialog.reject();
     });
     ClickEnabled(view.get(), CHistoryView::kShowId);
-    EXPECT_EQ(shown, (QStringList{"description||说明", "title|友站|友站（新）"}));
+    EXPECT_EQ(shown, (QStringList{"描述||说明", "名称|友站|友站（新）"}));
     // Only the delete question: the history never had to report anything.
     EXPECT_EQ(Messages().size(), 1);
+}
+
+TEST_F(HistoryViewTest, AChangeWithLongValuesFitsItsWindow) {
+    CChangeHistory history;
+    ASSERT_TRUE(history.Open(File()));
+    HistoryEntry entry;
+    entry.table = u"article";
+    entry.key = u"7";
+    entry.changes = {{u"content", std::u16string(600, u'旧'), std::u16string(600, u'新'), false},
+                     {u"title", u"a", u"b", false}};
+    ASSERT_TRUE(history.Append(entry));
+    CHistoryEntryDlg dialog(File(), entry.id, QStringLiteral("summary"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* table = dialog.Table();
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_GT(table->columnWidth(CHistoryEntryDlg::kBefore), 100);
+    EXPECT_EQ(table->columnWidth(CHistoryEntryDlg::kBefore),
+              table->columnWidth(CHistoryEntryDlg::kAfter));
+    // The whole value is in its tip.
+    EXPECT_EQ(table->item(0, CHistoryEntryDlg::kAfter)->toolTip().size(), 600);
 }
 
 TEST_F(HistoryViewTest, APasswordChangeIsRecordedWithoutEitherPassword) {
@@ -173,7 +197,7 @@ TEST_F(HistoryViewTest, APasswordChangeIsRecordedWithoutEitherPassword) {
 
     std::unique_ptr<CManageView> view = Open(CHistoryView::kCommand);
     ASSERT_EQ(view->List()->Lines().rowCount(), 1);
-    EXPECT_EQ(view->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("password"));
+    EXPECT_EQ(view->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("口令"));
     QStringList shown;
     CModalRunner::Then([&shown](QDialog& dialog) {
         QTableWidget* table = static_cast<CHistoryEntryDlg&>(dialog).Table();
@@ -377,13 +401,13 @@ TEST_F(HistoryUndoTest, AnUpdateGoesBackUnlessALaterChangeIsKeptByTheOperator) {
     QStringList shown;
     CModalRunner::Then([&shown](QDialog& dialog) {
         const auto* table = FindControl<QTableWidget>(&dialog, CConflictDlg::kTableId);
-        for (int column = 1; column < table->columnCount(); ++column) {
+        for (int column = 0; column < table->columnCount(); ++column) {
             shown << table->item(0, column)->text();
         }
         QTest::mouseClick(FindControl<QPushButton>(&dialog, CConflictDlg::kBackId), Qt::LeftButton);
     });
     UndoLine();
-    EXPECT_EQ(shown, (QStringList{"新名", "别人的", "旧名"}));
+    EXPECT_EQ(shown, (QStringList{"名称", "新名", "别人的", "旧名"}));
     EXPECT_EQ(Stored(title), u"别人的");
     EXPECT_TRUE(Messages().isEmpty());
 
@@ -396,7 +420,7 @@ TEST_F(HistoryUndoTest, AnUpdateGoesBackUnlessALaterChangeIsKeptByTheOperator) {
     EXPECT_EQ(Stored(title), u"旧名");
     EXPECT_EQ(Messages(), QStringList{ResourceText(918)});
     EXPECT_EQ(history_->List()->Lines().rowCount(), 3);
-    EXPECT_EQ(history_->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("title"));
+    EXPECT_EQ(history_->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("名称"));
 
     // Without a later change, no question at all.
     RetitleLink(id, QStringLiteral("第三个"));

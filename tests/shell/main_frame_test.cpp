@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include "data/tick_clock.h"
 #include "probe_view.h"
 #include "shell/about_dlg.h"
+#include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/main_frame.h"
 #include "shell/operator.h"
@@ -276,6 +278,46 @@ TEST_F(MainFrameTest, ChangePasswordChecksTheOldPasswordOfTheOperator) {
     EXPECT_TRUE(CheckOperator(CDbSession::Current(), u"zavu", u"new1", check));
 }
 
+TEST_F(MainFrameTest, EveryViewIsTitledWithTheMenuWordsThatOpenItAndHasItsOwnAltLetters) {
+    RegisterAreaViewsOnce();
+    CMainFrame frame(0xFFFFFFFFu, true);
+    frame.resize(1000, 700);
+    frame.show();
+    int views = 0;
+    int mnemonics = 0;
+    for (const MenuEntry& entry : frame.Menu().Entries()) {
+        for (const MenuItem& item : entry.items) {
+            if (item.command == 0 || !CViewRegistry::Has(item.command)) {
+                continue;
+            }
+            frame.ExecuteCommand(item.command);
+            QMdiSubWindow* window = frame.Views()->activeSubWindow();
+            ASSERT_NE(window, nullptr) << item.command;
+            WaitForFill(window->widget());
+            EXPECT_EQ(window->windowTitle(), ToQString(item.text)) << item.command;
+            EXPECT_EQ(static_cast<CManageView*>(window->widget())->Title(), ToQString(item.text));
+            // Its buttons' Alt letters are its own: none twice, none of the menu bar's.
+            QString letters = MenuBarMnemonics();
+            for (const QPushButton* button : window->widget()->findChildren<QPushButton*>()) {
+                const QChar letter = MnemonicOf(button->text());
+                if (!letter.isNull()) {
+                    EXPECT_FALSE(letters.contains(letter))
+                        << item.command << " " << button->text().toStdString();
+                    letters += letter;
+                    ++mnemonics;
+                }
+            }
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ++views;
+        }
+    }
+    // Among them the song kind and the programme guide, whose own labels differ from the menu.
+    EXPECT_GE(views, 23);
+    EXPECT_GE(mnemonics, 4 * views);
+    EXPECT_EQ(MenuBarMnemonics(), QStringLiteral("SMPATVFHW"));
+}
+
 TEST_F(MainFrameTest, AboutShowsTheProgramAndItsPicture) {
     CMainFrame frame(0, false);
     bool shown = false;
@@ -370,6 +412,42 @@ TEST_F(MainFrameTest, TheWindowMenuListsTheViewsAndTheKeysMoveBetweenAndCloseThe
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
     EXPECT_TRUE(ListedViews(frame).titles.isEmpty());
+}
+
+TEST_F(MainFrameTest, TileKeepsEveryViewInsideTheWorkspace) {
+    CMainFrame frame(0x4000, false);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    std::vector<QMdiSubWindow*> windows{frame.OpenView(std::make_unique<CProbeView>())};
+    // A workspace where four views fit at their smallest, not six.
+    const QSize least = windows[0]->minimumSize();
+    frame.resize(frame.size() - frame.Views()->viewport()->size() + least * 2 + QSize(40, 40));
+    QCoreApplication::processEvents();
+    const QRect workspace = frame.Views()->viewport()->rect();
+    ASSERT_LT(workspace.width(), 3 * least.width());
+    ASSERT_LT(workspace.height(), 3 * least.height());
+    const auto expect_inside = [&windows, &workspace] {
+        for (QMdiSubWindow* window : windows) {
+            const QRect placed = window->geometry();
+            EXPECT_TRUE(workspace.contains(placed))
+                << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                << placed.height() << " in " << workspace.width() << "x" << workspace.height();
+            EXPECT_FALSE(window->isMaximized());
+        }
+    };
+
+    windows.push_back(frame.OpenView(std::make_unique<CProbeView>()));
+    windows[1]->showMaximized();
+    WindowCommand(frame, 329)->trigger();
+    expect_inside();
+    EXPECT_FALSE(windows[0]->geometry().intersects(windows[1]->geometry()));
+
+    // Six views cannot all fit: they overlap, still inside the workspace.
+    while (windows.size() < 6) {
+        windows.push_back(frame.OpenView(std::make_unique<CProbeView>()));
+    }
+    WindowCommand(frame, 329)->trigger();
+    expect_inside();
 }
 
 TEST_F(MainFrameTest, TheStatusLineShowsTheSessionAndWhatItsConnectionIsDoing) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
+#include "data/utf.h"
 #include "probe_view.h"
 #include "shell/control_id.h"
 #include "shell/qt_text.h"
@@ -173,6 +175,90 @@ TEST_F(ManageViewTest, DeleteAsksWithTheRowTextAndRemovesOnlyOnYes) {
     EXPECT_EQ(Names(), (QStringList{"beta", "gamma"}));
     CProbeRecord gone(2);
     EXPECT_FALSE(CDbSession::Current().LoadRecord(gone));
+}
+
+TEST_F(ManageViewTest, ShiftAndCtrlSelectSeveralLinesWhichCopyAndDeleteTogether) {
+    CReportList* list = view_.List();
+    const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = list->visualRect(list->IndexOfLine(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    click(0, Qt::NoModifier);
+    click(2, Qt::ShiftModifier);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0, 1, 2}));
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list->SelectedText(), QStringLiteral("beta\t\ngamma\t\n"));
+
+    // One question names every line that would go; No leaves them all.
+    click(1, Qt::ControlModifier);
+    Click(1007);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_EQ(Messages()[0],
+              QStringLiteral("您确认要删除选中的3项吗？\r\n“beta”\n“Alpha”\n“gamma”"));
+    EXPECT_EQ(Names().size(), 3);
+
+    CMessageScript::Shown().clear();
+    list->SelectRow(0);
+    list->SelectRow(2, true);
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(1007);
+    EXPECT_EQ(Messages(), QStringList{"您确认要删除选中的2项吗？\r\n“beta”\n“gamma”"});
+    EXPECT_EQ(Names(), QStringList{"Alpha"});
+    CProbeRecord gone(3);
+    EXPECT_FALSE(CDbSession::Current().LoadRecord(gone));
+}
+
+TEST_F(ManageViewTest, TickedLinesAreWhatADeleteActsOnAndAreNamed) {
+    CReportList* list = view_.List();
+    list->SetCheckable(true);
+    list->Lines().SetChecked(1, true);
+    list->Lines().SetChecked(2, true);
+    // A ticked line the filter hides takes no part.
+    view_.FilterBox()->setText(QStringLiteral("a"));
+    ASSERT_EQ(list->ShownCount(), 3);
+    view_.FilterBox()->setText(QStringLiteral("Al"));
+    list->SelectRow(1);
+    CMessageScript::Answer(MessageAnswer::kYes);
+    Click(1007);
+    EXPECT_EQ(Messages(), QStringList{"您确认要删除勾选的1项吗？\r\n“Alpha”"});
+    view_.FilterBox()->clear();
+    EXPECT_EQ(Names(), (QStringList{"beta", "gamma"}));
+
+    // Without ticks the selection is offered instead of refused.
+    list->Lines().SetChecked(1, false);
+    CMessageScript::Shown().clear();
+    list->SelectRow(0);
+    Click(1007);
+    EXPECT_EQ(Messages(), QStringList{"您确认要删除用户：beta 吗？"});
+}
+
+TEST_F(ManageViewTest, ALongDeleteQuestionNamesTenLinesAndCountsTheRest) {
+    for (int i = 0; i < 12; ++i) {
+        AddProbe(u"p" + IntToText(i));
+    }
+    Click(1009);
+    view_.List()->selectAll();
+    Click(1007);
+    ASSERT_EQ(Messages().size(), 1);
+    const QStringList lines = Messages()[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral("您确认要删除选中的15项吗？\r"));
+    EXPECT_EQ(lines[1], QStringLiteral("“beta”"));
+    EXPECT_EQ(lines[10], QStringLiteral("“p6”"));
+    EXPECT_EQ(lines[11], QStringLiteral("……以及另外5项"));
+}
+
+TEST_F(ManageViewTest, ButtonsHaveAltLetters) {
+    const auto text = [this](int id) { return FindControl<QPushButton>(&view_, id)->text(); };
+    EXPECT_EQ(text(1005), QStringLiteral("增加(&N)"));
+    EXPECT_EQ(text(1006), QStringLiteral("编辑(&E)"));
+    EXPECT_EQ(text(1007), QStringLiteral("删除(&D)"));
+    EXPECT_EQ(text(1009), QStringLiteral("刷新(&R)"));
+    EXPECT_EQ(text(1047), QStringLiteral("关闭(&C)"));
+    // Qt binds each to Alt and its letter.
+    EXPECT_EQ(QKeySequence::mnemonic(text(1007)), QKeySequence(Qt::ALT | Qt::Key_D));
+    EXPECT_EQ(QKeySequence::mnemonic(text(1005)), QKeySequence(Qt::ALT | Qt::Key_N));
 }
 
 TEST_F(ManageViewTest, ARejectedDeleteKeepsTheLine) {

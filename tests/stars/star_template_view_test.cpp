@@ -18,7 +18,7 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     const int star = AddStar({.name = u"陈晓蓝"});
     auto view = Open(CStarTemplateView::kCommand);
     ASSERT_TRUE(view != nullptr);
-    EXPECT_EQ(view->Title(), QStringLiteral("Zavu迷之星模板管理"));
+    EXPECT_EQ(view->Title(), QStringLiteral("模板管理"));
     EXPECT_EQ(Edit(*view), QString()) << "no template row yet";
 
     SetEditText(view.get(), CStarTemplateView::kTextId,

@@ -38,7 +38,7 @@ class StarViewTest : public StarGuiTest {
 };
 
 TEST_F(StarViewTest, ListsEveryStarButTheTemplateRow) {
-    EXPECT_EQ(view_->Title(), QStringLiteral("Zavu迷之星管理"));
+    EXPECT_EQ(view_->Title(), QStringLiteral("信息管理"));
     EXPECT_EQ(Titles(view_->List()),
               (QStringList{"编号", "姓名", "性别", "省市", "生日", "是否发布", "申请时间"}));
     ASSERT_EQ(CountStars(), 3) << "the statement returns the template row too";

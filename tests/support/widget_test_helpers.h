@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -200,5 +201,32 @@ struct WidgetTestHelpers {
         ASSERT_GE(index, 0) << code;
         list->setCurrentIndex(index);
         WaitForFill(form);
+    }
+
+    // The two lists of a view sit on either side of a splitter: a wider view widens the right one,
+    // and the position the operator drags to comes back in the next view of the command.
+    static void ExpectListsSplitAndKept(int command, const CReportList* left,
+                                        const CReportList* right) {
+        QWidget* form = left->window();
+        auto* splitter = form->findChild<QSplitter*>();
+        ASSERT_TRUE(splitter != nullptr);
+        EXPECT_TRUE(splitter->isAncestorOf(left));
+        EXPECT_TRUE(splitter->isAncestorOf(right));
+        const QList<int> first = splitter->sizes();
+        ASSERT_EQ(first.size(), 2);
+        form->resize(form->width() + 80, form->height());
+        EXPECT_EQ(splitter->sizes(), (QList<int>{first[0], first[1] + 80}));
+
+        const int dragged = first[0] + 120;
+        splitter->setSizes({dragged, first[0] + first[1] + 80 - dragged});
+        emit splitter->splitterMoved(dragged, 1);
+        const std::unique_ptr<CManageView> again = Open(command);
+        ASSERT_TRUE(again != nullptr);
+        auto* kept = again->findChild<QSplitter*>();
+        ASSERT_TRUE(kept != nullptr);
+        EXPECT_EQ(kept->sizes().value(0), dragged);
+        // Back to the form's own position for the tests that follow.
+        kept->setSizes(first);
+        emit kept->splitterMoved(first[0], 1);
     }
 };
