@@ -175,7 +175,7 @@ TEST_F(HistoryViewTest, AChangeWithLongValuesFitsItsWindow) {
     entry.changes = {{u"content", std::u16string(600, u'旧'), std::u16string(600, u'新'), false},
                      {u"title", u"a", u"b", false}};
     ASSERT_TRUE(history.Append(entry));
-    CHistoryEntryDlg dialog(File(), entry.id, QStringLiteral("summary"));
+    CHistoryEntryDlg dialog(history, entry.id, QStringLiteral("summary"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTableWidget* table = dialog.Table();
