@@ -227,6 +227,7 @@ TEST_F(AdminDlgTest, RejectedSaveWarnsAndStaysOpen) {
         CMessageScript::Shown().clear();
         CAdminDlg dialog(target);
         SetText(&dialog, CAdminDlg::kNameId, too_long);
+        FindControl<QComboBox>(&dialog, CAdminDlg::kSexId)->setCurrentIndex(0);
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << target;
         EXPECT_EQ(dialog.UserId(), target);

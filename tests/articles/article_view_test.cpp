@@ -240,7 +240,8 @@ TEST_F(ArticleViewTest, ANewQuotationGetsTheOperatorAndTheServerTimeAndNoPublish
     ASSERT_EQ(view->List()->Lines().rowCount(), 2);
     EXPECT_EQ(view->List()->SelectedRows(), std::vector<int>{1});
     EXPECT_EQ(view->List()->Lines().Cell(1, 1), QStringLiteral("小蓝"));
-    EXPECT_EQ(Label(view.get(), CArticleView::kCountId), count);
+    EXPECT_NE(Label(view.get(), CArticleView::kCountId), count);
+    EXPECT_EQ(Label(view.get(), CArticleView::kCountId), QStringLiteral("共有2篇文章"));
     const int id = static_cast<int>(view->List()->Lines().ItemData(1));
     const CRecord stored = StoredRow(u"article", id);
     EXPECT_EQ(stored.GetInt(u"type"), 200);

@@ -420,6 +420,7 @@ TEST_F(NewsViewTest, TheCountLineFollowsTheListAfterEverySaveDeleteFilterAndFail
 
     CModalRunner::Then([](QDialog& dialog) {
         SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("四"));
+        SetEditText(&dialog, CNewsDlg::kContentId, QStringLiteral("内容"));
         ClickEnabled(&dialog, 1);
     });
     ClickEnabled(view_, 1005);
@@ -440,6 +441,7 @@ TEST_F(NewsViewTest, TheCountLineFollowsTheListAfterEverySaveDeleteFilterAndFail
     // A line added under the filter counts at once.
     CModalRunner::Then([](QDialog& dialog) {
         SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("三之后"));
+        SetEditText(&dialog, CNewsDlg::kContentId, QStringLiteral("内容"));
         ClickEnabled(&dialog, 1);
     });
     ClickEnabled(view_, 1005);

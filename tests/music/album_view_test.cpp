@@ -227,7 +227,7 @@ TEST_F(AlbumViewTest, ANewAlbumIsAppendedAndSelectedWithItsEmptySongList) {
     EXPECT_EQ(view_->List()->Lines().Cell(4, 2), QStringLiteral("台语"));
     EXPECT_EQ(view_->List()->SelectedRows(), std::vector<int>{4});
     EXPECT_TRUE(Songs().isEmpty());
-    EXPECT_EQ(CountLine(), QStringLiteral("共4张专辑"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共5张专辑"));
 
     // Editing rewrites the three columns of the same line.
     CModalRunner::Then([](QDialog& dialog) {

@@ -355,6 +355,9 @@ TEST_F(SongCategoryViewTest, DeleteAsksWithTheShownNameAndRemovesOnlyOnYes) {
 TEST_F(SongCategoryViewTest, ARejectedSaveShowsItsMessageAndKeepsTheEditorOpen) {
     std::unique_ptr<CManageView> view = Open(kSingles);
     ASSERT_TRUE(Db().Execute(u"rename table songs to songs_away"));
+    // The refusal, then the question before the typed name is thrown away.
+    CMessageScript::Answer(MessageAnswer::kOk);
+    CMessageScript::Answer(MessageAnswer::kYes);
     CModalRunner::Then([](QDialog& dialog) {
         SetText(&dialog, 1002, QStringLiteral("存不进去"));
         Click(&dialog, 1);
@@ -363,9 +366,10 @@ TEST_F(SongCategoryViewTest, ARejectedSaveShowsItsMessageAndKeepsTheEditorOpen) 
         Click(&dialog, 2);
     });
     Click(view.get(), 1005);
-    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    ASSERT_EQ(CMessageScript::Shown().size(), 2u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
               QStringLiteral("更新歌曲信息失败！请检查数据后重试。"));
+    EXPECT_EQ(CMessageScript::Shown()[1].text, ResourceText(3100));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(view->List()->Lines().rowCount(), 0);
     ASSERT_TRUE(Db().Execute(u"rename table songs_away to songs"));
