@@ -188,6 +188,9 @@ bench() {
   echo "== photo_album_bench"
   VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
     "$root/build/bench/photo_album_bench"
+  echo "== history_view_bench"
+  VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+    "$root/build/bench/history_view_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the
