@@ -2,8 +2,7 @@
 
 #include "data/db_connection.h"
 
-bool SaveRecord(CDbConnection& connection, const CRecord& record, int& id,
-                const CRecord* stored) {
+bool SaveRecord(CDbConnection& connection, const CRecord& record, int& id, const CRecord* stored) {
     if (id != 0) {
         return connection.UpdateRecord(record, stored);
     }

@@ -1,8 +1,8 @@
 #include "shell/button_mnemonics.h"
 
 #include <QPushButton>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include "shell/menu_tree.h"

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/operator.h"
 #include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
