@@ -30,10 +30,6 @@ bool ParseKey(const std::u16string& text, std::int64_t& key) {
     return key != 0;
 }
 
-CDbConnection::Lookup Read(CDbConnection& db, CRecord& row) {
-    return db.FindRecord(row);
-}
-
 }  // namespace
 
 CChangeUndo::CChangeUndo(CDbConnection& db, std::u16string server, std::u16string database)
@@ -59,16 +55,25 @@ CChangeUndo::Result CChangeUndo::Undo(const HistoryEntry& entry, const Questions
     return UndoDelete(entry, key);
 }
 
-CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int64_t key,
-                                            const Questions& questions) {
-    std::unique_ptr<CRecord> stored = CTableRegistry::Make(entry.table, key);
-    switch (Read(db_, *stored)) {
+CChangeUndo::Result CChangeUndo::ReadStored(const HistoryEntry& entry, std::int64_t key,
+                                            std::unique_ptr<CRecord>& row) {
+    row = CTableRegistry::Make(entry.table, key);
+    switch (db_.FindRecord(*row)) {
         case CDbConnection::Lookup::kFound:
-            break;
+            return Result::kDone;
         case CDbConnection::Lookup::kMissing:
             return Result::kRowGone;
         case CDbConnection::Lookup::kFailed:
-            return Result::kFailed;
+            break;
+    }
+    return Result::kFailed;
+}
+
+CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int64_t key,
+                                            const Questions& questions) {
+    std::unique_ptr<CRecord> stored;
+    if (const Result read = ReadStored(entry, key, stored); read != Result::kDone) {
+        return read;
     }
     // As if an editor had opened the row as the change left it and typed the old values back.
     CRecord opened;
@@ -104,14 +109,9 @@ CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int6
 
 CChangeUndo::Result CChangeUndo::UndoInsert(const HistoryEntry& entry, std::int64_t key,
                                             const Questions& questions) {
-    std::unique_ptr<CRecord> stored = CTableRegistry::Make(entry.table, key);
-    switch (Read(db_, *stored)) {
-        case CDbConnection::Lookup::kFound:
-            break;
-        case CDbConnection::Lookup::kMissing:
-            return Result::kRowGone;
-        case CDbConnection::Lookup::kFailed:
-            return Result::kFailed;
+    std::unique_ptr<CRecord> stored;
+    if (const Result read = ReadStored(entry, key, stored); read != Result::kDone) {
+        return read;
     }
     std::vector<ColumnConflict> changed_since;
     for (const HistoryChange& change : entry.changes) {
@@ -132,7 +132,7 @@ CChangeUndo::Result CChangeUndo::UndoInsert(const HistoryEntry& entry, std::int6
 
 CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int64_t key) {
     std::unique_ptr<CRecord> row = CTableRegistry::Make(entry.table, key);
-    switch (Read(db_, *row)) {
+    switch (db_.FindRecord(*row)) {
         case CDbConnection::Lookup::kFound:
             return Result::kKeyTaken;
         case CDbConnection::Lookup::kMissing:
@@ -150,8 +150,8 @@ CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int6
     row->SetInt(row->KeyColumn(), key);
     if (!db_.InsertRecordWith(*row, WithKeyColumn(row->InsertSql(), row->KeyColumn(), key))) {
         // Taken between the read and the insert, or refused.
-        return Read(db_, *row) == CDbConnection::Lookup::kFound ? Result::kKeyTaken
-                                                                : Result::kFailed;
+        return db_.FindRecord(*row) == CDbConnection::Lookup::kFound ? Result::kKeyTaken
+                                                                     : Result::kFailed;
     }
     return Result::kDone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "data/history_entry.h"
 
 class CDbConnection;
+class CRecord;
 
 // Takes one recorded change back through the table's own statements, after the same check for
 // later changes that an editor's save makes: an update is reversed by writing back the old values
@@ -45,6 +47,8 @@ class CChangeUndo {
                                         std::int64_t key);
 
   private:
+    // The row of the entry as stored now: kDone when it is there, else why the undo stops.
+    Result ReadStored(const HistoryEntry& entry, std::int64_t key, std::unique_ptr<CRecord>& row);
     Result UndoUpdate(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
     Result UndoInsert(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
     Result UndoDelete(const HistoryEntry& entry, std::int64_t key);
