@@ -13,6 +13,7 @@
 #include "shell/control_id.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/value_table.h"
 
 namespace {
 
@@ -46,19 +47,8 @@ CConflictDlg::CConflictDlg(const std::vector<ColumnConflict>& conflicts, const F
     SetControlId(table_, kTableId);
     SetControlId(detail_, kDetailId);
 
-    const std::vector<ListColumn> columns =
-        CColumnSpec::ParsePlainColumns(CStringTable::Get(kColumns));
-    table_->setColumnCount(static_cast<int>(columns.size()));
-    QStringList titles;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        titles << ToQString(columns[i].title);
-        table_->setColumnWidth(static_cast<int>(i), columns[i].width);
-    }
-    table_->setHorizontalHeaderLabels(titles);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpValueTable(table_, kColumns);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setRowCount(static_cast<int>(conflicts_.size()));
     int row = 0;

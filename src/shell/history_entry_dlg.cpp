@@ -14,6 +14,7 @@
 #include "data/string_table.h"
 #include "shell/control_id.h"
 #include "shell/qt_text.h"
+#include "shell/value_table.h"
 
 namespace {
 
@@ -48,18 +49,7 @@ CHistoryEntryDlg::CHistoryEntryDlg(CHistoryStore& history, std::int64_t entry_id
     SetControlId(heading, kSummaryId);
     SetControlId(table_, kTableId);
 
-    const std::vector<ListColumn> columns =
-        CColumnSpec::ParsePlainColumns(CStringTable::Get(kColumns));
-    table_->setColumnCount(static_cast<int>(columns.size()));
-    QStringList titles;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        titles << ToQString(columns[i].title);
-        table_->setColumnWidth(static_cast<int>(i), columns[i].width);
-    }
-    table_->setHorizontalHeaderLabels(titles);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->verticalHeader()->hide();
+    SetUpValueTable(table_, kColumns);
     FitColumnsToWidth(table_);
 
     std::optional<std::vector<HistoryChange>> changes = history.Changes(entry_id);
