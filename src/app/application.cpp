@@ -6,10 +6,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/ask_pass.h"
 #include "app/login_dlg.h"
 #include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "data/ssh_tunnel.h"
 #include "shell/history_session.h"
 #include "shell/main_frame.h"
 #include "shell/operator.h"
@@ -24,6 +26,10 @@ constexpr int kHelpText = 2500;
 }  // namespace
 
 int RunApplication(int& argc, char** argv) {
+    // Run by ssh to ask for a passphrase: nothing else of the console starts.
+    if (IsAskPassRun()) {
+        return RunAskPass(argc, argv);
+    }
     // Answered before any window system is needed: they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -37,6 +43,8 @@ int RunApplication(int& argc, char** argv) {
     }
     QApplication app(argc, argv);
     SetUpProgramIdentity(app);
+    // ssh asks for key passphrases and passwords through the console itself.
+    CSshTunnel::SetAskPassProgram(QCoreApplication::applicationFilePath().toStdString());
     RegisterAreaViews();
 
     {
@@ -63,5 +71,6 @@ int RunApplication(int& argc, char** argv) {
     frame.ShowWithPlacement(stored ? &placement : nullptr);
     const int code = QApplication::exec();
     CDbSession::Reset();
+    CSshTunnel::StopAll();
     return code;
 }

@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "data/ssh_tunnel.h"
 #include "data/text_split.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
@@ -28,6 +31,19 @@ constexpr int kNoDatabase = 401;
 constexpr int kAccountRefused = 402;
 constexpr int kTlsFailed = 403;
 constexpr int kConnectFailed = 404;
+constexpr int kSshUnreachable = 4001;
+constexpr int kSshAuthRefused = 4002;
+constexpr int kSshHostKeyChanged = 4003;
+constexpr int kSshForwardRefused = 4004;
+constexpr int kSshDatabaseRefused = 4005;
+constexpr int kSshBadSetting = 4006;
+constexpr int kSshMissing = 4007;
+constexpr int kSshFailed = 4008;
+constexpr int kSshHostKeyQuestion = 4009;
+constexpr int kSshHostKeyUnreadable = 4010;
+constexpr int kSshHostKeyNotStored = 4011;
+constexpr int kThroughSsh = 4000;
+constexpr int kSiteLabel = 4012;
 
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
@@ -41,13 +57,18 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       password_(new QLineEdit(this)),
       server_(new QComboBox(this)),
       port_(new QLineEdit(this)),
-      login_(new QPushButton(QStringLiteral("登录"), this)) {
+      login_(new QPushButton(QStringLiteral("登录"), this)),
+      site_(new QComboBox(this)),
+      site_label_(new QLabel(ResourceText(kSiteLabel), this)),
+      ssh_line_(new QLabel(this)) {
     setWindowTitle(ResourceText(128));
     SetControlId(user_, kUserId);
     SetControlId(password_, kPasswordId);
     SetControlId(server_, kServerId);
     SetControlId(port_, kPortId);
     SetControlId(login_, 1);
+    SetControlId(site_, kSiteId);
+    SetControlId(ssh_line_, kSshLineId);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     SetControlId(cancel, 2);
     password_->setEchoMode(QLineEdit::Password);
@@ -58,14 +79,17 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &CLoginDlg::reject);
 
     auto* grid = new QGridLayout;
+    grid->addWidget(site_label_, 0, 0);
+    grid->addWidget(site_, 0, 1);
     const std::pair<const char16_t*, QWidget*> rows[] = {
         {u"用户：", user_}, {u"口令：", password_}, {u"服务器：", server_}, {u"端口：", port_}};
-    int row = 0;
+    int row = 1;
     for (const auto& [label, field] : rows) {
         grid->addWidget(new QLabel(ToQString(label), this), row, 0);
         grid->addWidget(field, row, 1);
         ++row;
     }
+    grid->addWidget(ssh_line_, row, 1);
     grid->setColumnMinimumWidth(1, 220);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(login_);
@@ -75,16 +99,57 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
+    FillSites();
     FillFromSettings();
+    connect(site_, &QComboBox::currentIndexChanged, this, &CLoginDlg::ChooseSite);
 }
 
-void CLoginDlg::FillFromSettings() {
+void CLoginDlg::FillSites() {
     const CSettings settings;
+    const std::vector<std::u16string> sites = settings.Sites();
+    site_->setVisible(!sites.empty());
+    site_label_->setVisible(!sites.empty());
+    if (sites.empty()) {
+        CSettings::ChooseSite(u"");
+        return;
+    }
+    for (const std::u16string& site : sites) {
+        site_->addItem(ToQString(site));
+    }
+    const auto remembered =
+        std::find(sites.begin(), sites.end(), settings.ReadText("LoginSite").value_or(u""));
+    site_->setCurrentIndex(
+        remembered == sites.end() ? 0 : static_cast<int>(remembered - sites.begin()));
+    CSettings::ChooseSite(ToU16(site_->currentText()));
+}
+
+void CLoginDlg::ChooseSite(int index) {
+    CSettings::ChooseSite(index >= 0 ? ToU16(site_->itemText(index)) : u"");
+    const QString typed = server_->currentText();
+    FillServers();
+    server_->setEditText(typed);
+}
+
+void CLoginDlg::FillServers() {
+    const CSettings settings;
+    server_->clear();
     server_->addItem(ToQString(settings.ReadText("DefaultServer").value_or(u"")));
     for (const std::u16string& recent :
          SplitText(settings.ReadText("RecentServer").value_or(u""), u"\t")) {
         server_->addItem(ToQString(recent));
     }
+    // A site behind SSH: the database is reached through the tunnel, not at the port.
+    const std::u16string ssh_host = settings.ReadText("SshHost").value_or(u"");
+    ssh_line_->setText(ssh_host.empty()
+                           ? QString()
+                           : WithValues(ResourceText(kThroughSsh), {ToQString(ssh_host)}));
+    ssh_line_->setVisible(!ssh_host.empty());
+    port_->setEnabled(ssh_host.empty());
+}
+
+void CLoginDlg::FillFromSettings() {
+    const CSettings settings;
+    FillServers();
     user_->setText(ToQString(settings.ReadText("LoginUserName").value_or(u"")));
     server_->setEditText(ToQString(settings.ReadText("LoginServer").value_or(u"")));
     port_->setText(QString::number(settings.ReadDword("Port").value_or(3306)));
@@ -136,16 +201,28 @@ void CLoginDlg::accept() {
     CUserRecord record;
     bool passed = false;
     MessageRequest refusal;
-    {
+    // A host key the operator accepts lets the login try once more.
+    for (bool asked = false;; asked = true) {
         const CSettings settings;
         CDbConnection probe(ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
                             settings.ReadText("DatabaseAccount").value_or(u""),
                             settings.ReadText("DatabasePassword").value_or(u""),
                             static_cast<int>(port), CDbConnectOptions::FromSettings(settings));
         passed = CheckOperator(probe, ToU16(user), ToU16(password), record);
-        if (!passed) {
-            refusal = ConnectRefusal(probe);
+        if (passed) {
+            break;
         }
+        const std::shared_ptr<CSshTunnel> tunnel = probe.Login().options.tunnel;
+        if (!asked && tunnel && !probe.IsConnected() &&
+            probe.LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
+            probe.TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
+            if (!AskToTrustHostKey(*tunnel)) {
+                return;
+            }
+            continue;
+        }
+        refusal = ConnectRefusal(probe);
+        break;
     }
     if (!passed) {
         ShowMessage(this, refusal);
@@ -185,12 +262,89 @@ MessageRequest CLoginDlg::ConnectRefusal(const CDbConnection& probe) {
         case Failure::kOther:
             request.text = ResourceText(kConnectFailed);
             break;
+        case Failure::kTunnel:
+            return TunnelRefusal(probe.TunnelFailure());
     }
     return request;
 }
 
+MessageRequest CLoginDlg::TunnelRefusal(const CSshFailure& failure) {
+    using Cause = CSshFailure::Cause;
+    const QString host = QString::fromStdString(failure.host);
+    MessageRequest request;
+    request.icon = MessageIcon::kWarning;
+    // ssh's own words: they never hold a passphrase or the database password.
+    request.details = QString::fromStdString(failure.text).trimmed();
+    switch (failure.cause) {
+        case Cause::kUnreachable:
+            request.text = WithValues(ResourceText(kSshUnreachable), {host});
+            break;
+        case Cause::kAuthRefused:
+            request.text = WithValues(ResourceText(kSshAuthRefused), {host});
+            break;
+        case Cause::kHostKeyChanged:
+            request.text = WithValues(ResourceText(kSshHostKeyChanged),
+                                      {host, QString::fromStdString(failure.known_fingerprint),
+                                       QString::fromStdString(failure.offered_fingerprint)});
+            break;
+        case Cause::kForwardRefused:
+            request.text = WithValues(ResourceText(kSshForwardRefused),
+                                      {host, QString::fromStdString(failure.database)});
+            break;
+        case Cause::kDatabaseRefused:
+            request.text = WithValues(ResourceText(kSshDatabaseRefused),
+                                      {host, QString::fromStdString(failure.database)});
+            break;
+        case Cause::kBadSetting:
+            request.text = ResourceText(kSshBadSetting);
+            break;
+        case Cause::kNoSsh:
+            request.text = ResourceText(kSshMissing);
+            break;
+        case Cause::kNone:
+        case Cause::kHostKeyUnknown:
+        case Cause::kOther:
+            request.text = WithValues(ResourceText(kSshFailed), {host});
+            break;
+    }
+    return request;
+}
+
+bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
+    const QString host = QString::fromStdString(tunnel.Target().shown);
+    const auto offer = tunnel.OfferedHostKey(CDbConnectOptions{}.connect_timeout_seconds);
+    if (!offer || offer->fingerprint.empty()) {
+        ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyUnreadable), {host}),
+                                         MessageButtons::kOk,
+                                         MessageIcon::kWarning,
+                                         {}});
+        return false;
+    }
+    const QString file = QString::fromStdString(offer->known_hosts.string());
+    const MessageRequest question{
+        WithValues(ResourceText(kSshHostKeyQuestion),
+                   {host, QString::fromStdString(offer->fingerprint), file}),
+        MessageButtons::kYesNo,
+        MessageIcon::kQuestion,
+        {}};
+    if (ShowMessage(this, question) != MessageAnswer::kYes) {
+        return false;
+    }
+    if (!tunnel.AcceptHostKey(*offer)) {
+        ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyNotStored), {file}),
+                                         MessageButtons::kOk,
+                                         MessageIcon::kWarning,
+                                         {}});
+        return false;
+    }
+    return true;
+}
+
 void CLoginDlg::WriteSettings(const QString& user, const QString& server, unsigned port) {
     CSettings settings;
+    if (site_->count() > 0) {
+        settings.WriteText("LoginSite", ToU16(site_->currentText()));
+    }
     settings.WriteText("LoginUserName", ToU16(user));
     settings.WriteText("LoginServer", ToU16(server));
     const std::u16string stored = settings.ReadText("RecentServer").value_or(u"");

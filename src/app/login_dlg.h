@@ -3,10 +3,13 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class CDbConnection;
 class CSettings;
+class CSshTunnel;
+struct CSshFailure;
 struct MessageRequest;
 
 // Dialog 202: the administrator login. It closes with OK only after the operator check passed on
@@ -20,6 +23,10 @@ class CLoginDlg : public QDialog {
     static constexpr int kPasswordId = 1011;
     static constexpr int kServerId = 1012;
     static constexpr int kPortId = 1014;
+    // The site chooser (shown when the deployment names sites) and the line that says the site
+    // is reached through SSH.
+    static constexpr int kSiteId = 1015;
+    static constexpr int kSshLineId = 1016;
 
     explicit CLoginDlg(QWidget* parent = nullptr);
 
@@ -35,9 +42,20 @@ class CLoginDlg : public QDialog {
     // connected) the system's own message for a refused administrator. The client library's or
     // the server's own text goes to the details.
     static MessageRequest ConnectRefusal(const CDbConnection& probe);
+    // What a failed SSH tunnel tells the operator: its cause, with the host (and for a changed
+    // host key both fingerprints); ssh's own lines go to the details.
+    static MessageRequest TunnelRefusal(const CSshFailure& failure);
 
   private:
+    // Shows the fingerprint of the key an unknown SSH host offers and stores the key in
+    // known_hosts when the operator trusts it; true when stored.
+    bool AskToTrustHostKey(CSshTunnel& tunnel);
     void FillFromSettings();
+    // The sites of the deployment into the chooser, the remembered one chosen.
+    void FillSites();
+    // A site was chosen: its values are read from now on, and its server list shown.
+    void ChooseSite(int index);
+    void FillServers();
     void WriteSettings(const QString& user, const QString& server, unsigned port);
 
     QLineEdit* user_;
@@ -45,4 +63,7 @@ class CLoginDlg : public QDialog {
     QComboBox* server_;
     QLineEdit* port_;
     QPushButton* login_;
+    QComboBox* site_;
+    QLabel* site_label_;
+    QLabel* ssh_line_;
 };

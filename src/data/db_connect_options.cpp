@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "data/settings.h"
+#include "data/ssh_target.h"
+#include "data/ssh_tunnel.h"
 #include "data/utf.h"
 
 bool CDbConnectOptions::ParseTls(std::u16string_view text, Tls& tls) {
@@ -31,6 +33,16 @@ CDbConnectOptions CDbConnectOptions::FromSettings(const CSettings& settings) {
     }
     if (const auto ca = settings.ReadText("DatabaseTlsCa")) {
         options.ca_file = ToNarrow(*ca);
+    }
+    const std::u16string ssh_host = settings.ReadText("SshHost").value_or(u"");
+    if (!ssh_host.empty()) {
+        const auto target = CSshTarget::Parse(
+            ToUtf8(ssh_host), ToUtf8(settings.ReadText("SshDatabaseAddress").value_or(u"")));
+        if (target) {
+            options.tunnel = CSshTunnel::For(*target);
+        } else {
+            options.tunnel_setting_bad = true;
+        }
     }
     return options;
 }

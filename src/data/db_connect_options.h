@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CSettings;
+class CSshTunnel;
 
 // How a connection reaches the server: encryption and the time-outs that keep a dead or silent
 // server from holding the console for good.
@@ -25,10 +27,15 @@ struct CDbConnectOptions {
     // A read whose link was lost is sent once more on a new link. A reader that stops its link on
     // purpose (CRowStream) turns this off, so that stopping it never starts the statement again.
     bool resend_reads = true;
+    // The SSH tunnel the link goes through (deployment value SshHost), shared by every connection
+    // to the site; none for a direct link.
+    std::shared_ptr<CSshTunnel> tunnel;
+    // SshHost is set but unusable: no connection is made (never a direct one instead).
+    bool tunnel_setting_bad = false;
 
     // The deployment values DatabaseTls ("off", "preferred", "required" or "verify"; preferred
     // when absent) and DatabaseTlsCa. An unknown mode is read as the strictest one, with a
-    // warning on standard error.
+    // warning on standard error. SshHost and SshDatabaseAddress give the tunnel.
     static CDbConnectOptions FromSettings(const CSettings& settings);
     static bool ParseTls(std::u16string_view text, Tls& tls);
 };

@@ -11,6 +11,7 @@
 
 #include "data/history_recorder.h"
 #include "data/link_peer.h"
+#include "data/ssh_tunnel.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
 
@@ -113,6 +114,24 @@ bool CDbConnection::Open() {
     const CBusyScope busy;
     failure_ = ConnectFailure::kOther;
     failure_text_.clear();
+    tunnel_failure_ = CSshFailure{};
+    // Through an SSH tunnel the link goes to the tunnel's socket; a tunnel that ended is started
+    // again here.
+    std::optional<std::string> tunnel_socket;
+    if (options_.tunnel_setting_bad || options_.tunnel) {
+        tunnel_socket = options_.tunnel ? options_.tunnel->Ensure(options_.connect_timeout_seconds)
+                                        : std::nullopt;
+        if (!tunnel_socket) {
+            failure_ = ConnectFailure::kTunnel;
+            if (options_.tunnel) {
+                tunnel_failure_ = options_.tunnel->Failure();
+            } else {
+                tunnel_failure_.cause = CSshFailure::Cause::kBadSetting;
+            }
+            failure_text_ = tunnel_failure_.text;
+            return false;
+        }
+    }
     handle_ = mysql_init(nullptr);
     if (handle_ == nullptr) {
         return false;
@@ -120,7 +139,10 @@ bool CDbConnection::Open() {
     mysql_options(handle_, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connect_timeout_seconds);
     mysql_options(handle_, MYSQL_OPT_READ_TIMEOUT, &options_.read_timeout_seconds);
     mysql_options(handle_, MYSQL_OPT_WRITE_TIMEOUT, &options_.write_timeout_seconds);
-    if (port_ > 0) {
+    if (tunnel_socket) {
+        const unsigned protocol = MYSQL_PROTOCOL_SOCKET;
+        mysql_options(handle_, MYSQL_OPT_PROTOCOL, &protocol);
+    } else if (port_ > 0) {
         // A typed port means that port: "localhost" would otherwise go to the local socket.
         const unsigned protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(handle_, MYSQL_OPT_PROTOCOL, &protocol);
@@ -148,11 +170,20 @@ bool CDbConnection::Open() {
     const bool must_encrypt = options_.tls == CDbConnectOptions::Tls::kRequired ||
                               options_.tls == CDbConnectOptions::Tls::kVerify;
     bool opened = false;
-    if (mysql_real_connect(handle_, host_bytes.c_str(), account_bytes.c_str(),
-                           password_bytes.c_str(), database_bytes.c_str(),
-                           static_cast<unsigned>(port_), nullptr, CLIENT_FOUND_ROWS) == nullptr) {
+    if (mysql_real_connect(handle_, tunnel_socket ? "localhost" : host_bytes.c_str(),
+                           account_bytes.c_str(), password_bytes.c_str(), database_bytes.c_str(),
+                           tunnel_socket ? 0U : static_cast<unsigned>(port_),
+                           tunnel_socket ? tunnel_socket->c_str() : nullptr,
+                           CLIENT_FOUND_ROWS) == nullptr) {
         failure_ = ClassifyConnectError(mysql_errno(handle_));
         failure_text_ = mysql_error(handle_);
+        if (tunnel_socket && failure_ == ConnectFailure::kUnreachable) {
+            // The far end of the tunnel: ssh tells whether the forwarding or the database refused.
+            tunnel_failure_ = options_.tunnel->Explain();
+            if (tunnel_failure_.cause != CSshFailure::Cause::kNone) {
+                failure_ = ConnectFailure::kTunnel;
+            }
+        }
     } else if (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) {
         // The client library lets a server without TLS through in required mode.
         failure_ = ConnectFailure::kTls;

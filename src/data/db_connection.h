@@ -14,6 +14,7 @@
 #include "data/link_protection.h"
 #include "data/record.h"
 #include "data/record_list.h"
+#include "data/ssh_failure.h"
 
 struct st_mysql;
 
@@ -41,6 +42,7 @@ class CDbConnection {
         kNoDatabase,      // the server has no such database
         kAccountRefused,  // the server refused the database account or its password
         kTls,             // no encrypted link as the TLS setting demands (or its check failed)
+        kTunnel,          // the SSH tunnel could not carry the link: TunnelFailure tells why
         kOther,           // anything else: the failure text tells
     };
 
@@ -50,6 +52,8 @@ class CDbConnection {
     // connected, and when the console itself refused the link (a server without TLS where TLS
     // is required).
     const std::string& FailureText() const { return failure_text_; }
+    // Why the SSH tunnel failed, when LastConnectFailure is kTunnel.
+    const CSshFailure& TunnelFailure() const { return tunnel_failure_; }
     const std::u16string& Host() const { return host_; }
     // What this connection logs in with, to open another beside it.
     CDbLogin Login() const;
@@ -146,6 +150,7 @@ class CDbConnection {
     bool remote_ = false;
     ConnectFailure failure_ = ConnectFailure::kNone;
     std::string failure_text_;
+    CSshFailure tunnel_failure_;
     std::string character_set_;
     std::uint32_t last_activity_ = 0;
     std::function<void(bool)> reconnect_observer_;

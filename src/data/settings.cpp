@@ -5,22 +5,50 @@
 #include <array>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 #include "data/settings_file.h"
 #include "data/utf.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kDeploymentNames = {
-    "DefaultServer",       "DatabaseName",  "DatabaseAccount",     "DatabasePassword",
-    "PrivilegedOperators", "ForumHost",     "DatabaseTls",         "DatabaseTlsCa",
-    "SiteWebAddress",      "SharedHistory", "HistoryRetentionDays"};
+constexpr std::array<std::string_view, 13> kDeploymentNames = {
+    "DefaultServer",       "DatabaseName",  "DatabaseAccount",      "DatabasePassword",
+    "PrivilegedOperators", "ForumHost",     "DatabaseTls",          "DatabaseTlsCa",
+    "SiteWebAddress",      "SharedHistory", "HistoryRetentionDays", "SshHost",
+    "SshDatabaseAddress"};
 
-std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file,
-                                           std::string_view name) {
-    CSettingsFile::Values values = CSettingsFile::Read(file);
-    const auto found = values.find(name);
-    if (found == values.end()) {
+struct ChosenSiteHolder {
+    std::mutex lock;
+    std::string site;  // UTF-8
+};
+
+ChosenSiteHolder& Chosen() {
+    static ChosenSiteHolder holder;
+    return holder;
+}
+
+std::string ChosenSiteName() {
+    ChosenSiteHolder& chosen = Chosen();
+    const std::lock_guard<std::mutex> guard(chosen.lock);
+    return chosen.site;
+}
+
+std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file, std::string_view name,
+                                           bool deployment) {
+    CSettingsFile::Contents contents = CSettingsFile::Load(file);
+    if (deployment) {
+        const std::string site = ChosenSiteName();
+        for (CSettingsFile::Section& section : contents.sections) {
+            if (!site.empty() && section.name == site) {
+                if (const auto found = section.values.find(name); found != section.values.end()) {
+                    return std::move(found->second);
+                }
+            }
+        }
+    }
+    const auto found = contents.values.find(name);
+    if (found == contents.values.end()) {
         return std::nullopt;
     }
     return std::move(found->second);
@@ -82,7 +110,7 @@ const std::filesystem::path& CSettings::FileFor(std::string_view name) const {
 }
 
 std::optional<std::uint32_t> CSettings::ReadDword(std::string_view name) const {
-    const auto value = Lookup(FileFor(name), name);
+    const auto value = Lookup(FileFor(name), name, IsDeploymentName(name));
     if (!value || value->kind != CSettingsFile::Kind::kNumber) {
         return std::nullopt;
     }
@@ -97,7 +125,7 @@ bool CSettings::WriteDword(std::string_view name, std::uint32_t value) {
 }
 
 std::optional<std::u16string> CSettings::ReadText(std::string_view name) const {
-    const auto value = Lookup(FileFor(name), name);
+    const auto value = Lookup(FileFor(name), name, IsDeploymentName(name));
     if (!value || value->kind != CSettingsFile::Kind::kText) {
         return std::nullopt;
     }
@@ -119,7 +147,7 @@ bool CSettings::WriteText(std::string_view name, std::u16string_view text) {
 }
 
 std::optional<std::string> CSettings::ReadBinary(std::string_view name) const {
-    const auto value = Lookup(FileFor(name), name);
+    const auto value = Lookup(FileFor(name), name, IsDeploymentName(name));
     if (!value || value->kind != CSettingsFile::Kind::kBinary) {
         return std::nullopt;
     }
@@ -144,4 +172,22 @@ bool CSettings::ReadPlacement(std::string_view prefix, WindowPlacement& placemen
 
 bool CSettings::WritePlacement(std::string_view prefix, const WindowPlacement& placement) {
     return WriteBinary(std::string(prefix) + "WindowPlacement", placement.ToBytes());
+}
+
+std::vector<std::u16string> CSettings::Sites() const {
+    std::vector<std::u16string> sites;
+    for (const CSettingsFile::Section& section : CSettingsFile::Load(deployment_file_).sections) {
+        sites.push_back(FromUtf8(section.name));
+    }
+    return sites;
+}
+
+void CSettings::ChooseSite(std::u16string_view site) {
+    ChosenSiteHolder& chosen = Chosen();
+    const std::lock_guard<std::mutex> guard(chosen.lock);
+    chosen.site = ToUtf8(site);
+}
+
+std::u16string CSettings::ChosenSite() {
+    return FromUtf8(ChosenSiteName());
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/window_placement.h"
 
@@ -45,6 +46,15 @@ class CSettings {
     bool WritePlacement(std::string_view prefix, const WindowPlacement& placement);
 
     static bool IsDeploymentName(std::string_view name);
+
+    // Named sites: a deployment file may hold a section per site. Once a site is chosen, every
+    // deployment value is read from its section, and from the lines before the first section
+    // when the section does not hold it (values all sites share). With no site chosen, or one the
+    // file does not hold, the values before the first section are read, as in a file without
+    // sections. The choice holds for the whole process.
+    std::vector<std::u16string> Sites() const;
+    static void ChooseSite(std::u16string_view site);
+    static std::u16string ChosenSite();
 
   private:
     const std::filesystem::path& FileFor(std::string_view name) const;

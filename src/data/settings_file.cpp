@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -96,10 +97,29 @@ void WarnOnce(const std::filesystem::path& file, const CSettingsFile::Contents& 
     }
 }
 
+void WriteValues(std::ostream& out, const CSettingsFile::Values& values) {
+    using Kind = CSettingsFile::Kind;
+    for (const auto& [name, value] : values) {
+        switch (value.kind) {
+            case Kind::kNumber:
+                out << name << "\tnumber\t" << value.number << '\n';
+                break;
+            case Kind::kText:
+                out << name << "\ttext\t" << EscapeLine(value.bytes) << '\n';
+                break;
+            case Kind::kBinary:
+                out << name << "\tbinary\t" << ToHex(value.bytes) << '\n';
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
     Contents contents;
+    // Values go to the part of the file their line stands in.
+    Values* current = &contents.values;
     std::size_t start = 0;
     int number = 0;
     while (start < content.size()) {
@@ -118,8 +138,21 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
         if (line.empty() || line[0] == '#') {
             continue;
         }
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']' &&
+            line.find('\t') == std::string_view::npos) {
+            const std::string name(line.substr(1, line.size() - 2));
+            const auto known = std::find_if(contents.sections.begin(), contents.sections.end(),
+                                            [&](const Section& s) { return s.name == name; });
+            if (known == contents.sections.end()) {
+                contents.sections.push_back(Section{name, {}});
+                current = &contents.sections.back().values;
+            } else {
+                current = &known->values;
+            }
+            continue;
+        }
         if (auto parsed = ParseLine(line)) {
-            contents.values.insert_or_assign(std::move(parsed->first), std::move(parsed->second));
+            current->insert_or_assign(std::move(parsed->first), std::move(parsed->second));
         } else {
             contents.malformed.emplace_back(raw);
             contents.malformed_line_numbers.push_back(number);
@@ -131,21 +164,13 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
 std::string CSettingsFile::Format(const Contents& contents) {
     std::ostringstream out;
     out << "# Venlora settings: name, kind (number, text or binary) and value, tab-separated.\n";
-    for (const auto& [name, value] : contents.values) {
-        switch (value.kind) {
-            case Kind::kNumber:
-                out << name << "\tnumber\t" << value.number << '\n';
-                break;
-            case Kind::kText:
-                out << name << "\ttext\t" << EscapeLine(value.bytes) << '\n';
-                break;
-            case Kind::kBinary:
-                out << name << "\tbinary\t" << ToHex(value.bytes) << '\n';
-                break;
-        }
-    }
+    WriteValues(out, contents.values);
     for (const std::string& line : contents.malformed) {
         out << line << '\n';
+    }
+    for (const Section& section : contents.sections) {
+        out << "\n[" << section.name << "]\n";
+        WriteValues(out, section.values);
     }
     return out.str();
 }
@@ -168,6 +193,10 @@ CSettingsFile::Contents ReadContents(const std::filesystem::path& file) {
 
 CSettingsFile::Values CSettingsFile::Read(const std::filesystem::path& file) {
     return ReadContents(file).values;
+}
+
+CSettingsFile::Contents CSettingsFile::Load(const std::filesystem::path& file) {
+    return ReadContents(file);
 }
 
 bool CSettingsFile::Store(const std::filesystem::path& file, std::string_view name, Value value) {

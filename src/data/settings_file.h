@@ -9,8 +9,9 @@
 #include <vector>
 
 // One settings file: lines of "name<TAB>kind<TAB>value", kind being "number" (decimal 32-bit),
-// "text" (UTF-8 with \t, \r, \n and \\ escaped) or "binary" (hexadecimal bytes). Lines starting
-// with '#' and empty lines are ignored; a line may end in LF or CR LF. A malformed line (often a
+// "text" (UTF-8 with \t, \r, \n and \\ escaped) or "binary" (hexadecimal bytes). A line "[name]"
+// begins a section of that name (a deployment's named sites). Lines starting with '#' and empty
+// lines are ignored; a line may end in LF or CR LF. A malformed line (often a
 // slip in a hand-written file) is skipped with one warning naming the file and line, and kept byte
 // for byte (its carriage returns too) when the file is written again, so that no value is lost and
 // no slip turns into a value.
@@ -23,14 +24,22 @@ class CSettingsFile {
         std::string bytes;  // text as UTF-8, or the raw binary bytes
     };
     using Values = std::map<std::string, Value, std::less<>>;
-    struct Contents {
+    // A named part of the file: the lines after "[name]" up to the next such line.
+    struct Section {
+        std::string name;
         Values values;
+    };
+    struct Contents {
+        // The values before the first section (the whole file when it has none).
+        Values values;
+        std::vector<Section> sections;
         // The malformed lines, verbatim up to their line feed, and their line numbers (from 1).
         std::vector<std::string> malformed;
         std::vector<int> malformed_line_numbers;
     };
 
     static Values Read(const std::filesystem::path& file);
+    static Contents Load(const std::filesystem::path& file);
     // Reads the file, replaces one value and writes everything back through a temporary file and
     // a rename; every other value, and every malformed line, is written back as it was. The file
     // is created with owner-only permissions.

@@ -41,6 +41,9 @@ constexpr int kCloseAllViews = 331;
 constexpr int kNextView = 332;
 constexpr int kPreviousView = 333;
 constexpr int kSessionLine = 334;
+constexpr int kThroughSsh = 4000;
+constexpr int kCaptionWithSite = 4013;
+constexpr int kSiteOnStatusLine = 4014;
 constexpr int kConnected = 335;
 constexpr int kConnecting = 336;
 constexpr int kLost = 337;
@@ -60,7 +63,11 @@ std::function<bool()>& Relauncher() {
 
 CMainFrame::CMainFrame(std::uint32_t power, bool privileged, QWidget* parent)
     : QMainWindow(parent), menu_(CMenuTree::MainMenu()), views_(new QMdiArea(this)) {
-    setWindowTitle(ResourceText(128));
+    // Several sites: the caption names the one this window works on.
+    const std::u16string site = CSettings::ChosenSite();
+    setWindowTitle(site.empty() ? ResourceText(128)
+                                : WithValues(ResourceText(kCaptionWithSite),
+                                             {ResourceText(128), ToQString(site)}));
     setCentralWidget(views_);
     views_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     views_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -115,7 +122,16 @@ QString CMainFrame::SessionText() const {
                            QString::number(CDbSession::Port());
     const QString database = ToQString(CSettings().ReadText("DatabaseName").value_or(u""));
     const QString name = ToQString(Operator().GetString(u"name"));
-    return WithValues(ResourceText(kSessionLine), {server, database, name});
+    QString line = WithValues(ResourceText(kSessionLine), {server, database, name});
+    // The same wide space as between the parts of string 334.
+    const QChar gap(0x3000);
+    if (const std::u16string site = CSettings::ChosenSite(); !site.empty()) {
+        line = WithValues(ResourceText(kSiteOnStatusLine), {ToQString(site)}) + gap + line;
+    }
+    if (const auto ssh_host = CSettings().ReadText("SshHost"); ssh_host && !ssh_host->empty()) {
+        line += gap + WithValues(ResourceText(kThroughSsh), {ToQString(*ssh_host)});
+    }
+    return line;
 }
 
 QString CMainFrame::LinkText() const {

@@ -171,4 +171,77 @@ TEST_F(SettingsTest, APasswordInAFileOthersCanReadIsIgnoredWithAWarning) {
     EXPECT_TRUE(settings_.ReadText("DatabasePassword"));
 }
 
+// Two sites in one deployment file, and one value both share.
+constexpr const char* kTwoSites =
+    "PrivilegedOperators\ttext\tzavu\n"
+    "\n"
+    "[正式站点]\n"
+    "DatabaseName\ttext\tlive\n"
+    "DatabasePassword\ttext\tLiveLiveLiveLive\n"
+    "SshHost\ttext\tfansite\n"
+    "\n"
+    "[测试副本]\n"
+    "DatabaseName\ttext\tcopy\n"
+    "DatabasePassword\ttext\tCopyCopyCopyCopy\n"
+    "SiteWebAddress\ttext\thttp://copy.example.org/\n";
+
+class SiteSettingsTest : public SettingsTest {
+  protected:
+    void TearDown() override { CSettings::ChooseSite(u""); }
+};
+
+TEST_F(SiteSettingsTest, TheChosenSitesValuesAreReadThroughTheUsualNames) {
+    WriteRaw(settings_.DeploymentFile(), kTwoSites, 0600);
+    EXPECT_EQ(settings_.Sites(), (std::vector<std::u16string>{u"正式站点", u"测试副本"}));
+
+    CSettings::ChooseSite(u"测试副本");
+    EXPECT_EQ(settings_.ReadText("DatabaseName"), u"copy");
+    EXPECT_EQ(settings_.ReadText("DatabasePassword"), u"CopyCopyCopyCopy");
+    EXPECT_EQ(settings_.ReadText("SiteWebAddress"), u"http://copy.example.org/");
+    EXPECT_FALSE(settings_.ReadText("SshHost")) << "another site's value leaked through";
+    // A value before the first section is every site's.
+    EXPECT_EQ(settings_.ReadText("PrivilegedOperators"), u"zavu");
+
+    CSettings::ChooseSite(u"正式站点");
+    EXPECT_EQ(settings_.ReadText("DatabaseName"), u"live");
+    EXPECT_EQ(settings_.ReadText("SshHost"), u"fansite");
+    EXPECT_FALSE(settings_.ReadText("SiteWebAddress"));
+
+    // Per-user values never come from a site section, nor are written into one.
+    ASSERT_TRUE(settings_.WriteText("LoginSite", u"正式站点"));
+    EXPECT_EQ(settings_.ReadText("LoginSite"), u"正式站点");
+    EXPECT_EQ(TestDatabase::ReadFile(settings_.DeploymentFile()), kTwoSites);
+}
+
+TEST_F(SiteSettingsTest, AFileWithoutSectionsReadsAsBeforeWhateverSiteIsChosen) {
+    WriteRaw(settings_.DeploymentFile(),
+             "DatabaseName\ttext\tsite\nDatabasePassword\ttext\tS3cretS3cretS3cr\n", 0600);
+    EXPECT_TRUE(settings_.Sites().empty());
+    for (const std::u16string site : {u"", u"正式站点"}) {
+        CSettings::ChooseSite(site);
+        EXPECT_EQ(settings_.ReadText("DatabaseName"), u"site");
+        EXPECT_EQ(settings_.ReadText("DatabasePassword"), u"S3cretS3cretS3cr");
+    }
+}
+
+TEST_F(SiteSettingsTest, ASitesPasswordNeedsAnOwnerOnlyFileAndIsNeverPrinted) {
+    WriteRaw(settings_.DeploymentFile(), kTwoSites, 0644);
+    CSettings::ChooseSite(u"正式站点");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings_.ReadText("DatabasePassword"));
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find(settings_.DeploymentFile().string()), std::string::npos);
+    EXPECT_EQ(warning.find("Live"), std::string::npos);
+    EXPECT_EQ(warning.find("Copy"), std::string::npos);
+}
+
+TEST_F(SiteSettingsTest, WritingAValueKeepsEverySection) {
+    WriteRaw(settings_.DeploymentFile(), kTwoSites, 0600);
+    ASSERT_TRUE(settings_.WriteText("ForumHost", u"bbs.example.org"));
+    CSettings::ChooseSite(u"测试副本");
+    EXPECT_EQ(settings_.ReadText("DatabaseName"), u"copy");
+    EXPECT_EQ(settings_.ReadText("ForumHost"), u"bbs.example.org");
+    EXPECT_EQ(settings_.Sites().size(), 2u);
+}
+
 }  // namespace

@@ -165,7 +165,7 @@ std::string TestSshServer::KnownHostsLine() const {
 
 void TestSshServer::WriteConfig() const {
     std::ofstream config(folder_ / "sshd_config");
-    config << "Port " << port_ << "\n"
+    config << extra_config_ << "Port " << port_ << "\n"
            << "ListenAddress " << Host() << "\n"
            << "HostKey " << (folder_ / "host_ed25519").string() << "\n"
            << "PidFile " << (folder_ / "sshd.pid").string() << "\n"
@@ -265,7 +265,9 @@ void TestSshServer::Stop() {
     const std::vector<pid_t> sessions = SessionPids();
     kill(pid_, SIGKILL);
     for (const pid_t session : sessions) {
-        kill(session, SIGKILL);
+        if (session > 1) {
+            kill(session, SIGKILL);
+        }
     }
     waitpid(pid_, nullptr, 0);
     pid_ = -1;

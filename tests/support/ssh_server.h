@@ -44,6 +44,9 @@ class TestSshServer {
     std::string KnownHostsLine() const;
     // A new host key, used from the next Start() on (a server whose key changed).
     void ReplaceHostKey();
+    // A configuration line ("AllowTcpForwarding no") put before the fixture's own, which it
+    // overrides (sshd takes the first value), from the next Start() on.
+    void AddConfigLine(const std::string& line) { extra_config_ += line + "\n"; }
 
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path LogFile() const;
@@ -63,4 +66,5 @@ class TestSshServer {
     std::string user_;
     int port_ = 0;
     pid_t pid_ = -1;
+    std::string extra_config_;
 };

@@ -1,0 +1,292 @@
+#include "data/ssh_tunnel.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "data/ssh_options.h"
+#include "data/tunnel_process.h"
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::vector<std::shared_ptr<CSshTunnel>> tunnels;
+    std::string ask_pass;
+};
+
+Registry& Held() {
+    static Registry registry;
+    return registry;
+}
+
+// The user's runtime folder when it is private to the user (and short enough for a socket path),
+// else /tmp: the tunnel's own folder inside is made 0700 either way.
+std::filesystem::path RuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime != nullptr && *runtime == '/' && std::string_view(runtime).size() < 64 &&
+        stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+        (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        return runtime;
+    }
+    return "/tmp";
+}
+
+bool IsSocket(const std::filesystem::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+std::string ReadFrom(const std::filesystem::path& file, std::size_t offset) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+CSshTunnel::CSshTunnel(CSshTarget target) : target_(std::move(target)) {}
+
+CSshTunnel::~CSshTunnel() {
+    process_.reset();
+    if (!folder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+}
+
+std::shared_ptr<CSshTunnel> CSshTunnel::For(const CSshTarget& target) {
+    Registry& registry = Held();
+    const std::lock_guard<std::mutex> guard(registry.lock);
+    for (const auto& tunnel : registry.tunnels) {
+        if (tunnel->Target() == target) {
+            return tunnel;
+        }
+    }
+    registry.tunnels.push_back(std::make_shared<CSshTunnel>(target));
+    return registry.tunnels.back();
+}
+
+void CSshTunnel::StopAll() {
+    std::vector<std::shared_ptr<CSshTunnel>> tunnels;
+    {
+        Registry& registry = Held();
+        const std::lock_guard<std::mutex> guard(registry.lock);
+        tunnels.swap(registry.tunnels);
+    }
+    for (const auto& tunnel : tunnels) {
+        tunnel->Stop();
+    }
+}
+
+void CSshTunnel::SetAskPassProgram(std::string program) {
+    Registry& registry = Held();
+    const std::lock_guard<std::mutex> guard(registry.lock);
+    registry.ask_pass = std::move(program);
+}
+
+bool CSshTunnel::MakeFolder() {
+    std::error_code error;
+    if (!folder_.empty() && std::filesystem::is_directory(folder_, error)) {
+        return true;
+    }
+    std::string pattern = (RuntimeFolder() / "venlora-ssh-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    folder_ = pattern;
+    return true;
+}
+
+std::string CSshTunnel::NewLog() {
+    const std::string text = ReadFrom(folder_ / "ssh.log", log_read_);
+    log_read_ += text.size();
+    return text;
+}
+
+CSshFailure CSshTunnel::FailureFromLog(const std::string& log) {
+    CSshFailure failure = CSshFailure::FromSshLog(log);
+    failure.host = target_.shown;
+    failure.database = target_.ForwardTarget();
+    if (failure.cause == CSshFailure::Cause::kHostKeyChanged && !failure.known_key_place.empty()) {
+        failure.known_fingerprint = CSshHostKeys::FingerprintAt(failure.known_key_place, folder_);
+    }
+    return failure;
+}
+
+std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (process_ && process_->IsRunning() && IsSocket(folder_ / "db")) {
+        return (folder_ / "db").string();
+    }
+    // Gone, or never started: a new ssh.
+    process_.reset();
+    failure_ = CSshFailure{};
+    failure_.host = target_.shown;
+    failure_.database = target_.ForwardTarget();
+    if (!MakeFolder()) {
+        failure_.cause = CSshFailure::Cause::kOther;
+        failure_.text = "no private folder for the tunnel's socket could be made";
+        return std::nullopt;
+    }
+    const std::filesystem::path socket = folder_ / "db";
+    const std::filesystem::path log = folder_ / "ssh.log";
+    std::error_code error;
+    std::filesystem::remove(socket, error);
+    std::filesystem::remove(log, error);
+    log_read_ = 0;
+
+    std::string ask_pass;
+    {
+        Registry& registry = Held();
+        const std::lock_guard<std::mutex> registry_guard(registry.lock);
+        ask_pass = registry.ask_pass;
+    }
+    // The options given first win over the operator's configuration.
+    CTunnelProcess::Spec spec;
+    spec.argv = {"ssh",
+                 "-N",
+                 "-T",
+                 "-o",
+                 "ExitOnForwardFailure=yes",
+                 "-o",
+                 "StrictHostKeyChecking=yes",
+                 "-o",
+                 ask_pass.empty() ? "BatchMode=yes" : "BatchMode=no",
+                 "-o",
+                 "ConnectTimeout=" + std::to_string(timeout_seconds),
+                 "-o",
+                 "ServerAliveInterval=15",
+                 "-o",
+                 "ServerAliveCountMax=3",
+                 "-o",
+                 "StreamLocalBindUnlink=yes",
+                 "-o",
+                 "StreamLocalBindMask=0177",
+                 "-o",
+                 "ControlMaster=no",
+                 "-o",
+                 "ControlPath=none",
+                 "-o",
+                 "PermitLocalCommand=no",
+                 "-o",
+                 "ClearAllForwardings=no",
+                 "-o",
+                 "LogLevel=INFO"};
+    const std::vector<std::string> common = CSshOptions::Common();
+    spec.argv.insert(spec.argv.end(), common.begin(), common.end());
+    if (target_.port != 0) {
+        spec.argv.insert(spec.argv.end(), {"-p", std::to_string(target_.port)});
+    }
+    spec.argv.insert(spec.argv.end(), {"-L", socket.string() + ":" + target_.ForwardTarget(), "--",
+                                       target_.destination});
+    if (!ask_pass.empty()) {
+        spec.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
+                            "VENLORA_ASKPASS=1"};
+    }
+    spec.error_log = log;
+    spec.remove_at_end = {socket, log};
+    spec.folder_removed_at_end = folder_;
+    process_ = CTunnelProcess::Start(spec);
+    if (!process_) {
+        failure_.cause = CSshFailure::Cause::kNoSsh;
+        return std::nullopt;
+    }
+
+    // A passphrase typed into a dialog may take the operator a while.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(ask_pass.empty() ? timeout_seconds + 5 : 300);
+    while (true) {
+        if (IsSocket(socket)) {
+            // ssh listens right after it binds the socket.
+            Sleep(20);
+            return socket.string();
+        }
+        if (!process_->IsRunning()) {
+            failure_ = FailureFromLog(NewLog());
+            if (failure_.cause == CSshFailure::Cause::kNone) {
+                failure_.cause = CSshFailure::Cause::kOther;
+            }
+            process_.reset();
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            failure_ = FailureFromLog(NewLog());
+            if (failure_.cause == CSshFailure::Cause::kNone ||
+                failure_.cause == CSshFailure::Cause::kOther) {
+                failure_.cause = CSshFailure::Cause::kUnreachable;
+            }
+            process_.reset();
+            return std::nullopt;
+        }
+        Sleep(20);
+    }
+}
+
+CSshFailure CSshTunnel::Failure() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return failure_;
+}
+
+CSshFailure CSshTunnel::Explain() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    std::string log;
+    // ssh writes its line about the refused channel as it closes the connection: a moment.
+    for (int i = 0; i < 15; ++i) {
+        log += NewLog();
+        CSshFailure failure = FailureFromLog(log);
+        using enum CSshFailure::Cause;
+        if (failure.cause == kForwardRefused || failure.cause == kDatabaseRefused) {
+            failure_ = failure;
+            return failure;
+        }
+        if (process_ && !process_->IsRunning()) {
+            failure_ = FailureFromLog(ReadFrom(folder_ / "ssh.log", 0));
+            process_.reset();
+            return failure_;
+        }
+        Sleep(20);
+    }
+    return CSshFailure{};
+}
+
+void CSshTunnel::Stop() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    process_.reset();
+}
+
+std::optional<CSshHostKeyOffer> CSshTunnel::OfferedHostKey(unsigned timeout_seconds) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (!MakeFolder()) {
+        return std::nullopt;
+    }
+    return CSshHostKeys::Fetch(target_, folder_, timeout_seconds);
+}
+
+bool CSshTunnel::AcceptHostKey(const CSshHostKeyOffer& offer) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return MakeFolder() && CSshHostKeys::Accept(offer, folder_);
+}
+
+pid_t CSshTunnel::SshPid() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return process_ ? process_->ProgramPid() : -1;
+}
+
+pid_t CSshTunnel::GuardPid() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return process_ ? process_->GuardPid() : -1;
+}
