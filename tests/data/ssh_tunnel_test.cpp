@@ -356,4 +356,27 @@ TEST_F(SshTunnelTest, NothingOfTheTunnelOutlivesItsOwnerEvenAfterKill9) {
     EXPECT_TRUE(server_.SessionPids().empty() || WaitUntilGone(server_.SessionPids().front()));
 }
 
+TEST_F(SshTunnelTest, AKeyPassphraseIsAskedThroughTheAskPassProgramAndNeverLogged) {
+    WriteConfig(server_.PassphraseKeyFile());
+    // With no way to ask, a key that needs its passphrase cannot log in.
+    EXPECT_EQ(Probe()->TunnelFailure().cause, Cause::kAuthRefused);
+    CSshTunnel::StopAll();
+
+    // The program ssh runs to ask, standing in for the console's dialog.
+    const std::filesystem::path ask = home_.Path() / "askpass";
+    std::ofstream(ask) << "#!/bin/sh\nprintf '%s\\n' '" << TestSshServer::Passphrase() << "'\n";
+    std::filesystem::permissions(ask, std::filesystem::perms::owner_all);
+    struct AskPassReset {
+        ~AskPassReset() { CSshTunnel::SetAskPassProgram({}); }
+    } reset;
+    CSshTunnel::SetAskPassProgram(ask.string());
+    const auto probe = Probe();
+    EXPECT_TRUE(probe->IsConnected()) << probe->TunnelFailure().text;
+    const auto socket = Tunnel()->Ensure(10);
+    ASSERT_TRUE(socket);
+    const std::string log =
+        TestDatabase::ReadFile(std::filesystem::path(*socket).parent_path() / "ssh.log");
+    EXPECT_EQ(log.find(TestSshServer::Passphrase()), std::string::npos);
+}
+
 }  // namespace
