@@ -62,8 +62,12 @@ class CDbConnection {
     std::string Cipher() const;
     // Whether the link goes to another machine, found when it was opened (IsRemoteLink).
     bool IsRemote() const { return remote_; }
-    // The cipher, the remoteness and the host of the link; meaningful while connected.
-    CLinkProtection Protection() const { return CLinkProtection{Cipher(), remote_, host_}; }
+    // The cipher, the remoteness and the host of the link; meaningful while connected. A link
+    // through the SSH tunnel without TLS of its own is encrypted by SSH, and says so.
+    CLinkProtection Protection() const {
+        const std::string cipher = Cipher();
+        return CLinkProtection{cipher.empty() && options_.tunnel ? "SSH" : cipher, remote_, host_};
+    }
     // The link's socket, -1 when it is closed. Only for shutting the link down from another thread
     // (CRowStream): the connection keeps owning it.
     int Socket() const;

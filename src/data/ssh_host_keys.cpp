@@ -58,15 +58,27 @@ std::optional<CSshHostKeyOffer> CSshHostKeys::Fetch(const CSshTarget& target,
     std::error_code error;
     std::filesystem::remove(offered, error);
     // The options given first win over the operator's configuration.
-    std::vector<std::string> argv{
-        "ssh", "-o", "UserKnownHostsFile=" + offered.string(), "-o",
-        "GlobalKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=accept-new", "-o",
-        "HashKnownHosts=no", "-o", "UpdateHostKeys=no", "-o", "BatchMode=yes",
-        // No way to log in: only the key exchange happens.
-        "-o", "PubkeyAuthentication=no", "-o", "PasswordAuthentication=no", "-o",
-        "KbdInteractiveAuthentication=no", "-o", "GSSAPIAuthentication=no", "-o",
-        "HostbasedAuthentication=no", "-o", "IdentityAgent=none", "-o", "ControlMaster=no", "-o",
-        "ControlPath=none", "-o", "ConnectTimeout=" + std::to_string(timeout_seconds), "-N"};
+    std::vector<std::string> argv{"ssh", "-N"};
+    for (const std::string& option : {
+             "UserKnownHostsFile=" + offered.string(),
+             std::string("GlobalKnownHostsFile=/dev/null"),
+             std::string("StrictHostKeyChecking=accept-new"),
+             std::string("HashKnownHosts=no"),
+             std::string("UpdateHostKeys=no"),
+             std::string("BatchMode=yes"),
+             // No way to log in: only the key exchange happens.
+             std::string("PubkeyAuthentication=no"),
+             std::string("PasswordAuthentication=no"),
+             std::string("KbdInteractiveAuthentication=no"),
+             std::string("GSSAPIAuthentication=no"),
+             std::string("HostbasedAuthentication=no"),
+             std::string("IdentityAgent=none"),
+             std::string("ControlMaster=no"),
+             std::string("ControlPath=none"),
+             "ConnectTimeout=" + std::to_string(timeout_seconds),
+         }) {
+        argv.insert(argv.end(), {"-o", option});
+    }
     const std::vector<std::string> common = CSshOptions::Common();
     argv.insert(argv.end(), common.begin(), common.end());
     const std::vector<std::string> destination = Destination(target);

@@ -157,35 +157,25 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
     }
     // The options given first win over the operator's configuration.
     CTunnelProcess::Spec spec;
-    spec.argv = {"ssh",
-                 "-N",
-                 "-T",
-                 "-o",
-                 "ExitOnForwardFailure=yes",
-                 "-o",
-                 "StrictHostKeyChecking=yes",
-                 "-o",
-                 ask_pass.empty() ? "BatchMode=yes" : "BatchMode=no",
-                 "-o",
-                 "ConnectTimeout=" + std::to_string(timeout_seconds),
-                 "-o",
-                 "ServerAliveInterval=15",
-                 "-o",
-                 "ServerAliveCountMax=3",
-                 "-o",
-                 "StreamLocalBindUnlink=yes",
-                 "-o",
-                 "StreamLocalBindMask=0177",
-                 "-o",
-                 "ControlMaster=no",
-                 "-o",
-                 "ControlPath=none",
-                 "-o",
-                 "PermitLocalCommand=no",
-                 "-o",
-                 "ClearAllForwardings=no",
-                 "-o",
-                 "LogLevel=INFO"};
+    spec.argv = {"ssh", "-N", "-T"};
+    for (const std::string& option : {
+             std::string("ExitOnForwardFailure=yes"),
+             std::string("StrictHostKeyChecking=yes"),
+             std::string(ask_pass.empty() ? "BatchMode=yes" : "BatchMode=no"),
+             "ConnectTimeout=" + std::to_string(timeout_seconds),
+             std::string("ServerAliveInterval=15"),
+             std::string("ServerAliveCountMax=3"),
+             std::string("StreamLocalBindUnlink=yes"),
+             std::string("StreamLocalBindMask=0177"),
+             // A shared master connection would outlive the console.
+             std::string("ControlMaster=no"),
+             std::string("ControlPath=none"),
+             std::string("PermitLocalCommand=no"),
+             // INFO: the refused channels that tell a refused forwarding are logged there.
+             std::string("LogLevel=INFO"),
+         }) {
+        spec.argv.insert(spec.argv.end(), {"-o", option});
+    }
     const std::vector<std::string> common = CSshOptions::Common();
     spec.argv.insert(spec.argv.end(), common.begin(), common.end());
     if (target_.port != 0) {

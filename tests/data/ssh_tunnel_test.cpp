@@ -143,6 +143,9 @@ TEST_F(SshTunnelTest, ListsRowsAndSavesThroughTheTunnelOnly) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->GetString(u"name"), u"通过 SSH 保存");
     EXPECT_FALSE(db.IsRemote());
+    EXPECT_TRUE(db.Protection().Encrypted());
+    EXPECT_EQ(stream.LinkProtection().value_or(CLinkProtection{}).cipher,
+              db.Protection().cipher);
 
     // One ssh serves every connection; the socket is the user's alone.
     const pid_t ssh = Tunnel()->SshPid();
