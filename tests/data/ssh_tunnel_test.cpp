@@ -144,8 +144,7 @@ TEST_F(SshTunnelTest, ListsRowsAndSavesThroughTheTunnelOnly) {
     EXPECT_EQ(rows[0]->GetString(u"name"), u"通过 SSH 保存");
     EXPECT_FALSE(db.IsRemote());
     EXPECT_TRUE(db.Protection().Encrypted());
-    EXPECT_EQ(stream.LinkProtection().value_or(CLinkProtection{}).cipher,
-              db.Protection().cipher);
+    EXPECT_EQ(stream.LinkProtection().value_or(CLinkProtection{}).cipher, db.Protection().cipher);
 
     // One ssh serves every connection; the socket is the user's alone.
     const pid_t ssh = Tunnel()->SshPid();
@@ -380,6 +379,31 @@ TEST_F(SshTunnelTest, AKeyPassphraseIsAskedThroughTheAskPassProgramAndNeverLogge
     const std::string log =
         TestDatabase::ReadFile(std::filesystem::path(*socket).parent_path() / "ssh.log");
     EXPECT_EQ(log.find(TestSshServer::Passphrase()), std::string::npos);
+}
+
+TEST_F(SshTunnelTest, ATunnelStartedByAListReadersThreadOutlivesThatThread) {
+    ASSERT_TRUE(CDbSession::Current().Execute(CProbeRecord::kCreate));
+    CSshTunnel::StopAll();
+    CDbSession::Reset();
+    CDbSession::SetServer(u"192.0.2.1", 9);
+    {
+        // The reader's own thread opens the tunnel, and ends.
+        CRowStream stream(CDbSession::Login(), u"select * from probe",
+                          [] { return std::make_unique<CProbeRecord>(); });
+        CRowStream::Batch rows;
+        CRowStream::State state = CRowStream::State::kRunning;
+        for (int i = 0; i < 500 && state == CRowStream::State::kRunning; ++i) {
+            stream.WaitForRows(20);
+            state = stream.Take(rows, 100);
+        }
+        ASSERT_EQ(state, CRowStream::State::kDone);
+    }
+    const pid_t ssh = Tunnel()->SshPid();
+    ASSERT_GT(ssh, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ProcessGone(ssh));
+    EXPECT_TRUE(CDbSession::Current().IsConnected());
+    EXPECT_EQ(Tunnel()->SshPid(), ssh);
 }
 
 }  // namespace
