@@ -7,10 +7,12 @@
 #include <iostream>
 
 #include "app/login_dlg.h"
+#include "data/background_job.h"
 #include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "shell/history_session.h"
+#include "shell/interface_waiter.h"
 #include "shell/main_frame.h"
 #include "shell/operator.h"
 #include "shell/program_identity.h"
@@ -37,6 +39,8 @@ int RunApplication(int& argc, char** argv) {
     }
     QApplication app(argc, argv);
     SetUpProgramIdentity(app);
+    // No statement or site call holds the window from here on, the login's included.
+    CInterfaceWaiter::Install();
     RegisterAreaViews();
 
     {
@@ -63,5 +67,8 @@ int RunApplication(int& argc, char** argv) {
     frame.ShowWithPlacement(stored ? &placement : nullptr);
     const int code = QApplication::exec();
     CDbSession::Reset();
+    CInterfaceWaiter::Uninstall();
+    // Kills of cancelled statements and cancelled connects end on their own threads.
+    CBackgroundJob::WaitForAll();
     return code;
 }
