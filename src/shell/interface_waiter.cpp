@@ -8,11 +8,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "data/background_job.h"
 #include "shell/busy_line.h"
@@ -31,6 +31,7 @@ constexpr int kTickMs = 250;
 
 struct WaiterState {
     bool installed = false;
+    std::thread::id interface_thread;
     bool waiting = false;
     QPointer<CBusyLine> line;
     QMetaObject::Connection idle_connection;
@@ -153,6 +154,7 @@ void CInterfaceWaiter::Install() {
         return;
     }
     state.installed = true;
+    state.interface_thread = std::this_thread::get_id();
     CStatementWaiter::SetRunner(&CInterfaceWaiter::Run);
     // A cancelled action that showed no message of its own says so in the main window's status
     // line once it is over.
@@ -208,8 +210,8 @@ QString CInterfaceWaiter::WaitText(CStatementWaiter::Kind kind, const QString& d
 
 CStatementWaiter::Outcome CInterfaceWaiter::Run(const CStatementWaiter::Request& request) {
     using Outcome = CStatementWaiter::Outcome;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() != application->thread()) {
+    // Threads of their own (list readers, kills) wait where they are.
+    if (std::this_thread::get_id() != State().interface_thread) {
         request.work();
         return Outcome::kDone;
     }
@@ -278,7 +280,10 @@ CStatementWaiter::Outcome CInterfaceWaiter::Run(const CStatementWaiter::Request&
             [&loop] { QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection); })) {
         // An exit of the whole program also ends this loop: the work is waited for all the same.
         while (!job->Done() && !(cancelled && request.may_leave_running)) {
-            loop.exec();
+            if (loop.exec() < 0) {
+                // The program is ending and no loop runs any more: the work is waited for here.
+                job->WaitFor(50);
+            }
         }
         job->SetOnDone({});
     }

@@ -18,8 +18,8 @@ class CInterfaceWaiter {
     // Waits shorter than this end without the event loop turning at all.
     static constexpr int kQuietWaitMs = 30;
 
-    // Becomes the waiter of the program (on the interface thread); waits on other threads run
-    // where they are.
+    // Becomes the waiter of the program (called on the interface thread); waits on other threads
+    // run where they are.
     static void Install();
     static void Uninstall();
 

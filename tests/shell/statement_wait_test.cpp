@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -278,6 +281,21 @@ TEST_F(StatementWaitTest, ASiteCallToAStalledServerEndsOnCancel) {
     // The request reached the server, and the cancel closed its connection.
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([&server] { return server.OpenNow() == 0; }, 2000));
+}
+
+TEST_F(StatementWaitTest, ACancelNoMessageToldOfIsSaidInTheMainWindowsStatusLine) {
+    QMainWindow main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    Watch([] { CDbSession::Current().Execute(u"do sleep(30)"); }, 400);
+    // The action ignored its failure (as the cache rebuild does): once it is over and the event
+    // loop waits for the operator again, the status line says that it was cancelled.
+    QEventLoop idle;
+    QTimer::singleShot(200, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_EQ(main.statusBar()->currentMessage(), ResourceText(kCancelledText));
+    EXPECT_FALSE(CStatementWaiter::CancelNoticePending());
+    EXPECT_TRUE(GoneFromServer(u"do sleep(30)"));
 }
 
 }  // namespace
