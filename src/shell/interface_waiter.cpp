@@ -253,8 +253,9 @@ CStatementWaiter::Outcome CInterfaceWaiter::Run(const CStatementWaiter::Request&
         if (cancelled || job->Done()) {
             return;
         }
-        const QString text = WithValues(ResourceText(kElapsedString),
-                                        {what, QString::number(clock.elapsed() / 1000)});
+        const QString text = WithValues(
+            ResourceText(kElapsedString),
+            {what, QString::number(static_cast<double>(clock.elapsed()) / 1000, 'f', 1)});
         if (state.line == nullptr) {
             QWidget* window = WindowForLine();
             if (window == nullptr) {
