@@ -192,6 +192,9 @@ bench() {
   echo "== history_view_bench"
   VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
     "$root/build/bench/history_view_bench"
+  echo "== slow_link_bench"
+  VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
+    "$root/build/bench/slow_link_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the

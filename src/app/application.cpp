@@ -8,11 +8,13 @@
 
 #include "app/ask_pass.h"
 #include "app/login_dlg.h"
+#include "data/background_job.h"
 #include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "shell/history_session.h"
+#include "shell/interface_waiter.h"
 #include "shell/main_frame.h"
 #include "shell/operator.h"
 #include "shell/program_identity.h"
@@ -45,6 +47,8 @@ int RunApplication(int& argc, char** argv) {
     SetUpProgramIdentity(app);
     // ssh asks for key passphrases and passwords through the console itself.
     CSshTunnel::SetAskPassProgram(QCoreApplication::applicationFilePath().toStdString());
+    // No statement or site call holds the window from here on, the login's included.
+    CInterfaceWaiter::Install();
     RegisterAreaViews();
 
     {
@@ -71,6 +75,9 @@ int RunApplication(int& argc, char** argv) {
     frame.ShowWithPlacement(stored ? &placement : nullptr);
     const int code = QApplication::exec();
     CDbSession::Reset();
+    CInterfaceWaiter::Uninstall();
+    // Kills of cancelled statements and cancelled connects end on their own threads.
+    CBackgroundJob::WaitForAll();
     CSshTunnel::StopAll();
     return code;
 }

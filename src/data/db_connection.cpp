@@ -3,14 +3,17 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "data/history_recorder.h"
 #include "data/link_peer.h"
+#include "data/server_kill.h"
 #include "data/ssh_tunnel.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
@@ -119,8 +122,23 @@ bool CDbConnection::Open() {
     // again here.
     std::optional<std::string> tunnel_socket;
     if (options_.tunnel_setting_bad || options_.tunnel) {
-        tunnel_socket = options_.tunnel ? options_.tunnel->Ensure(options_.connect_timeout_seconds)
-                                        : std::nullopt;
+        if (options_.tunnel) {
+            // Starting ssh waits on the network as a connect does: through the waiter, so the
+            // window answers and the operator can give it up (ssh then goes on by itself).
+            auto ensured = std::make_shared<std::optional<std::string>>();
+            CStatementWaiter::Request start;
+            start.kind = CStatementWaiter::Kind::kConnect;
+            start.detail = host_;
+            start.may_leave_running = true;
+            start.work = [ensured, tunnel = options_.tunnel,
+                          timeout = options_.connect_timeout_seconds] {
+                *ensured = tunnel->Ensure(timeout);
+            };
+            if (CStatementWaiter::Run(start) != CStatementWaiter::Outcome::kDone) {
+                return false;
+            }
+            tunnel_socket = *ensured;
+        }
         if (!tunnel_socket) {
             failure_ = ConnectFailure::kTunnel;
             if (options_.tunnel) {
@@ -169,14 +187,46 @@ bool CDbConnection::Open() {
     const std::string database_bytes = ToNarrow(database_);
     const bool must_encrypt = options_.tls == CDbConnectOptions::Tls::kRequired ||
                               options_.tls == CDbConnectOptions::Tls::kVerify;
+    // The handshake runs through the waiter on a handle of its own: a connect the operator
+    // cancels cannot be cut short, and is left to end on its own with the handle it took.
+    struct Attempt {
+        MYSQL* handle = nullptr;
+        bool connected = false;
+        unsigned error = 0;
+        std::string error_text;
+        ~Attempt() {
+            if (handle != nullptr) {
+                mysql_close(handle);
+            }
+        }
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    attempt->handle = std::exchange(handle_, nullptr);
+    CStatementWaiter::Request request;
+    request.kind = CStatementWaiter::Kind::kConnect;
+    request.detail = host_;
+    request.may_leave_running = true;
+    request.work = [attempt, host_bytes, account_bytes, password_bytes, database_bytes,
+                    tunnel_socket, port = static_cast<unsigned>(port_)] {
+        attempt->connected =
+            mysql_real_connect(attempt->handle, tunnel_socket ? "localhost" : host_bytes.c_str(),
+                               account_bytes.c_str(), password_bytes.c_str(),
+                               database_bytes.c_str(), tunnel_socket ? 0U : port,
+                               tunnel_socket ? tunnel_socket->c_str() : nullptr,
+                               CLIENT_FOUND_ROWS) != nullptr;
+        if (!attempt->connected) {
+            attempt->error = mysql_errno(attempt->handle);
+            attempt->error_text = mysql_error(attempt->handle);
+        }
+    };
+    if (CStatementWaiter::Run(request) != CStatementWaiter::Outcome::kDone) {
+        return false;
+    }
+    handle_ = std::exchange(attempt->handle, nullptr);
     bool opened = false;
-    if (mysql_real_connect(handle_, tunnel_socket ? "localhost" : host_bytes.c_str(),
-                           account_bytes.c_str(), password_bytes.c_str(), database_bytes.c_str(),
-                           tunnel_socket ? 0U : static_cast<unsigned>(port_),
-                           tunnel_socket ? tunnel_socket->c_str() : nullptr,
-                           CLIENT_FOUND_ROWS) == nullptr) {
-        failure_ = ClassifyConnectError(mysql_errno(handle_));
-        failure_text_ = mysql_error(handle_);
+    if (!attempt->connected) {
+        failure_ = ClassifyConnectError(attempt->error);
+        failure_text_ = attempt->error_text;
         if (tunnel_socket && failure_ == ConnectFailure::kUnreachable) {
             // The far end of the tunnel: ssh tells whether the forwarding or the database refused.
             tunnel_failure_ = options_.tunnel->Explain();
@@ -187,7 +237,10 @@ bool CDbConnection::Open() {
     } else if (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) {
         // The client library lets a server without TLS through in required mode.
         failure_ = ConnectFailure::kTls;
-    } else if (!PrepareSession()) {
+    } else if (bool prepared = false;
+               !WaitOnLink(CStatementWaiter::Kind::kConnect,
+                           [this, &prepared] { prepared = PrepareSession(); }) ||
+               !prepared) {
         failure_text_ = mysql_error(handle_);
     } else {
         opened = true;
@@ -295,7 +348,32 @@ std::string CDbConnection::Cipher() const {
     return cipher != nullptr ? cipher : "";
 }
 
-CDbConnection::Sent CDbConnection::Send(std::u16string_view statement) {
+bool CDbConnection::WaitOnLink(CStatementWaiter::Kind kind, const std::function<void()>& work) {
+    // Also while the link is being set up, before it counts as connected.
+    const int socket = handle_ != nullptr ? static_cast<int>(mysql_get_socket(handle_)) : -1;
+    CStatementWaiter::Request request;
+    request.kind = kind;
+    request.work = work;
+    request.cancel = [socket] {
+        if (socket >= 0) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    };
+    const unsigned long thread_id = handle_ != nullptr ? mysql_thread_id(handle_) : 0;
+    switch (CStatementWaiter::Run(request)) {
+        case CStatementWaiter::Outcome::kDone:
+            return true;
+        case CStatementWaiter::Outcome::kCancelled:
+            KillOnServer(Login(), thread_id);
+            return false;
+        case CStatementWaiter::Outcome::kRefused:
+            return false;
+    }
+    return false;
+}
+
+CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatementWaiter::Kind kind,
+                                        const std::function<void()>& then) {
     if (!connected_ || handle_ == nullptr) {
         return Sent::kLinkLost;
     }
@@ -304,7 +382,16 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement) {
     EncodeUtf8(statement.data(), statement.size(), bytes.data(), bytes.size());
     const CBusyScope busy;
     const auto started = std::chrono::steady_clock::now();
-    if (mysql_real_query(handle_, bytes.data(), bytes.size()) == 0) {
+    int status = 0;
+    if (!WaitOnLink(kind, [this, &bytes, &status, &then] {
+            status = mysql_real_query(handle_, bytes.data(), bytes.size());
+            if (status == 0 && then) {
+                then();
+            }
+        })) {
+        return Sent::kCancelled;
+    }
+    if (status == 0) {
         last_activity_ = CTickClock::Now();
         return Sent::kOk;
     }
@@ -326,20 +413,35 @@ CDbResult CDbConnection::Query(std::u16string_view statement) {
     if (lost_ && !Reconnect()) {
         return CDbResult();
     }
+    // The first row may be long in coming (the server works it out after the columns were sent):
+    // it is read ahead in the same wait as the statement; the rest follow at the link's pace.
+    CDbResult result;
+    unsigned error = 0;
+    const auto read_ahead = [this, &result, &error] {
+        MYSQL_RES* rows = mysql_use_result(handle_);
+        error = rows == nullptr ? mysql_errno(handle_) : 0;
+        result = CDbResult(rows, handle_);
+        result.ReadAhead();
+    };
     const bool was_connected = connected_;
-    Sent sent = Send(statement);
-    // A read is safe to repeat: once, on a new link.
+    Sent sent = Send(statement, CStatementWaiter::Kind::kRead, read_ahead);
+    // A read is safe to repeat: once, on a new link. One the operator cancelled is not.
     if (sent == Sent::kLinkLost && was_connected && options_.resend_reads && Reconnect()) {
-        sent = Send(statement);
+        sent = Send(statement, CStatementWaiter::Kind::kRead, read_ahead);
+    }
+    if (sent == Sent::kCancelled) {
+        // The result goes before its link.
+        result.Release();
+        MarkLost();
+        return CDbResult();
     }
     if (sent != Sent::kOk) {
         return CDbResult();
     }
-    MYSQL_RES* rows = mysql_use_result(handle_);
-    if (rows == nullptr) {
-        NoteFailure(mysql_errno(handle_));
+    if (error != 0) {
+        NoteFailure(error);
     }
-    return CDbResult(rows, handle_);
+    return result;
 }
 
 bool CDbConnection::EnsureLinkAlive() {
@@ -350,7 +452,13 @@ bool CDbConnection::EnsureLinkAlive() {
         return false;
     }
     const CBusyScope busy;
-    if (mysql_ping(handle_) == 0) {
+    int status = 0;
+    if (!WaitOnLink(CStatementWaiter::Kind::kWrite,
+                    [this, &status] { status = mysql_ping(handle_); })) {
+        MarkLost();
+        return false;
+    }
+    if (status == 0) {
         return true;
     }
     // The server closed the link while it was idle (a restart, its wait_timeout, a kill).
@@ -362,7 +470,14 @@ bool CDbConnection::Execute(std::u16string_view statement) {
     const CBusyScope busy;
     // A write is never sent twice: the link is checked first, and one lost during the write
     // fails it.
-    if (!EnsureLinkAlive() || Send(statement) != Sent::kOk) {
+    if (!EnsureLinkAlive()) {
+        return false;
+    }
+    const Sent sent = Send(statement, CStatementWaiter::Kind::kWrite);
+    if (sent == Sent::kCancelled) {
+        MarkLost();
+    }
+    if (sent != Sent::kOk) {
         return false;
     }
     // A statement that unexpectedly produced rows must not block the next one.

@@ -15,6 +15,7 @@
 #include "data/record.h"
 #include "data/record_list.h"
 #include "data/ssh_failure.h"
+#include "data/statement_waiter.h"
 
 struct st_mysql;
 
@@ -130,7 +131,7 @@ class CDbConnection {
     void MarkLost();
 
   private:
-    enum class Sent { kOk, kRejected, kLinkLost, kTimedOut };
+    enum class Sent { kOk, kRejected, kLinkLost, kTimedOut, kCancelled };
 
     bool Open();
     // Character set and session mode, right after the handshake.
@@ -139,7 +140,16 @@ class CDbConnection {
     // True when the server answered the check; a closed link is reopened.
     bool EnsureLinkAlive();
     bool ExecuteNonEmpty(const std::u16string& statement);
-    Sent Send(std::u16string_view statement);
+    // then runs in the same wait, right after a statement the server accepted (a read's first
+    // row). A cancelled statement leaves the link open for the caller to free what it holds of it.
+    Sent Send(std::u16string_view statement,
+              CStatementWaiter::Kind kind = CStatementWaiter::Kind::kRead,
+              const std::function<void()>& then = {});
+    // Runs a blocking call of the client library on the link through the waiter. False when the
+    // operator cancelled it (the link's socket is shut down, so the call ends at once): the server
+    // is told to end the connection, and the caller frees what it holds of the link and closes it
+    // with MarkLost, so that the next statement opens a new one.
+    bool WaitOnLink(CStatementWaiter::Kind kind, const std::function<void()>& work);
 
     std::u16string host_;
     std::u16string database_;

@@ -42,7 +42,9 @@ CDbResult::CDbResult(CDbResult&& other) noexcept
       connection_(std::exchange(other.connection_, nullptr)),
       columns_(std::move(other.columns_)),
       names_(std::move(other.names_)),
-      error_(std::exchange(other.error_, 0)) {}
+      error_(std::exchange(other.error_, 0)),
+      read_ahead_(std::exchange(other.read_ahead_, false)),
+      ahead_row_(std::exchange(other.ahead_row_, nullptr)) {}
 
 CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
     if (this != &other) {
@@ -52,6 +54,8 @@ CDbResult& CDbResult::operator=(CDbResult&& other) noexcept {
         columns_ = std::move(other.columns_);
         names_ = std::move(other.names_);
         error_ = std::exchange(other.error_, 0);
+        read_ahead_ = std::exchange(other.read_ahead_, false);
+        ahead_row_ = std::exchange(other.ahead_row_, nullptr);
     }
     return *this;
 }
@@ -65,13 +69,25 @@ void CDbResult::Release() {
         mysql_free_result(handle_);
         handle_ = nullptr;
     }
+    read_ahead_ = false;
+    ahead_row_ = nullptr;
+}
+
+void CDbResult::ReadAhead() {
+    if (handle_ == nullptr || read_ahead_) {
+        return;
+    }
+    ahead_row_ = mysql_fetch_row(handle_);
+    read_ahead_ = true;
 }
 
 bool CDbResult::FillNext(CRecord& record) {
     if (handle_ == nullptr) {
         return false;
     }
-    MYSQL_ROW row = mysql_fetch_row(handle_);
+    MYSQL_ROW row = read_ahead_ ? ahead_row_ : mysql_fetch_row(handle_);
+    read_ahead_ = false;
+    ahead_row_ = nullptr;
     if (row == nullptr) {
         // The end of the rows, or a link that broke on the way (an unbuffered result reads from
         // the network as it goes).

@@ -28,6 +28,8 @@ class CDbResult {
     // is decoded from UTF-8 and stored under the column's name (NULL gives the empty text).
     // False when there is no further row, or when fetching it failed (Error tells).
     bool FillNext(CRecord& record);
+    // Reads the first row now, on the calling thread; FillNext hands it out first.
+    void ReadAhead();
     // The client library's error number when the rows stopped before their end; 0 otherwise.
     unsigned Error() const { return error_; }
 
@@ -47,4 +49,7 @@ class CDbResult {
     // The names of the text columns, shared by every record this result fills.
     std::shared_ptr<CColumnNames> names_;
     unsigned error_ = 0;
+    // A row read ahead and not yet handed out (null: the rows ended, or fetching failed).
+    bool read_ahead_ = false;
+    char** ahead_row_ = nullptr;
 };

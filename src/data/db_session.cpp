@@ -3,6 +3,7 @@
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/settings.h"
+#include "data/statement_waiter.h"
 #include "data/tick_clock.h"
 
 namespace {
@@ -87,6 +88,10 @@ int CDbSession::Port() {
 
 void CDbSession::OnIdle() {
     SessionState& state = Held();
+    // The event loop also turns while a statement waits: its link is in use.
+    if (CStatementWaiter::Busy()) {
+        return;
+    }
     if (state.current && static_cast<std::uint32_t>(CTickClock::Now() -
                                                     state.current->LastActivity()) > kIdleLimitMs) {
         // A lost link stays lost when released: the server was gone at the last word.

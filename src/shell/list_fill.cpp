@@ -4,6 +4,7 @@
 
 #include "data/db_session.h"
 #include "data/record.h"
+#include "data/statement_waiter.h"
 #include "shell/list_model.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -94,7 +95,9 @@ void CListFill::Stop() {
 }
 
 void CListFill::Turn() {
-    if (stream_ == nullptr) {
+    // The event loop also turns while a statement waits; what a fill's end sets off (the session's
+    // link, messages, the next statements) waits for it to end.
+    if (stream_ == nullptr || CStatementWaiter::Busy()) {
         return;
     }
     QElapsedTimer clock;

@@ -22,6 +22,7 @@
 #include "data/busy_scope.h"
 #include "data/db_session.h"
 #include "data/settings.h"
+#include "data/statement_waiter.h"
 #include "shell/about_dlg.h"
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
@@ -78,6 +79,10 @@ CMainFrame::CMainFrame(std::uint32_t power, bool privileged, QWidget* parent)
     // the status line then shows what the connection is doing.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            // The loop also turns while a statement waits: its link is not to be looked at.
+            if (CStatementWaiter::Busy()) {
+                return;
+            }
             CDbSession::OnIdle();
             ShowLinkState(static_cast<int>(CDbSession::State()));
         });
@@ -159,6 +164,10 @@ void CMainFrame::ShowProtection() {
 }
 
 void CMainFrame::WarnOfClearText(const QString& host) {
+    if (CStatementWaiter::Busy()) {
+        QTimer::singleShot(100, this, [this, host] { WarnOfClearText(host); });
+        return;
+    }
     ShowMessage(this, WithValues(ResourceText(kClearTextWarning), {host}), MessageButtons::kOk,
                 MessageIcon::kWarning);
 }

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "data/statement_waiter.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -88,7 +89,15 @@ MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageButtons bu
     return ShowMessage(owner, MessageRequest{text, buttons, icon, {}});
 }
 
-MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& request) {
+MessageAnswer ShowMessage(QWidget* owner, const MessageRequest& asked) {
+    MessageRequest request = asked;
+    // An action whose wait the operator cancelled fails: it is said that it was cancelled, not
+    // what the failure would otherwise mean.
+    if (request.icon == MessageIcon::kWarning && CStatementWaiter::TakeCancelNotice()) {
+        constexpr int kCancelledString = 4307;
+        request.text = ResourceText(kCancelledString);
+        request.details.clear();
+    }
     if (CMessageScript::Active()) {
         return CMessageScript::Next(request);
     }

@@ -1,8 +1,10 @@
 #include "site/curl_handle.h"
 
-#include "data/busy_scope.h"
-
+#include <atomic>
 #include <mutex>
+
+#include "data/busy_scope.h"
+#include "data/statement_waiter.h"
 
 #include "site/http_limits.h"
 
@@ -62,7 +64,69 @@ long CCurlHandle::ResponseCode() const {
     return code;
 }
 
-CURLcode CCurlHandle::Perform() {
+namespace {
+
+// Asked by the library while the transfer runs: a cancelled transfer ends.
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(context)->load() ? 1 : 0;
+}
+
+// The transfer through a multi handle of its own, so that a cancel wakes its wait at once instead
+// of at the library's next progress call.
+CURLcode PerformCancellable(CURL* handle, CURLM* multi, const std::atomic<bool>& cancelled) {
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode outcome = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (!cancelled) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            outcome = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        bool ended = false;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                outcome = message->data.result;
+                ended = true;
+            }
+        }
+        if (ended || running == 0) {
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, handle);
+    return outcome;
+}
+
+}  // namespace
+
+CURLcode CCurlHandle::Perform(std::u16string_view what) {
     const CBusyScope busy;
-    return curl_easy_perform(handle_);
+    std::atomic<bool> cancelled{false};
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) {
+        return CURLE_FAILED_INIT;
+    }
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &cancelled);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    CURLcode outcome = CURLE_ABORTED_BY_CALLBACK;
+    CStatementWaiter::Request request;
+    request.kind = CStatementWaiter::Kind::kSiteCall;
+    request.detail = what;
+    request.work = [this, multi, &cancelled, &outcome] {
+        outcome = PerformCancellable(handle_, multi, cancelled);
+    };
+    request.cancel = [multi, &cancelled] {
+        cancelled = true;
+        curl_multi_wakeup(multi);
+    };
+    if (CStatementWaiter::Run(request) != CStatementWaiter::Outcome::kDone) {
+        outcome = CURLE_ABORTED_BY_CALLBACK;
+    }
+    curl_multi_cleanup(multi);
+    return outcome;
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <initializer_list>
+#include <string_view>
 
 struct CHttpLimits;
 
@@ -29,8 +30,9 @@ class CCurlHandle {
     // library would send on its own.
     void SetHeaders(std::initializer_list<const char*> lines);
 
-    // Runs the transfer; the program counts as busy meanwhile.
-    CURLcode Perform();
+    // Runs the transfer through the waiter (what names it there); the program counts as busy
+    // meanwhile. A transfer the operator cancels ends at once with CURLE_ABORTED_BY_CALLBACK.
+    CURLcode Perform(std::u16string_view what = {});
     long ResponseCode() const;
 
   private:

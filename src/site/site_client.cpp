@@ -75,7 +75,7 @@ bool CSiteClient::Request(std::u16string_view url, std::u16string& body, bool po
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
 
-    const CURLcode outcome = curl.Perform();
+    const CURLcode outcome = curl.Perform(url);
     // The status counts once the final answer's headers are complete; a failure while its body
     // was read only shortens the body.
     const bool answered = outcome == CURLE_OK || exchange.headers_complete;
