@@ -192,6 +192,8 @@ bench() {
   echo "== history_view_bench"
   VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
     "$root/build/bench/history_view_bench"
+  echo "== picture_upload_bench"
+  "$root/build/bench/picture_upload_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the
