@@ -1,10 +1,12 @@
 #include "site/picture_upload.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "site/ssh_host_config.h"
 
