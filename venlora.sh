@@ -13,7 +13,7 @@ state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
 packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libsqlite3-dev libcurl4-openssl-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
           qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
-          openssh-client openssh-server python3-pyftpdlib
+          openssh-client openssh-server python3-pyftpdlib python3-openssl
           desktop-file-utils appstream)
 # What building and checking the Debian package takes besides debian/control's Build-Depends.
 package_tools=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
@@ -195,6 +195,8 @@ bench() {
   echo "== slow_link_bench"
   VENLORA_BENCH_SERVER="$bench_server/connection" VENLORA_SOURCE_DIR="$root" \
     "$root/build/bench/slow_link_bench"
+  echo "== picture_upload_bench"
+  "$root/build/bench/picture_upload_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the

@@ -17,6 +17,14 @@ constexpr std::array<std::string_view, 13> kDeploymentNames = {
     "PrivilegedOperators", "ForumHost",     "DatabaseTls",          "DatabaseTlsCa",
     "SiteWebAddress",      "SharedHistory", "HistoryRetentionDays", "SshHost",
     "SshDatabaseAddress"};
+// The site's picture upload place and its account (CUploadPlace).
+constexpr std::array<std::string_view, 4> kUploadNames = {"SiteUploadAddress", "SiteUploadAccount",
+                                                          "SiteUploadPassword", "SiteUploadTlsCa"};
+
+// Secrets of the deployment file: used only while the file is readable by its owner alone.
+bool IsDeploymentSecret(std::string_view name) {
+    return name == "DatabasePassword" || name == "SiteUploadPassword";
+}
 
 struct ChosenSiteHolder {
     std::mutex lock;
@@ -55,13 +63,13 @@ std::optional<CSettingsFile::Value> Lookup(const std::filesystem::path& file, st
 }
 
 // Like a database client's password file: a secret that others can read is not used.
-bool ReadableByOwnerOnly(const std::filesystem::path& file) {
+bool ReadableByOwnerOnly(const std::filesystem::path& file, std::string_view name) {
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
         return false;
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        std::cerr << "venlora: ignoring DatabasePassword in " << file.string()
+        std::cerr << "venlora: ignoring " << name << " in " << file.string()
                   << ": the file is readable by group or others (chmod 600 it)\n";
         return false;
     }
@@ -102,6 +110,11 @@ bool CSettings::IsDeploymentName(std::string_view name) {
             return true;
         }
     }
+    for (const std::string_view deployment : kUploadNames) {
+        if (deployment == name) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -129,7 +142,7 @@ std::optional<std::u16string> CSettings::ReadText(std::string_view name) const {
     if (!value || value->kind != CSettingsFile::Kind::kText) {
         return std::nullopt;
     }
-    if (name == "DatabasePassword" && !ReadableByOwnerOnly(deployment_file_)) {
+    if (IsDeploymentSecret(name) && !ReadableByOwnerOnly(deployment_file_, name)) {
         return std::nullopt;
     }
     std::u16string text = FromUtf8(value->bytes);

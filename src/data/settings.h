@@ -32,8 +32,8 @@ class CSettings {
     std::optional<std::uint32_t> ReadDword(std::string_view name) const;
     bool WriteDword(std::string_view name, std::uint32_t value);
 
-    // Found only when stored as text of at most 259 characters. DatabasePassword is found only
-    // when the deployment file can be read by its owner alone.
+    // Found only when stored as text of at most 259 characters. DatabasePassword and
+    // SiteUploadPassword are found only when the deployment file can be read by its owner alone.
     std::optional<std::u16string> ReadText(std::string_view name) const;
     bool WriteText(std::string_view name, std::u16string_view text);
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/sql_format.h"
@@ -19,6 +20,7 @@
 #include "photos/photo_list_box.h"
 #include "photos/photo_names.h"
 #include "photos/photo_record.h"
+#include "photos/photo_uploads.h"
 #include "photos/picture_filter.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
@@ -26,6 +28,7 @@
 #include "shell/file_folder.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 #include "shell/unavailable_control.h"
 #include "site/site_web_address.h"
@@ -39,6 +42,24 @@ constexpr int kUnstorableNames = 250;
 constexpr int kDownloadProgress = 260;
 constexpr int kDownloading = 261;
 constexpr int kDownloadStopped = 262;
+constexpr int kUploadCaption = 4100;
+constexpr int kNoUploadPlace = 4101;
+constexpr int kUploadProgress = 4102;
+constexpr int kUploading = 4103;
+constexpr int kFetchingUploaded = 4104;
+constexpr int kSameOnSite = 4105;
+constexpr int kOverwriteQuestion = 4106;
+constexpr int kDifferentKept = 4107;
+constexpr int kUploadStopped = 4108;
+constexpr int kUploadFailed = 4109;
+// The causes of UploadFailure, in its order from kLocalUnreadable.
+constexpr int kFirstFailureCause = 4110;
+constexpr int kUploadsIncomplete = 4126;
+constexpr int kRenameLineQuestion = 4128;
+constexpr int kUploadedNotServed = 4129;
+constexpr int kOnSite = 4130;
+constexpr int kNoPhotoRight = 4131;
+constexpr int kStopUploading = 4132;
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -64,7 +85,9 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
       photos_(new CPhotoListBox(this)),
       file_dialog_(RunStandardFileDialog),
       progress_(new QLabel(this)),
-      stop_(new QPushButton(QStringLiteral("停止下载"), this)) {
+      stop_(new QPushButton(QStringLiteral("停止下载"), this)),
+      upload_(new QPushButton(ResourceText(kUploadCaption), this)),
+      upload_place_(CUploadPlace::FromDeployment()) {
     setWindowTitle(QStringLiteral("照片专辑信息"));
     auto* parent = new QLineEdit(this);
     parent->setReadOnly(true);
@@ -105,6 +128,9 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
         SetControlId(button, id);
         photo_buttons->addWidget(button);
     }
+    SetControlId(upload_, kUploadId);
+    upload_->setAutoDefault(false);
+    photo_buttons->addWidget(upload_);
     photo_buttons->addStretch();
     fields->addLayout(photo_buttons, 5, 0, 1, 4);
     SetControlId(progress_, kProgressId);
@@ -113,6 +139,12 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     stop_->hide();
     stop_->setAutoDefault(false);
     connect(stop_, &QPushButton::clicked, this, &CPhotoAlbumDlg::StopLoadingPhotos);
+    connect(upload_, &QPushButton::clicked, this, &CPhotoAlbumDlg::UploadSelectedPhotos);
+    if (!CanUploadPhotos()) {
+        upload_->setEnabled(false);
+        upload_->setToolTip(ResourceText(upload_place_ ? kNoPhotoRight : kNoUploadPlace));
+    }
+    photos_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* progress_line = new QHBoxLayout;
     progress_line->addWidget(progress_);
     progress_line->addWidget(stop_);
@@ -170,6 +202,7 @@ void CPhotoAlbumDlg::BindControls(QLineEdit* parent, QLineEdit* name, QLineEdit*
             parent_id_ = row.GetInt(u"pid");
             const ParentCategory category = LoadParentCategory(parent_id_);
             parent->setText(ToQString(category.caption));
+            category_path_ = category.filepath;
             if (Key() != 0) {
                 LoadAlbumPhotos(static_cast<const CPhotoRecord&>(row), category.filepath);
             }
@@ -189,6 +222,7 @@ void CPhotoAlbumDlg::AddPhoto(const QString& name, const QString& note,
                               std::u16string_view picture_file) {
     const int image = picture_file.empty() ? -1 : photos_->Thumbnails().AddFromFile(picture_file);
     photos_->AppendEntry(name, note, image);
+    photos_->item(photos_->count() - 1)->setData(kLocalFileRole, ToQString(picture_file));
 }
 
 void CPhotoAlbumDlg::LoadAlbumPhotos(const CPhotoRecord& album, std::u16string_view category_path) {
@@ -217,6 +251,31 @@ bool CPhotoAlbumDlg::IsLoadingPhotos() const {
 }
 
 void CPhotoAlbumDlg::StopLoadingPhotos() {
+    if (IsUploadingPhotos()) {
+        if (uploads_ && uploads_->IsRunning()) {
+            uploads_->Cancel();
+            for (const QPersistentModelIndex& line : sending_) {
+                if (line.isValid() && photos_->Note(line.row()) == ResourceText(kUploading)) {
+                    photos_->SetEntry(line.row(), ResourceText(kUploadStopped),
+                                      photos_->ImageIndex(line.row()));
+                    ++upload_failures_;
+                }
+            }
+        }
+        if (site_checks_ && site_checks_->IsRunning()) {
+            site_checks_->Cancel();
+            // On the site all the same; only not fetched back.
+            for (const QPersistentModelIndex& line : checking_) {
+                if (line.isValid() &&
+                    photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
+                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                                      photos_->ImageIndex(line.row()));
+                }
+            }
+        }
+        different_.clear();
+        EndUpload();
+    }
     if (!IsLoadingPhotos()) {
         return;
     }
@@ -247,13 +306,18 @@ void CPhotoAlbumDlg::OnPhotoArrived(int index, bool downloaded, const QImage& th
 }
 
 void CPhotoAlbumDlg::ShowProgress() {
-    const bool loading = IsLoadingPhotos();
-    if (loading) {
+    const bool loading = IsLoadingPhotos() || IsUploadingPhotos();
+    if (uploads_ && uploads_->IsRunning()) {
+        progress_->setText(ToQString(
+            SqlFormat(CStringTable::Get(kUploadProgress),
+                      {std::int64_t{uploads_->Finished()}, std::int64_t{uploads_->Total()}})));
+    } else if (IsLoadingPhotos()) {
         progress_->setText(ToQString(
             SqlFormat(CStringTable::Get(kDownloadProgress),
                       {std::int64_t{downloads_->Finished()}, std::int64_t{downloads_->Total()}})));
     }
     progress_->setVisible(loading);
+    stop_->setText(IsUploadingPhotos() ? ResourceText(kStopUploading) : QStringLiteral("停止下载"));
     stop_->setVisible(loading);
 }
 
@@ -295,7 +359,9 @@ void CPhotoAlbumDlg::RemoveSelectedPhoto() {
     if (selected.isEmpty()) {
         return;
     }
-    delete photos_->takeItem(photos_->row(selected.first()));
+    for (QListWidgetItem* line : selected) {
+        delete photos_->takeItem(photos_->row(line));
+    }
     UpdatePhotoCount();
 }
 
@@ -308,8 +374,273 @@ void CPhotoAlbumDlg::UpdatePhotoCount() {
 }
 
 void CPhotoAlbumDlg::done(int result) {
+    // The album row is stored: now its local files go to the site, and the editor closes when
+    // they all got there.
+    if (result == QDialog::Accepted && !IsUploadingPhotos() && CanUploadPhotos()) {
+        const std::vector<int> rows = RowsToUpload();
+        if (!rows.empty()) {
+            saved_ = true;
+            close_after_upload_ = true;
+            upload_failures_ = 0;
+            StartUpload(rows, false);
+            return;
+        }
+    }
+    Close(result);
+}
+
+void CPhotoAlbumDlg::Close(int result) {
     if (downloads_) {
         downloads_->Cancel();
     }
-    QDialog::done(result);
+    if (uploads_) {
+        uploads_->Cancel();
+    }
+    if (site_checks_) {
+        site_checks_->Cancel();
+    }
+    QDialog::done(saved_ ? QDialog::Accepted : result);
+}
+
+void CPhotoAlbumDlg::reject() {
+    if (saved_) {
+        Close(QDialog::Accepted);
+        return;
+    }
+    CRecordEditor::reject();
+}
+
+bool CPhotoAlbumDlg::CanUploadPhotos() const {
+    return upload_place_.has_value() && (OperatorPower() & kRightPhotos) != 0;
+}
+
+bool CPhotoAlbumDlg::IsUploadingPhotos() const {
+    return (uploads_ && uploads_->IsRunning()) || (site_checks_ && site_checks_->IsRunning()) ||
+           !different_.empty();
+}
+
+std::vector<int> CPhotoAlbumDlg::RowsToUpload() const {
+    std::vector<int> rows;
+    for (int row = 0; row < photos_->count(); ++row) {
+        const QListWidgetItem* line = photos_->item(row);
+        if (!line->data(kLocalFileRole).toString().isEmpty() && !line->data(kOnSiteRole).toBool()) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::u16string CPhotoAlbumDlg::SiteAddress(const std::u16string& name) const {
+    const std::u16string& server = CDbSession::ServerName();
+    const std::u16string album_path = ToU16(FindControl<QLineEdit>(this, kPathId)->text());
+    return CSiteWebAddress::FromDeployment().Rebase(
+        PhotoAddress(server, category_path_, album_path, name), server);
+}
+
+void CPhotoAlbumDlg::UploadSelectedPhotos() {
+    if (!CanUploadPhotos() || IsUploadingPhotos()) {
+        return;
+    }
+    std::vector<int> rows;
+    for (int row = 0; row < photos_->count(); ++row) {
+        QListWidgetItem* line = photos_->item(row);
+        if (!line->isSelected()) {
+            continue;
+        }
+        if (line->data(kLocalFileRole).toString().isEmpty()) {
+            // A stored name (one the site could not give): the operator picks its file.
+            QStringList filters;
+            for (const std::u16string& filter :
+                 FileDialogFilters(CStringTable::Get(kPictureFilter))) {
+                filters.append(ToQString(filter));
+            }
+            const QStringList files = file_dialog_(this, filters);
+            if (files.isEmpty()) {
+                continue;
+            }
+            const std::u16string path = ToU16(files.first());
+            const std::u16string name = PhotoNameOfPath(path);
+            if (name != ToU16(line->text())) {
+                const std::u16string question = SqlFormat(CStringTable::Get(kRenameLineQuestion),
+                                                          {name, ToU16(line->text()), name});
+                if (!IsStorablePhotoName(name) ||
+                    ShowMessage(this, ToQString(question), MessageButtons::kYesNo,
+                                MessageIcon::kQuestion) != MessageAnswer::kYes) {
+                    continue;
+                }
+                line->setText(ToQString(name));
+            }
+            line->setData(kLocalFileRole, ToQString(path));
+            line->setData(CPhotoListBox::kImageRole, photos_->Thumbnails().AddFromFile(path));
+        }
+        rows.push_back(row);
+    }
+    upload_failures_ = 0;
+    StartUpload(rows, false);
+}
+
+void CPhotoAlbumDlg::StartUpload(const std::vector<int>& rows, bool overwrite) {
+    if (rows.empty()) {
+        return;
+    }
+    const std::u16string album_path = ToU16(FindControl<QLineEdit>(this, kPathId)->text());
+    std::vector<CUploadBatch::Item> items;
+    sending_.clear();
+    for (const int row : rows) {
+        const QListWidgetItem* line = photos_->item(row);
+        CUploadBatch::Item item;
+        item.local_file = ToU16(line->data(kLocalFileRole).toString());
+        item.encoded_path = PhotoSitePath(category_path_, album_path, ToU16(line->text()));
+        item.overwrite = overwrite;
+        items.push_back(std::move(item));
+        sending_.emplace_back(photos_->model()->index(row, 0));
+        photos_->SetEntry(row, ResourceText(kUploading), photos_->ImageIndex(row));
+    }
+    // The batch before may be the one whose end called this: it goes once its call returned.
+    if (uploads_) {
+        uploads_.release()->deleteLater();
+    }
+    uploads_ = std::make_unique<CPhotoUploads>(*upload_place_, std::move(items), this);
+    connect(uploads_.get(), &CPhotoUploads::PhotoFinished, this, &CPhotoAlbumDlg::OnPhotoUploaded);
+    connect(uploads_.get(), &CPhotoUploads::AllFinished, this, &CPhotoAlbumDlg::OnUploadsFinished);
+    SetUploadBusy(true);
+    ShowProgress();
+}
+
+QString CPhotoAlbumDlg::FailureText(const CPictureUpload::Result& result) const {
+    const int cause = kFirstFailureCause + static_cast<int>(result.failure) -
+                      static_cast<int>(UploadFailure::kLocalUnreadable);
+    const std::u16string host = FromUtf8(upload_place_ ? upload_place_->Host() : std::string());
+    const std::u16string cause_text = SqlFormat(CStringTable::Get(cause), {host});
+    return ToQString(SqlFormat(CStringTable::Get(kUploadFailed), {cause_text}));
+}
+
+void CPhotoAlbumDlg::OnPhotoUploaded(int index, const CPictureUpload::Result& result) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at < sending_.size() && sending_[at].isValid()) {
+        const int row = sending_[at].row();
+        QListWidgetItem* line = photos_->item(row);
+        const int image = photos_->ImageIndex(row);
+        switch (result.outcome) {
+            case UploadOutcome::kUploaded:
+            case UploadOutcome::kSame:
+                line->setData(kOnSiteRole, true);
+                photos_->SetEntry(
+                    row,
+                    ResourceText(result.outcome == UploadOutcome::kSame ? kSameOnSite
+                                                                        : kFetchingUploaded),
+                    image);
+                uploaded_.push_back(sending_[at]);
+                break;
+            case UploadOutcome::kDifferentExists:
+                photos_->SetEntry(row, ResourceText(kDifferentKept), image);
+                different_.push_back(sending_[at]);
+                break;
+            case UploadOutcome::kFailed:
+                photos_->SetEntry(row, FailureText(result), image);
+                line->setToolTip(QString::fromStdString(result.detail));
+                ++upload_failures_;
+                break;
+            case UploadOutcome::kStopped:
+                photos_->SetEntry(row, ResourceText(kUploadStopped), image);
+                ++upload_failures_;
+                break;
+        }
+    }
+    ShowProgress();
+}
+
+void CPhotoAlbumDlg::OnUploadsFinished() {
+    // One question for every different file of the same name on the site.
+    std::vector<int> overwrite;
+    if (!different_.empty()) {
+        std::u16string names;
+        for (const QPersistentModelIndex& line : different_) {
+            if (line.isValid()) {
+                names += (names.empty() ? u"" : u"\r\n") + ToU16(photos_->Name(line.row()));
+            }
+        }
+        const std::u16string question = SqlFormat(CStringTable::Get(kOverwriteQuestion), {names});
+        const bool replace = ShowMessage(this, ToQString(question), MessageButtons::kYesNo,
+                                         MessageIcon::kQuestion) == MessageAnswer::kYes;
+        for (const QPersistentModelIndex& line : different_) {
+            if (replace && line.isValid()) {
+                overwrite.push_back(line.row());
+            }
+        }
+        different_.clear();
+    }
+    if (!overwrite.empty()) {
+        StartUpload(overwrite, true);
+        return;
+    }
+    // Each photo on the site is fetched back from it, as any stored photo is.
+    std::vector<std::u16string> addresses;
+    checking_.clear();
+    for (const QPersistentModelIndex& line : uploaded_) {
+        if (line.isValid()) {
+            addresses.push_back(SiteAddress(ToU16(photos_->Name(line.row()))));
+            checking_.push_back(line);
+        }
+    }
+    uploaded_.clear();
+    if (addresses.empty()) {
+        EndUpload();
+        return;
+    }
+    site_checks_ = std::make_unique<CPhotoDownloads>(std::move(addresses));
+    connect(site_checks_.get(), &CPhotoDownloads::PhotoFinished, this,
+            &CPhotoAlbumDlg::OnSitePhotoArrived);
+    connect(site_checks_.get(), &CPhotoDownloads::AllFinished, this, &CPhotoAlbumDlg::EndUpload);
+    ShowProgress();
+}
+
+void CPhotoAlbumDlg::OnSitePhotoArrived(int index, bool downloaded, const QImage& thumbnail) {
+    const auto at = static_cast<std::size_t>(index);
+    if (at >= checking_.size() || !checking_[at].isValid()) {
+        return;
+    }
+    const int row = checking_[at].row();
+    if (downloaded) {
+        const bool same = photos_->Note(row) == ResourceText(kSameOnSite);
+        photos_->SetEntry(row, ResourceText(same ? kSameOnSite : kOnSite),
+                          photos_->Thumbnails().Add(thumbnail));
+    } else {
+        photos_->SetEntry(row, ResourceText(kUploadedNotServed), photos_->ImageIndex(row));
+        ++upload_failures_;
+    }
+}
+
+void CPhotoAlbumDlg::EndUpload() {
+    SetUploadBusy(false);
+    ShowProgress();
+    if (!close_after_upload_) {
+        return;
+    }
+    close_after_upload_ = false;
+    if (upload_failures_ == 0) {
+        Close(QDialog::Accepted);
+        return;
+    }
+    ShowMessage(this,
+                ToQString(SqlFormat(CStringTable::Get(kUploadsIncomplete),
+                                    {std::int64_t{upload_failures_}})),
+                MessageButtons::kOk, MessageIcon::kWarning);
+}
+
+void CPhotoAlbumDlg::SetUploadBusy(bool busy) {
+    // While photos go to the site the list and the row stay as they are; afterwards each button
+    // is as it was before.
+    if (busy && enabled_before_upload_.empty()) {
+        for (const int id : {1, kAddId, kRemoveId, kUploadId}) {
+            QWidget* button = FindControl(this, id);
+            enabled_before_upload_.emplace_back(button, button->isEnabled());
+            button->setEnabled(false);
+        }
+    } else if (!busy) {
+        for (const auto& [button, enabled] : enabled_before_upload_) {
+            button->setEnabled(enabled);
+        }
+        enabled_before_upload_.clear();
+    }
 }

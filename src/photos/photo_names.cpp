@@ -3,6 +3,7 @@
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "data/url_path.h"
+#include "data/utf.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ std::u16string PhotoAddress(std::u16string_view server, std::u16string_view cate
     return SqlFormat(CStringTable::Get(kPhotoAddress),
                      {std::u16string(server), EncodeUrlPath(category_path),
                       EncodeUrlPath(album_path), EncodeUrlPath(name)});
+}
+
+std::string PhotoSitePath(std::u16string_view category_path, std::u16string_view album_path,
+                          std::u16string_view name) {
+    // The address's path, whatever server it names.
+    const std::u16string address = PhotoAddress(u"host", category_path, album_path, name);
+    const std::size_t host = address.find(u"//");
+    const std::size_t path = address.find(u'/', host == std::u16string::npos ? 0 : host + 2);
+    return ToUtf8(path == std::u16string::npos ? std::u16string() : address.substr(path));
 }
 
 std::u16string PhotoNameOfPath(std::u16string_view path) {

@@ -27,5 +27,10 @@ std::u16string JoinPhotoNames(const std::vector<std::u16string>& names);
 std::u16string PhotoAddress(std::u16string_view server, std::u16string_view category_path,
                             std::u16string_view album_path, std::u16string_view name);
 
+// The photo's path on the site below the site's root, as its address names it:
+// "/photo/images/<category>/<album>/<name>", percent-encoded as in PhotoAddress.
+std::string PhotoSitePath(std::u16string_view category_path, std::u16string_view album_path,
+                          std::u16string_view name);
+
 // The file name of a local path: what follows its last "/" (the whole text when there is none).
 std::u16string PhotoNameOfPath(std::u16string_view path);

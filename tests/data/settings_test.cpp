@@ -244,4 +244,25 @@ TEST_F(SiteSettingsTest, WritingAValueKeepsEverySection) {
     EXPECT_EQ(settings_.Sites().size(), 2u);
 }
 
+// The site's upload account is a deployment value, and its password a secret of the same rule.
+TEST_F(SettingsTest, TheUploadPasswordFollowsTheDatabasePasswordsRule) {
+    WriteRaw(settings_.DeploymentFile(),
+             "SiteUploadAddress\ttext\tsftp://web/srv\nSiteUploadAccount\ttext\tweb\n"
+             "SiteUploadPassword\ttext\tUpl0adS3cret\n",
+             0644);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings_.ReadText("SiteUploadPassword"));
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("SiteUploadPassword"), std::string::npos);
+    EXPECT_EQ(warning.find("Upl0ad"), std::string::npos);
+    EXPECT_EQ(settings_.ReadText("SiteUploadAddress"), u"sftp://web/srv");
+    EXPECT_EQ(settings_.ReadText("SiteUploadAccount"), u"web");
+    chmod(settings_.DeploymentFile().c_str(), 0600);
+    EXPECT_EQ(settings_.ReadText("SiteUploadPassword"), u"Upl0adS3cret");
+    // They are never per-user values.
+    for (const char* name : {"SiteUploadAddress", "SiteUploadAccount", "SiteUploadPassword"}) {
+        EXPECT_TRUE(CSettings::IsDeploymentName(name)) << name;
+    }
+}
+
 }  // namespace

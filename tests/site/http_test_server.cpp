@@ -9,6 +9,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -74,6 +77,38 @@ HttpTestServer::Answer HttpTestServer::Answer::Complete(int status, const std::s
         answer.writes.push_back(body.substr(at, step));
     }
     return answer;
+}
+
+void HttpTestServer::ServeFolder(const std::string& prefix, const std::filesystem::path& folder) {
+    std::lock_guard lock(mutex_);
+    folder_prefix_ = prefix;
+    folder_ = folder;
+}
+
+HttpTestServer::Answer HttpTestServer::FolderAnswer(const std::string& target) const {
+    if (folder_.empty() || target.rfind(folder_prefix_, 0) != 0) {
+        return Answer::Complete(404, "no such page");
+    }
+    // The target's path decoded, as a web server maps it onto its folder.
+    std::string path;
+    for (std::size_t at = folder_prefix_.size(); at < target.size(); ++at) {
+        if (target[at] == '%' && at + 2 < target.size()) {
+            path.push_back(static_cast<char>(std::stoi(target.substr(at + 1, 2), nullptr, 16)));
+            at += 2;
+        } else {
+            path.push_back(target[at]);
+        }
+    }
+    if (path.find("..") != std::string::npos) {
+        return Answer::Complete(404, "no such page");
+    }
+    std::ifstream file(folder_ / path, std::ios::binary);
+    if (!file || std::filesystem::is_directory(folder_ / path)) {
+        return Answer::Complete(404, "no such page");
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return Answer::Complete(200, bytes.str());
 }
 
 HttpTestServer::Answer HttpTestServer::Answer::Redirect(int status, const std::string& location) {
@@ -240,7 +275,7 @@ void HttpTestServer::Serve(int socket) {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         const auto route = routes_.find(target);
-        answer = route != routes_.end() ? route->second : Answer::Complete(404, "no such page");
+        answer = route != routes_.end() ? route->second : FolderAnswer(target);
     }
 
     // The request waits for its answer from here until the first write (or the end).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,6 +54,9 @@ class HttpTestServer {
     std::u16string Url(const std::string& target) const;
 
     void Route(const std::string& target, Answer answer);
+    // Targets below prefix (one without a route of its own) answer with the file at the rest of
+    // the target's path (decoded) in the folder, or 404 when there is none.
+    void ServeFolder(const std::string& prefix, const std::filesystem::path& folder);
     std::vector<Received> Requests() const;
     int Connections() const { return connections_; }
     // Connections being served now (until the answer is sent, or the client leaves a held one).
@@ -62,6 +66,7 @@ class HttpTestServer {
     int PeakWaiting() const { return peak_waiting_; }
 
   private:
+    Answer FolderAnswer(const std::string& target) const;
     void AcceptLoop();
     void Serve(int socket);
     bool WaitReadable(int socket, int timeout_ms) const;
@@ -75,6 +80,8 @@ class HttpTestServer {
     std::atomic<int> peak_waiting_{0};
     mutable std::mutex mutex_;
     std::map<std::string, Answer> routes_;
+    std::string folder_prefix_;
+    std::filesystem::path folder_;
     std::vector<Received> requests_;
     std::vector<std::thread> workers_;
     std::thread acceptor_;

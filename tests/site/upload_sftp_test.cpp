@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/url_path.h"
+#include "data/utf.h"
+#include "photos/photo_names.h"
+#include "site/ssh_host_config.h"
+#include "site/upload_batch.h"
+#include "site/upload_place.h"
+#include "site_test_support.h"
+#include "support/ssh_server.h"
+#include "support/test_database.h"
+#include "upload_test_support.h"
+
+namespace {
+
+using Item = CUploadBatch::Item;
+
+// Uploads through a real OpenSSH server on loopback, reached through a Host alias of an SSH
+// configuration of the test's own (never the real ~/.ssh), by key.
+class SftpUploadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start()) << server_.Log();
+        std::filesystem::create_directories(Site());
+        WriteConfig(server_.ClientKeyFile());
+        CSshHostConfig::SetConfigFile(ConfigFile().string());
+    }
+    void TearDown() override { CSshHostConfig::SetConfigFile({}); }
+
+    std::filesystem::path ConfigFile() const { return folder_.Path() / "ssh_config"; }
+    std::filesystem::path KnownHosts() const { return folder_.Path() / "known_hosts"; }
+    std::filesystem::path Site() const { return folder_.Path() / "site root"; }
+    std::filesystem::path AlbumFolder() const {
+        return Site() / "photo" / "images" / "live" / "2005";
+    }
+
+    void WriteConfig(const std::filesystem::path& key) const {
+        std::ofstream(ConfigFile()) << "Host sitehost\n"
+                                    << "  HostName " << server_.Host() << "\n"
+                                    << "  Port " << server_.Port() << "\n"
+                                    << "  User " << server_.User() << "\n"
+                                    << "  IdentityFile " << key.string() << "\n"
+                                    << "  IdentitiesOnly yes\n"
+                                    << "  UserKnownHostsFile " << KnownHosts().string() << "\n"
+                                    << "  GlobalKnownHostsFile /dev/null\n";
+    }
+    void KnowTheHost() const { std::ofstream(KnownHosts()) << server_.KnownHostsLine() << "\n"; }
+
+    CUploadPlace Place() const {
+        // The root's blank is written as an address writes it.
+        return *CUploadPlace::Parse(u"sftp://sitehost" +
+                                    EncodeUrlPath(FromNarrow(Site().string())));
+    }
+
+    Item Picture(const std::string& name, std::size_t size, unsigned seed) {
+        const std::filesystem::path local = folder_.Path() / "local" / name;
+        WriteFile(local, RandomBytes(size, seed));
+        return Item{local, PhotoSitePath(u"live", u"2005", FromNarrow(name))};
+    }
+
+    // The batch's host-key questions, answered with answer.
+    struct Questions {
+        std::mutex mutex;
+        std::vector<std::string> asked;
+        bool answer = false;
+    };
+    CUploadBatch::Listener Asking(Questions& questions) const {
+        CUploadBatch::Listener listener;
+        listener.ask_host_key = [&questions](const std::string& host, int port,
+                                             const std::string& fingerprint,
+                                             std::function<void(bool)> answer) {
+            {
+                std::lock_guard lock(questions.mutex);
+                questions.asked.push_back(host + ":" + std::to_string(port) + " " + fingerprint);
+            }
+            answer(questions.answer);
+        };
+        return listener;
+    }
+
+    ShortHttpLimits limits_;
+    // No agent of the machine's: the key of the configuration only.
+    ScopedEnvironment no_agent_{"SSH_AUTH_SOCK", ""};
+    TemporaryFolder folder_;
+    TestSshServer server_;
+};
+
+TEST_F(SftpUploadTest, TwentyPicturesArriveWholeThroughAHostAlias) {
+    KnowTheHost();
+    std::vector<Item> items;
+    std::vector<std::string> names;
+    for (unsigned number = 0; number < 20; ++number) {
+        names.push_back("photo " + std::to_string(number) + ".jpg");
+        items.push_back(Picture(names.back(), 20000 + number * 997, number));
+    }
+    Questions questions;
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), items, Asking(questions));
+    ASSERT_EQ(results.size(), 20u);
+    for (const CUploadBatch::Result& result : results) {
+        EXPECT_EQ(result.upload.outcome, UploadOutcome::kUploaded) << result.upload.detail;
+        EXPECT_EQ(ReadFile(AlbumFolder() / names[result.index]),
+                  ReadFile(items[result.index].local_file));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesBelow(AlbumFolder()), names);
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(SftpUploadTest, TheSameFileIsSkippedAndADifferentOneReplacedOnlyWhenAsked) {
+    KnowTheHost();
+    std::vector<Item> items = {Picture("same.jpg", 4000, 1), Picture("other.jpg", 4000, 2)};
+    WriteFile(AlbumFolder() / "same.jpg", ReadFile(items[0].local_file));
+    WriteFile(AlbumFolder() / "other.jpg", RandomBytes(4000, 77));
+    std::vector<CUploadBatch::Result> results = UploadRun::All(Place(), items);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kSame);
+    EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kDifferentExists);
+    EXPECT_EQ(ReadFile(AlbumFolder() / "other.jpg"), RandomBytes(4000, 77));
+
+    items[1].overwrite = true;
+    results = UploadRun::All(Place(), {items[1]});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kUploaded) << results[0].upload.detail;
+    EXPECT_EQ(ReadFile(AlbumFolder() / "other.jpg"), ReadFile(items[1].local_file));
+    EXPECT_EQ(FilesBelow(AlbumFolder()), (std::vector<std::string>{"other.jpg", "same.jpg"}));
+}
+
+TEST_F(SftpUploadTest, AnUnknownHostKeyIsAskedWithItsFingerprintAndKeptOnlyWhenAccepted) {
+    const std::vector<Item> items = {Picture("a.jpg", 3000, 1), Picture("b.jpg", 3000, 2)};
+    Questions questions;
+    questions.answer = false;
+    std::vector<CUploadBatch::Result> results = UploadRun::All(Place(), items, Asking(questions));
+    ASSERT_EQ(results.size(), 2u);
+    for (const CUploadBatch::Result& result : results) {
+        EXPECT_EQ(result.upload.failure, UploadFailure::kHostKeyUnknown);
+    }
+    const std::string question =
+        server_.Host() + ":" + std::to_string(server_.Port()) + " " + server_.HostKeyFingerprint();
+    // Asked once for the batch, not once per picture.
+    EXPECT_EQ(questions.asked, std::vector<std::string>{question});
+    EXPECT_FALSE(std::filesystem::exists(KnownHosts()) &&
+                 std::filesystem::file_size(KnownHosts()) > 0);
+    EXPECT_TRUE(FilesBelow(Site()).empty());
+
+    questions.asked.clear();
+    questions.answer = true;
+    results = UploadRun::All(Place(), items, Asking(questions));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded) << results[1].upload.detail;
+    EXPECT_EQ(questions.asked, std::vector<std::string>{question});
+    // Remembered where OpenSSH finds it: ssh-keygen knows the host now, and no question follows.
+    int status = -1;
+    TestSshServer::Capture({"ssh-keygen", "-F", "[127.0.0.1]:" + std::to_string(server_.Port()),
+                            "-f", KnownHosts().string()},
+                           &status);
+    EXPECT_EQ(status, 0);
+    questions.asked.clear();
+    std::filesystem::remove(AlbumFolder() / "a.jpg");
+    results = UploadRun::All(Place(), {items[0]}, Asking(questions));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kUploaded);
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(SftpUploadTest, AChangedHostKeyIsRefusedWithoutAQuestion) {
+    KnowTheHost();
+    server_.Stop();
+    server_.ReplaceHostKey();
+    ASSERT_TRUE(server_.Start()) << server_.Log();
+    const std::string known = ReadFile(KnownHosts());
+    Questions questions;
+    questions.answer = true;
+    const std::vector<CUploadBatch::Result> results = UploadRun::All(
+        Place(), {Picture("a.jpg", 3000, 1), Picture("b.jpg", 3000, 2)}, Asking(questions));
+    ASSERT_EQ(results.size(), 2u);
+    for (const CUploadBatch::Result& result : results) {
+        EXPECT_EQ(result.upload.outcome, UploadOutcome::kFailed);
+        EXPECT_EQ(result.upload.failure, UploadFailure::kHostKeyChanged);
+    }
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_EQ(ReadFile(KnownHosts()), known);
+    EXPECT_TRUE(FilesBelow(Site()).empty());
+}
+
+TEST_F(SftpUploadTest, AKeyTheServerDoesNotKnowIsALoginRefused) {
+    KnowTheHost();
+    WriteConfig(server_.UnauthorizedKeyFile());
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), {Picture("a.jpg", 3000, 1), Picture("b.jpg", 3000, 2)});
+    ASSERT_EQ(results.size(), 2u);
+    for (const CUploadBatch::Result& result : results) {
+        EXPECT_EQ(result.upload.failure, UploadFailure::kLoginRefused);
+    }
+    EXPECT_TRUE(FilesBelow(Site()).empty());
+}
+
+TEST_F(SftpUploadTest, AFileWhereTheFolderShouldBeIsNamedAndTheRestGoOn) {
+    KnowTheHost();
+    WriteFile(Site() / "photo" / "images" / "blocked", "a file");
+    Item blocked = Picture("x.jpg", 3000, 3);
+    blocked.encoded_path = "/photo/images/blocked/2005/x.jpg";
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), {blocked, Picture("a.jpg", 3000, 1)});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kFailed);
+    EXPECT_EQ(results[0].upload.failure, UploadFailure::kNoFolder) << results[0].upload.detail;
+    EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded);
+}
+
+TEST_F(SftpUploadTest, StoppingMidUploadLeavesNothingUnderTheNameNorBehindIt) {
+    KnowTheHost();
+    const std::vector<Item> items = {Picture("big.jpg", 48u << 20, 7)};
+    std::mutex mutex;
+    std::vector<CUploadBatch::Result> results;
+    CUploadBatch::Listener listener;
+    listener.finished = [&](const CUploadBatch::Result& result) {
+        std::lock_guard lock(mutex);
+        results.push_back(result);
+    };
+    {
+        CUploadBatch batch(Place(), items, listener);
+        const std::filesystem::path partial =
+            AlbumFolder() / CPictureUpload::TemporaryName("big.jpg");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::error_code error;
+        while (std::chrono::steady_clock::now() < limit &&
+               !(std::filesystem::exists(partial, error) &&
+                 std::filesystem::file_size(partial, error) > 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        batch.Cancel();
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kStopped);
+    EXPECT_TRUE(FilesBelow(AlbumFolder()).empty());
+}
+
+}  // namespace
