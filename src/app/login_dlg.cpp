@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
@@ -136,15 +138,17 @@ void CLoginDlg::accept() {
     CUserRecord record;
     bool passed = false;
     MessageRequest refusal;
+    std::unique_ptr<CDbConnection> probe;
     {
         const CSettings settings;
-        CDbConnection probe(ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
-                            settings.ReadText("DatabaseAccount").value_or(u""),
-                            settings.ReadText("DatabasePassword").value_or(u""),
-                            static_cast<int>(port), CDbConnectOptions::FromSettings(settings));
-        passed = CheckOperator(probe, ToU16(user), ToU16(password), record);
+        probe = std::make_unique<CDbConnection>(
+            ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
+            settings.ReadText("DatabaseAccount").value_or(u""),
+            settings.ReadText("DatabasePassword").value_or(u""), static_cast<int>(port),
+            CDbConnectOptions::FromSettings(settings));
+        passed = CheckOperator(*probe, ToU16(user), ToU16(password), record);
         if (!passed) {
-            refusal = ConnectRefusal(probe);
+            refusal = ConnectRefusal(*probe);
         }
     }
     if (!passed) {
@@ -153,6 +157,8 @@ void CLoginDlg::accept() {
     }
     SetOperator(record);
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
+    // The link that checked the operator is the session's: the first view does not connect again.
+    CDbSession::Adopt(std::move(probe));
     WriteSettings(user, server, port);
     QDialog::accept();
 }
