@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/column_lengths.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
 #include "shell/manage_view.h"
@@ -37,9 +38,10 @@ std::size_t OtherTablesShown(const std::u16string& view) {
     return view == u"公告管理" ? 1 : 0;
 }
 
-// Every view of the menu against the round trips its list may cost, counted from the server's own
-// log: with the readers' link open (it is opened beside the session's at log-in), a view's first
-// lines cost 1 statement, and so does 刷新.
+// Every view of the menu against the round trips its actions may cost, counted from the server's
+// own log: with the readers' link open (it is opened beside the session's at log-in), a view's
+// first lines cost 1 statement, and so does 刷新; an edit left unchanged 1, one saved untouched 2,
+// a delete 2.
 class ViewRoundTripsTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -61,7 +63,7 @@ class ViewRoundTripsTest : public ShellTest {
     }
 };
 
-TEST_F(ViewRoundTripsTest, FirstLinesAndRefreshCostAtMostOneStatementAndADeleteTwo) {
+TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
     // A row for the views that list every row of their table.
     for (const char16_t* insert :
          {u"insert into users(name) values('u')", u"insert into star(name) values('s')",
@@ -69,9 +71,12 @@ TEST_F(ViewRoundTripsTest, FirstLinesAndRefreshCostAtMostOneStatementAndADeleteT
           u"insert into ibf_announcements(announce_title) values('a')"}) {
         ASSERT_TRUE(CDbSession::Current().Execute(insert)) << ToUtf8(insert);
     }
+    // The column lengths, as the session's first editor reads them (once per session).
+    CColumnLengths::Load(CDbSession::Current(), u"users");
     const auto commands = ViewCommands();
     ASSERT_GE(commands.size(), 23u);
     int deleted = 0;
+    int edited = 0;
     std::size_t reading = 0;
     for (const auto& [command, text] : commands) {
         SCOPED_TRACE(ToUtf8(text));
@@ -99,6 +104,31 @@ TEST_F(ViewRoundTripsTest, FirstLinesAndRefreshCostAtMostOneStatementAndADeleteT
         if (view->List() == nullptr) {
             continue;
         }
+        // An edit left without a change costs the editor's read of the row: the line is rewritten
+        // from it; saved untouched, the row is read once more and nothing is written.
+        if (view->List()->Lines().rowCount() > 0 && FindControl(view.get(), 1006) != nullptr) {
+            struct Edit {
+                const char* name;
+                bool save;
+                std::size_t budget;
+            };
+            for (const Edit& edit : {Edit{"left", false, 1}, Edit{"saved untouched", true, 2}}) {
+                SCOPED_TRACE(edit.name);
+                const StatementLog editing;
+                CModalRunner::Then([save = edit.save](QDialog& dialog) {
+                    if (save) {
+                        dialog.accept();
+                    } else {
+                        dialog.reject();
+                    }
+                });
+                view->EditRow(0);
+                const auto sent = editing.All();
+                EXPECT_LE(sent.size(), edit.budget) << "edit:" << Listed(sent);
+                EXPECT_GT(view->List()->Lines().rowCount(), 0);
+                ++edited;
+            }
+        }
         // The row read for the history, then deleted.
         QWidget* remove = FindControl(view.get(), 1007);
         if (view->List()->Lines().rowCount() > 0 && remove != nullptr && remove->isVisible()) {
@@ -113,6 +143,7 @@ TEST_F(ViewRoundTripsTest, FirstLinesAndRefreshCostAtMostOneStatementAndADeleteT
         }
     }
     EXPECT_GE(deleted, 4);
+    EXPECT_GE(edited, 8);
     EXPECT_GE(reading, 15u) << "views that read their lines";
 }
 
