@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
@@ -201,27 +202,29 @@ void CLoginDlg::accept() {
     CUserRecord record;
     bool passed = false;
     MessageRequest refusal;
+    std::unique_ptr<CDbConnection> probe;
     // A host key the operator accepts lets the login try once more.
     for (bool asked = false;; asked = true) {
         const CSettings settings;
-        CDbConnection probe(ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
-                            settings.ReadText("DatabaseAccount").value_or(u""),
-                            settings.ReadText("DatabasePassword").value_or(u""),
-                            static_cast<int>(port), CDbConnectOptions::FromSettings(settings));
-        passed = CheckOperator(probe, ToU16(user), ToU16(password), record);
+        probe = std::make_unique<CDbConnection>(
+            ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
+            settings.ReadText("DatabaseAccount").value_or(u""),
+            settings.ReadText("DatabasePassword").value_or(u""), static_cast<int>(port),
+            CDbConnectOptions::FromSettings(settings));
+        passed = CheckOperator(*probe, ToU16(user), ToU16(password), record);
         if (passed) {
             break;
         }
-        const std::shared_ptr<CSshTunnel> tunnel = probe.Login().options.tunnel;
-        if (!asked && tunnel && !probe.IsConnected() &&
-            probe.LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
-            probe.TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
+        const std::shared_ptr<CSshTunnel> tunnel = probe->Login().options.tunnel;
+        if (!asked && tunnel && !probe->IsConnected() &&
+            probe->LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
+            probe->TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
             if (!AskToTrustHostKey(*tunnel)) {
                 return;
             }
             continue;
         }
-        refusal = ConnectRefusal(probe);
+        refusal = ConnectRefusal(*probe);
         break;
     }
     if (!passed) {
@@ -230,6 +233,8 @@ void CLoginDlg::accept() {
     }
     SetOperator(record);
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
+    // The link that checked the operator is the session's: the first view does not connect again.
+    CDbSession::Adopt(std::move(probe));
     WriteSettings(user, server, port);
     QDialog::accept();
 }

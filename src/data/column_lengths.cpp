@@ -1,27 +1,87 @@
 #include "data/column_lengths.h"
 
+#include <mutex>
+#include <tuple>
+
 #include "data/db_connection.h"
 #include "data/record.h"
 #include "data/sql_format.h"
 
+namespace {
+
+// What the session has read: per database (the login's host, port and database), the lengths of
+// each table, and whether every table's were read at once.
+struct DatabaseLengths {
+    bool all_read = false;
+    std::map<std::u16string, CColumnLengths, std::less<>> tables;
+};
+
+using DatabaseKey = std::tuple<std::u16string, int, std::u16string>;
+
+struct Known {
+    std::mutex mutex;
+    std::map<DatabaseKey, DatabaseLengths> databases;
+};
+
+Known& Held() {
+    static Known known;
+    return known;
+}
+
+DatabaseKey DatabaseOf(const CDbConnection& connection) {
+    const CDbLogin login = connection.Login();
+    return {login.host, login.port, login.database};
+}
+
+}  // namespace
+
 CColumnLengths CColumnLengths::Load(CDbConnection& connection, std::u16string_view table) {
-    CColumnLengths lengths;
-    const std::u16string statement = SqlFormat(
-        u"select COLUMN_NAME as name, CHARACTER_MAXIMUM_LENGTH as length from "
-        u"information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() and TABLE_NAME='%s' and "
-        u"DATA_TYPE in ('char','varchar')",
-        {SqlEscape(table)});
+    const DatabaseKey database = DatabaseOf(connection);
+    bool read_all = false;
+    {
+        const std::lock_guard lock(Held().mutex);
+        DatabaseLengths& known = Held().databases[database];
+        const auto found = known.tables.find(table);
+        if (found != known.tables.end()) {
+            return found->second;
+        }
+        read_all = !known.all_read;
+    }
+    // The first time every table's lengths come in one statement; a table made since then (or
+    // one the first read missed) alone.
+    std::u16string statement =
+        u"select TABLE_NAME as tab, COLUMN_NAME as name, CHARACTER_MAXIMUM_LENGTH as length from "
+        u"information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() and DATA_TYPE in "
+        u"('char','varchar')";
+    if (!read_all) {
+        statement += SqlFormat(u" and TABLE_NAME='%s'", {SqlEscape(table)});
+    }
     CRecordList<CRecord> rows;
     if (!connection.LoadRecordList(statement, rows)) {
-        return lengths;
+        return CColumnLengths();
     }
+    std::map<std::u16string, CColumnLengths, std::less<>> read;
     for (const CRecord& row : rows) {
         const int length = row.GetInt(u"length");
+        CColumnLengths& lengths = read[row.GetString(u"tab")];
         if (length > 0) {
             lengths.lengths_.insert_or_assign(row.GetString(u"name"), length);
         }
     }
-    return lengths;
+    // A table with no such columns (or none at all) is known too: it is not asked for again.
+    read.try_emplace(std::u16string(table));
+    const std::lock_guard lock(Held().mutex);
+    DatabaseLengths& known = Held().databases[database];
+    known.all_read = known.all_read || read_all;
+    for (auto& [name, lengths] : read) {
+        known.tables.insert_or_assign(name, std::move(lengths));
+    }
+    return known.tables.find(table)->second;
+}
+
+void CColumnLengths::Forget() {
+    const std::lock_guard lock(Held().mutex);
+    Held().databases.clear();
 }
 
 int CColumnLengths::Of(std::u16string_view column) const {

@@ -61,37 +61,15 @@ CDbConnection::ConnectFailure ClassifyConnectError(unsigned error) {
     }
 }
 
-struct ResultDeleter {
-    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
-};
-
-// The server's mode without NO_BACKSLASH_ESCAPES (the escaping writes "\\" for a backslash) and
-// with STRICT_TRANS_TABLES (a text too long for its column is refused, not cut). Empty when the
-// server's mode holds anything but mode names.
-std::string SessionMode(std::string_view server_mode) {
-    std::vector<std::string> modes;
-    std::size_t start = 0;
-    while (start <= server_mode.size()) {
-        std::size_t end = server_mode.find(',', start);
-        if (end == std::string_view::npos) {
-            end = server_mode.size();
-        }
-        const std::string_view mode = server_mode.substr(start, end - start);
-        start = end + 1;
-        for (const char c : mode) {
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
-                return {};
-            }
-        }
-        if (!mode.empty() && mode != "NO_BACKSLASH_ESCAPES" && mode != "STRICT_TRANS_TABLES") {
-            modes.emplace_back(mode);
-        }
-    }
-    std::string joined = "STRICT_TRANS_TABLES";
-    for (const std::string& mode : modes) {
-        joined += "," + mode;
-    }
-    return joined;
+// The one statement that prepares a session: the character set, and the server's mode without
+// NO_BACKSLASH_ESCAPES (the escaping writes "\\" for a backslash) and with STRICT_TRANS_TABLES
+// (a text too long for its column is refused, not cut). The mode is worked out by the server from
+// its own, so that setting it costs no round trip of its own.
+std::string SessionSetup(const std::string& character_set) {
+    return "SET NAMES '" + character_set +
+           "', SESSION sql_mode = CONCAT_WS(',', 'STRICT_TRANS_TABLES', NULLIF(TRIM(BOTH ',' FROM "
+           "REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','), "
+           "',STRICT_TRANS_TABLES,', ',')), ''))";
 }
 
 }  // namespace
@@ -165,6 +143,8 @@ bool CDbConnection::Open() {
         const unsigned protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(handle_, MYSQL_OPT_PROTOCOL, &protocol);
     }
+    // The character set goes with the handshake, so the set-up statement is the only one sent.
+    mysql_options(handle_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool yes = 1;
     const char* ca = options_.ca_file.empty() ? nullptr : options_.ca_file.c_str();
     switch (options_.tls) {
@@ -259,32 +239,25 @@ bool CDbConnection::Open() {
 }
 
 bool CDbConnection::PrepareSession() {
-    // utf8mb4, so that characters outside the Basic Multilingual Plane survive a round trip.
+    // utf8mb4, so that characters outside the Basic Multilingual Plane survive a round trip. The
+    // handshake already asked for it (Open); the statement makes sure of it and sets the mode.
     character_set_ = "utf8mb4";
-    if (mysql_set_character_set(handle_, "utf8mb4") != 0) {
-        character_set_ = "utf8";
-        if (mysql_set_character_set(handle_, "utf8") != 0) {
-            std::cerr << "venlora: the database server offers neither utf8mb4 nor utf8; "
-                         "not using this connection\n";
-            return false;
-        }
-        std::cerr << "venlora: the database server refused utf8mb4; using utf8, so characters "
-                     "outside the Basic Multilingual Plane cannot be stored\n";
+    if (ExecuteRaw(SessionSetup(character_set_))) {
+        return true;
     }
-    if (!ExecuteRaw("SET NAMES '" + character_set_ + "'")) {
+    if (mysql_errno(handle_) != ER_UNKNOWN_CHARACTER_SET) {
         return false;
     }
-    const std::string select = "SELECT @@SESSION.sql_mode";
-    if (mysql_real_query(handle_, select.data(), select.size()) != 0) {
+    character_set_ = "utf8";
+    if (mysql_set_character_set(handle_, "utf8") != 0 ||
+        !ExecuteRaw(SessionSetup(character_set_))) {
+        std::cerr << "venlora: the database server offers neither utf8mb4 nor utf8; "
+                     "not using this connection\n";
         return false;
     }
-    const std::unique_ptr<MYSQL_RES, ResultDeleter> result(mysql_store_result(handle_));
-    MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
-    if (row == nullptr) {
-        return false;
-    }
-    const std::string mode = SessionMode(row[0] != nullptr ? row[0] : "");
-    return !mode.empty() && ExecuteRaw("SET SESSION sql_mode='" + mode + "'");
+    std::cerr << "venlora: the database server refused utf8mb4; using utf8, so characters "
+                 "outside the Basic Multilingual Plane cannot be stored\n";
+    return true;
 }
 
 bool CDbConnection::ExecuteRaw(const std::string& bytes) {

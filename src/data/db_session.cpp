@@ -1,7 +1,9 @@
 #include "data/db_session.h"
 
+#include "data/column_lengths.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
+#include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/statement_waiter.h"
 #include "data/tick_clock.h"
@@ -59,6 +61,18 @@ CDbConnection& CDbSession::Current() {
     return *state.current;
 }
 
+void CDbSession::Adopt(std::unique_ptr<CDbConnection> connection) {
+    SessionState& state = Held();
+    state.server_word = ServerWord::kNone;
+    state.current = std::move(connection);
+    state.current->SetReconnectObserver(ReconnectObserved);
+    // The readers of long lists get their link now, beside this one, instead of at the first list.
+    if (state.current->IsConnected()) {
+        CReaderLink::OpenBeside(state.current->Login());
+    }
+    Tell(CDbSession::State());
+}
+
 CDbLogin CDbSession::Login() {
     const SessionState& state = Held();
     if (state.current) {
@@ -74,6 +88,8 @@ CDbLogin CDbSession::Login() {
 }
 
 void CDbSession::SetServer(std::u16string_view server, int port) {
+    // What was read of the schema belongs to the session before.
+    CColumnLengths::Forget();
     Held().server.assign(server);
     Held().port = port;
 }
@@ -100,6 +116,7 @@ void CDbSession::OnIdle() {
         }
         state.current.reset();
     }
+    CReaderLink::ReleaseIfIdle();
 }
 
 bool CDbSession::HasConnection() {
@@ -158,6 +175,8 @@ void CDbSession::SetLinkObserver(std::function<void(LinkState)> observer) {
 void CDbSession::Reset() {
     SessionState& state = Held();
     state.current.reset();
+    CReaderLink::Release();
+    CColumnLengths::Forget();
     state.server.clear();
     state.port = 3306;
     state.server_word = ServerWord::kNone;

@@ -33,6 +33,9 @@ class CDbSession {
     // server and port, the account settings and the TLS settings.
     static CDbLogin Login();
     static void SetServer(std::u16string_view server, int port);
+    // Makes a connection opened at log-in (after SetServer) the current one, so that the first
+    // operation does not connect again, and opens the list readers' link beside it (CReaderLink).
+    static void Adopt(std::unique_ptr<CDbConnection> connection);
     static const std::u16string& ServerName();
     static int Port();
     // Releases the current connection when more than kIdleLimitMs passed since its last activity.

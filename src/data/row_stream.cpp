@@ -13,6 +13,7 @@
 #include "data/busy_scope.h"
 #include "data/db_connection.h"
 #include "data/db_result.h"
+#include "data/reader_link.h"
 #include "data/record.h"
 
 // What the reader and its owner share. The socket is a duplicate of the link's: shutting it down
@@ -79,15 +80,18 @@ StoppedReaders& Stopped() {
 
 }  // namespace
 
-CRowStream::CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record)
+CRowStream::CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record,
+                       std::vector<std::u16string> columns)
     : shared_(std::make_shared<Shared>()) {
     // Stopping the reader shuts its link down; a statement must then fail, not start again.
-    login.options.resend_reads = false;
+    login = CReaderLink::ForReader(std::move(login));
     // Make sure the client library is set up before a second thread uses it.
     mysql_library_init(0, nullptr, nullptr);
-    reader_ = std::thread(
-        [shared = shared_, login = std::move(login), statement = std::move(statement),
-         make_record = std::move(make_record)] { Read(shared, login, statement, make_record); });
+    reader_ =
+        std::thread([shared = shared_, login = std::move(login), statement = std::move(statement),
+                     make_record = std::move(make_record), columns = std::move(columns)] {
+            Read(shared, login, statement, make_record, columns);
+        });
 }
 
 CRowStream::~CRowStream() {
@@ -160,69 +164,117 @@ void CRowStream::WaitForStoppedReaders() {
 }
 
 void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& login,
-                      const std::u16string& statement, const MakeRecord& make_record) {
+                      const std::u16string& statement, const MakeRecord& make_record,
+                      const std::vector<std::u16string>& columns) {
     mysql_thread_init();
     CBusyScope::IgnoreThisThread();
     State outcome = State::kFailed;
-    {
-        const std::unique_ptr<CDbConnection> connection = login.Open();
-        bool go_on = connection->IsConnected();
-        if (!go_on) {
-            outcome = State::kUnreachable;
-        } else {
-            const std::lock_guard lock(shared->mutex);
-            go_on = !shared->cancelled;
-            shared->protection = connection->Protection();
-            const int socket = connection->Socket();
-            shared->socket = go_on && socket >= 0 ? ::dup(socket) : -1;
+    // Watches the link: its protection is told, and a cancel shuts its socket down. False when
+    // the reader was cancelled meanwhile.
+    const auto watch = [&shared](const CDbConnection& connection) {
+        const std::lock_guard lock(shared->mutex);
+        if (shared->socket >= 0) {
+            ::close(shared->socket);
+            shared->socket = -1;
         }
-        if (go_on) {
-            CDbResult result = connection->Query(statement);
-            bool ended = static_cast<bool>(result);
-            std::unique_ptr<CRecord> row;
-            while (ended) {
-                if (row == nullptr) {
-                    row = make_record();
-                }
-                if (!result.FillNext(*row)) {
-                    break;
-                }
-                std::unique_lock lock(shared->mutex);
-                shared->changed.wait(lock, [&shared] {
-                    return shared->cancelled || shared->rows.size() < kQueueLimit;
-                });
-                if (shared->cancelled) {
-                    ended = false;
-                    break;
-                }
-                shared->rows.push_back(std::move(row));
-                // A record given back is filled next, overwriting every column of the result.
-                if (!shared->spent.empty()) {
-                    row = std::move(shared->spent.back());
-                    shared->spent.pop_back();
-                }
-                shared->changed.notify_all();
+        if (shared->cancelled) {
+            return false;
+        }
+        shared->protection = connection.Protection();
+        const int socket = connection.Socket();
+        shared->socket = socket >= 0 ? ::dup(socket) : -1;
+        return true;
+    };
+    // The link kept from the last list, else a new one.
+    std::unique_ptr<CDbConnection> connection = CReaderLink::Take(login);
+    bool kept = connection != nullptr;
+    if (!kept) {
+        connection = login.Open();
+    }
+    bool go_on = connection->IsConnected();
+    if (!go_on) {
+        outcome = State::kUnreachable;
+    } else {
+        go_on = watch(*connection);
+    }
+    if (go_on) {
+        CDbResult result = connection->Query(statement);
+        const auto cancelled = [&shared] {
+            const std::lock_guard lock(shared->mutex);
+            return shared->cancelled;
+        };
+        if (!result && kept && !connection->IsConnected() && !cancelled()) {
+            // The kept link was lost while it waited (the server's idle time-out, a restart):
+            // nothing was read on it, so the select goes once more on a new link.
+            kept = false;
+            connection = login.Open();
+            if (!connection->IsConnected()) {
+                outcome = State::kUnreachable;
+                go_on = false;
+            } else if (watch(*connection)) {
+                result = connection->Query(statement);
             }
-            const unsigned error = result.Error();
-            if (ended && error == 0) {
-                outcome = State::kDone;
+        }
+        bool ended = go_on && static_cast<bool>(result);
+        std::unique_ptr<CRecord> row;
+        // With chosen columns each row is read into one working record, and only those columns
+        // go on.
+        const std::unique_ptr<CRecord> working = columns.empty() ? nullptr : make_record();
+        while (ended) {
+            if (row == nullptr) {
+                row = make_record();
             }
-            // The result goes before its link; on a link shut down this reads nothing more.
-            result.Release();
-            if (error != 0) {
-                connection->NoteFailure(error);
+            if (!result.FillNext(working != nullptr ? *working : *row)) {
+                break;
             }
-            if (outcome != State::kDone && !connection->IsConnected()) {
-                outcome = State::kBroken;
+            for (const std::u16string& column : columns) {
+                row->SetString(column, working->GetString(column));
             }
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(
+                lock, [&shared] { return shared->cancelled || shared->rows.size() < kQueueLimit; });
+            if (shared->cancelled) {
+                ended = false;
+                break;
+            }
+            shared->rows.push_back(std::move(row));
+            // A record given back is filled next, overwriting every column of the result.
+            if (!shared->spent.empty()) {
+                row = std::move(shared->spent.back());
+                shared->spent.pop_back();
+            }
+            shared->changed.notify_all();
+        }
+        const unsigned error = result.Error();
+        if (ended && error == 0) {
+            outcome = State::kDone;
+        }
+        // The result goes before its link; on a link shut down this reads nothing more.
+        result.Release();
+        if (error != 0) {
+            connection->NoteFailure(error);
+        }
+        if (go_on && outcome != State::kDone && !connection->IsConnected()) {
+            outcome = State::kBroken;
         }
     }
+    bool keep = false;
     {
         const std::lock_guard lock(shared->mutex);
         if (shared->socket >= 0) {
             ::close(shared->socket);
             shared->socket = -1;
         }
+        // Once the socket is closed here a cancel can no longer reach the link.
+        keep = outcome == State::kDone && !shared->cancelled;
+    }
+    // A link whose rows ended cleanly waits for the next list.
+    if (keep) {
+        CReaderLink::GiveBack(std::move(connection));
+    }
+    connection.reset();
+    {
+        const std::lock_guard lock(shared->mutex);
         shared->state = shared->cancelled ? State::kCancelled : outcome;
         shared->finished = true;
         // Records given back are freed here, on this thread.

@@ -37,7 +37,10 @@ class CRowStream {
     static constexpr std::size_t kQueueLimit = 2048;
 
     // Starts reading at once. make_record gives an empty record of the table class for each row.
-    CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record);
+    // columns: the only columns the taker reads, which alone the waiting rows then hold (a long
+    // list of wide rows need not hold what it does not show); empty: every column of the result.
+    CRowStream(CDbLogin login, std::u16string statement, MakeRecord make_record,
+               std::vector<std::u16string> columns = {});
     CRowStream(const CRowStream&) = delete;
     CRowStream& operator=(const CRowStream&) = delete;
     ~CRowStream();
@@ -60,7 +63,8 @@ class CRowStream {
   private:
     struct Shared;
     static void Read(const std::shared_ptr<Shared>& shared, const CDbLogin& login,
-                     const std::u16string& statement, const MakeRecord& make_record);
+                     const std::u16string& statement, const MakeRecord& make_record,
+                     const std::vector<std::u16string>& columns);
 
     std::shared_ptr<Shared> shared_;
     std::thread reader_;

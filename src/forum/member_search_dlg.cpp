@@ -37,6 +37,9 @@ CMemberSearchDlg::CMemberSearchDlg(QWidget* owner)
     members_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kColumns))));
     members_->setMinimumSize(460, 220);
+    // A line shows the name and the e-mail and keeps the key: a board's many members wait for
+    // their lines without the other columns of their rows.
+    fill_->KeepOnlyColumns({u"id", u"name", u"email"});
     connect(members_, &CReportList::RowActivated, this, &CMemberSearchDlg::accept);
 
     auto* search = new QPushButton(QStringLiteral("查询"), this);

@@ -38,7 +38,7 @@ void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_reco
     progress_ = std::move(progress);
     rows_ = 0;
     stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
-                                           std::move(make_record));
+                                           std::move(make_record), columns_);
     ShowProgress();
     timer_.start(kPollMs);
 }

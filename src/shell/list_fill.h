@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/row_stream.h"
 
@@ -50,6 +51,9 @@ class CListFill : public QObject {
                       std::function<void()> after = {});
     void Stop();
     bool Running() const { return stream_ != nullptr; }
+    // The only columns the line filler reads, for the fills started from now on: the rows that
+    // wait for it hold no others. Empty (the default): every column.
+    void KeepOnlyColumns(std::vector<std::u16string> columns) { columns_ = std::move(columns); }
     // The list that the line filler appends to: each turn's lines then join it at once, and
     // while the fill runs the list says that it is being read and how many lines are in.
     void BatchInto(CReportList* list);
@@ -72,4 +76,5 @@ class CListFill : public QObject {
     Ended ended_;
     Progress progress_;
     int rows_ = 0;
+    std::vector<std::u16string> columns_;
 };

@@ -206,8 +206,13 @@ CListModel::Line CListModel::MakeLine(const QStringList& cells, std::int64_t ite
         line.text = joined;
     }
     QString search = FoldForSearch(joined);
-    // A text that folding leaves alone is its own search text (the same storage).
-    if (odd || !search.isSharedWith(joined)) {
+    // A text that folding leaves alone is its own search text (the same storage), and so is one
+    // that folding changes only in case: a filter then finds in it without regard to case. Only
+    // other foldings (full-width letters and digits) keep a folded copy.
+    if (!odd && !search.isSharedWith(joined) &&
+        QString::compare(search, joined, Qt::CaseInsensitive) == 0) {
+        line.search_ignores_case = true;
+    } else if (odd || !search.isSharedWith(joined)) {
         extra->search = std::move(search);
         line.extra = std::move(extra);
     }
@@ -249,7 +254,9 @@ bool CListModel::LineContains(int row, const QString& needle) const {
     if (row < 0 || row >= rowCount() || needle.contains(kCellSeparator)) {
         return false;
     }
-    return SearchOf(lines_[static_cast<std::size_t>(row)]).contains(needle);
+    const Line& line = lines_[static_cast<std::size_t>(row)];
+    return SearchOf(line).contains(
+        needle, line.search_ignores_case ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 void CListModel::SortByColumn(int column) {

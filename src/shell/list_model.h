@@ -89,6 +89,8 @@ class CListModel : public QAbstractTableModel {
         std::unique_ptr<const LineExtra> extra;
         std::int64_t item_data = 0;
         bool checked = false;
+        // The text differs from its folded form in case alone: filters search it ignoring case.
+        bool search_ignores_case = false;
     };
 
     static Line MakeLine(const QStringList& cells, std::int64_t item_data);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
@@ -44,6 +45,19 @@ QString FieldText(const QWidget* control) {
     return QString();
 }
 
+// What the last editor learnt of its row (RowAsLastRead).
+struct LastRead {
+    std::u16string table;
+    std::int64_t key = 0;
+    bool missing = false;
+    std::unique_ptr<CRecord> row;
+};
+
+std::optional<LastRead>& Last() {
+    static std::optional<LastRead> last;
+    return last;
+}
+
 bool IsChoice(const QWidget* control) {
     const auto* list = qobject_cast<const QComboBox*>(control);
     return list != nullptr && !list->isEditable();
@@ -57,7 +71,9 @@ CRecordEditor::CRecordEditor(MakeRecord make_record, std::int64_t key, int save_
       make_record_(std::move(make_record)),
       key_(key),
       save_failed_string_(save_failed_string),
-      loaded_(make_record_(key)) {}
+      loaded_(make_record_(key)) {
+    Last().reset();
+}
 
 CRecordEditor::~CRecordEditor() = default;
 
@@ -121,8 +137,10 @@ void CRecordEditor::Open() {
     } else {
         switch (CDbSession::Current().FindRecord(*loaded_)) {
             case CDbConnection::Lookup::kFound:
+                NoteRead(loaded_.get());
                 break;
             case CDbConnection::Lookup::kMissing:
+                NoteRead(nullptr);
                 RefuseSaving(kMissingAtOpenString);
                 return;
             case CDbConnection::Lookup::kFailed:
@@ -202,6 +220,7 @@ void CRecordEditor::accept() {
             case CDbConnection::Lookup::kFound:
                 break;
             case CDbConnection::Lookup::kMissing:
+                NoteRead(nullptr);
                 ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
                 QDialog::reject();
                 return;
@@ -209,13 +228,21 @@ void CRecordEditor::accept() {
                 ShowSaveFailure(this, save_failed_string_);
                 return;
         }
+        NoteRead(row.get());
         stored = *row;
         if (!MergeChanges(stored, *row)) {
             return;
         }
     }
     Complete(*row, is_new);
+    // Nothing to write: the row goes back exactly as stored, without a statement.
+    if (!is_new && row->Columns() == stored.Columns()) {
+        QDialog::accept();
+        return;
+    }
     int id = static_cast<int>(key_);
+    // What the view knows of the row now comes from the server again.
+    Last().reset();
     if (!SaveRecord(db, *row, id, is_new ? nullptr : &stored)) {
         ShowSaveFailure(this, save_failed_string_);
         return;
@@ -262,6 +289,31 @@ bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {
             break;
     }
     return false;
+}
+
+void CRecordEditor::NoteRead(const CRecord* row) {
+    LastRead& last = Last().emplace();
+    last.table = loaded_->TableName();
+    last.key = key_;
+    last.missing = row == nullptr;
+    if (row != nullptr) {
+        last.row = make_record_(key_);
+        *last.row = *row;
+    }
+}
+
+CRecordEditor::RowRead CRecordEditor::RowAsLastRead(std::u16string_view table, std::int64_t key,
+                                                    CRecord& row) {
+    const std::optional<LastRead> last = std::move(Last());
+    Last().reset();
+    if (!last || last->table != table || last->key != key || key == 0) {
+        return RowRead::kUnknown;
+    }
+    if (last->missing) {
+        return RowRead::kMissing;
+    }
+    row = *last->row;
+    return RowRead::kFound;
 }
 
 bool CRecordEditor::HasChanges() const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/conflict_dlg.h"
@@ -26,7 +27,7 @@ class QPlainTextEdit;
 // (columns the editor does not show keep what the server holds now), the changed controls are
 // written into it (when another operator changed a field the operator changed too since opening,
 // the operator chooses whose value is written, or goes back to editing), and the table's own
-// statement is sent; a refused statement shows the table's
+// statement is sent unless the row would go back as stored; a refused statement shows the table's
 // message and the editor stays open; a row that is gone is reported and the editor closes without
 // a save. The view then finds the row missing and removes its line.
 class CRecordEditor : public QDialog {
@@ -38,6 +39,14 @@ class CRecordEditor : public QDialog {
     std::int64_t Key() const { return key_; }
     // False when the row could not be read at opening.
     bool Readable() const { return readable_; }
+
+    // What the editor that closed last (or is open) read of its row of the table and key: the
+    // row as the server gave it at opening or at a save that wrote nothing, or that the row was
+    // missing; unknown when it never read it, wrote it (the server may have made its own of the
+    // values), or was another editor. Once taken it is forgotten. A view rewrites its line from
+    // it instead of reading the row once more.
+    enum class RowRead { kUnknown, kFound, kMissing };
+    static RowRead RowAsLastRead(std::u16string_view table, std::int64_t key, CRecord& row);
 
     void accept() override;
     // Cancel, Esc and the window's close button: with changed controls the operator is asked
@@ -116,6 +125,8 @@ class CRecordEditor : public QDialog {
     };
 
     void RefuseSaving(int message);
+    // Keeps what the editor read last of its row (none: missing) for RowAsLastRead.
+    void NoteRead(const CRecord* row);
     // Writes the operator's changes into row, which holds the stored row as read again; when
     // another operator changed the same fields since opening, the operator chooses. False: back
     // to editing, nothing written.

@@ -4,9 +4,11 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/delete_rows.h"
 #include "data/record.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "shell/record_editor.h"
 #include "shell/report_list.h"
 
 namespace {
@@ -64,7 +66,21 @@ void CRowActions::EditRow(int row) {
         return;
     }
     std::unique_ptr<CRecord> record = hooks_.make_record(id);
-    switch (CDbSession::Current().FindRecord(*record)) {
+    // The row as the editor last read it (a cancel, a save that wrote nothing) needs no reading
+    // again; a row it wrote is read back as the server stored it.
+    CDbConnection::Lookup lookup = CDbConnection::Lookup::kFailed;
+    switch (CRecordEditor::RowAsLastRead(record->TableName(), id, *record)) {
+        case CRecordEditor::RowRead::kFound:
+            lookup = CDbConnection::Lookup::kFound;
+            break;
+        case CRecordEditor::RowRead::kMissing:
+            lookup = CDbConnection::Lookup::kMissing;
+            break;
+        case CRecordEditor::RowRead::kUnknown:
+            lookup = CDbSession::Current().FindRecord(*record);
+            break;
+    }
+    switch (lookup) {
         case CDbConnection::Lookup::kFound:
             if (saved) {
                 UpdateRow(row, *record);
@@ -145,10 +161,15 @@ void CRowActions::DeleteSelectedRow() {
     for (const int row : chosen.rows) {
         keys.emplace_back(row, list_->Lines().ItemData(row));
     }
+    std::vector<std::unique_ptr<CRecord>> records;
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        std::unique_ptr<CRecord> record = hooks_.make_record(it->second);
-        if (CDbSession::Current().DeleteRecord(*record)) {
-            const int line = LineOf(it->first, it->second);
+        records.push_back(hooks_.make_record(it->second));
+    }
+    const std::vector<bool> deleted = DeleteRecords(CDbSession::Current(), records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& [row, key] = keys[keys.size() - 1 - i];
+        if (deleted[i]) {
+            const int line = LineOf(row, key);
             if (line >= 0) {
                 list_->Lines().RemoveRow(line);
             }

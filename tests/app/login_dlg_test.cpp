@@ -4,16 +4,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <optional>
 
 #include "app/login_dlg.h"
+#include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
 #include "shell/shell_test.h"
+#include "support/statement_log.h"
 
 namespace {
 
@@ -140,13 +143,26 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
     dialog.show();
     // Digits followed by letters: the digits are the port.
     Fill(dialog, "zavu", "Secret", Host(), Port() + "abc");
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    {
+        const StatementLog log;
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        // The link that checked the operator is the session's, and the list readers' link opens
+        // beside it: after each handshake one set-up statement, and the operator's row.
+        EXPECT_TRUE(CDbSession::IsConnected());
+        EXPECT_TRUE(QTest::qWaitFor([] { return CReaderLink::Kept(); }, 10000));
+        const auto sent = log.All();
+        EXPECT_EQ(sent.size(), 3u);
+        std::size_t setups = 0;
+        for (const std::u16string& statement : sent) {
+            setups += statement.starts_with(u"SET NAMES") ? 1 : 0;
+        }
+        EXPECT_EQ(setups, 2u);
+    }
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Operator().GetString(u"name"), u"zavu");
     EXPECT_EQ(CDbSession::ServerName(), TestServer::Get().host);
     EXPECT_EQ(CDbSession::Port(), TestServer::Get().port);
-    EXPECT_FALSE(CDbSession::HasConnection()) << "the probe connection is gone, none is open";
 
     const CSettings settings;
     EXPECT_EQ(settings.ReadText("LoginUserName"), u"zavu");

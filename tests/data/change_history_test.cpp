@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,11 @@
 #include "data/db_connection.h"
 #include "data/db_result.h"
 #include "data/db_session.h"
+#include "data/delete_rows.h"
 #include "data/history_recorder.h"
 #include "data/utf.h"
 #include "support/probe_record.h"
+#include "support/statement_log.h"
 #include "support/test_database.h"
 
 namespace {
@@ -274,6 +278,59 @@ TEST_F(HistoryRecordingTest, BatchUpdatesRecordEachRowTheyChanged) {
     std::vector<std::u16string> expected{IntToText(ids[0]), IntToText(ids[2])};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(published, expected);
+}
+
+TEST_F(HistoryRecordingTest, BatchActionsCostOneStatementPlusOnePerChangedRow) {
+    std::vector<int> news;
+    for (const char16_t* publish : {u"N", u"Y", u"N"}) {
+        ASSERT_TRUE(Db().Execute(u"insert into news(title,publish) values('t','" +
+                                 std::u16string(publish) + u"')"));
+        news.push_back(Db().InsertId());
+    }
+    std::vector<std::unique_ptr<CRecord>> probes;
+    for (const char16_t* name : {u"one", u"two", u"three"}) {
+        CProbeRecord probe;
+        probe.SetString(u"name", name);
+        ASSERT_TRUE(Db().InsertRecord(probe));
+        probes.push_back(std::make_unique<CProbeRecord>(Db().InsertId()));
+    }
+    StartIn(folder_.Path() / "history.sqlite");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        // The rows the action changes.
+        std::size_t changed;
+    };
+    const Case cases[] = {
+        {"publish three news items", [&] { EXPECT_TRUE(SetNewsPublished(news, true)); }, 2},
+        {"set their keyword", [&] { EXPECT_TRUE(SetNewsKeyword(news, u"新")); }, 3},
+        {"delete three rows",
+         [&] { EXPECT_EQ(DeleteRecords(Db(), probes), std::vector<bool>(3, true)); }, 3},
+    };
+    std::size_t entries = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StatementLog log;
+        c.act();
+        const auto sent = log.All();
+        // The rows read once for the history, then the statements of the action.
+        EXPECT_LE(sent.size(), 1 + c.changed);
+        entries += c.changed;
+        EXPECT_EQ(Entries().size(), entries);
+    }
+    // Each deleted row is recorded as it was.
+    const std::vector<HistoryEntry> recorded = Entries();
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(recorded[i].action, HistoryEntry::Action::kDelete);
+        for (const HistoryChange& change : Changes(recorded[i].id)) {
+            if (change.column == u"name") {
+                names.push_back(change.old_value);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"one", u"three", u"two"}));
 }
 
 TEST_F(HistoryRecordingTest, NothingIsRecordedWhileTheHistoryIsStopped) {

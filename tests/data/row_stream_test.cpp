@@ -8,7 +8,9 @@
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_session.h"
+#include "data/reader_link.h"
 #include "data/row_stream.h"
+#include "data/tick_clock.h"
 #include "data/utf.h"
 #include "support/probe_record.h"
 #include "support/test_database.h"
@@ -135,6 +137,40 @@ TEST_F(RowStreamTest, CancelStopsTheReaderEvenInTheMiddleOfAStatement) {
 
     // The session's own connection is untouched.
     EXPECT_TRUE(CDbSession::Current().Execute(u"select 1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RowStreamTest, TheLinkIsKeptBetweenListsReplacedWhenLostAndReleasedWhenIdle) {
+    const std::u16string statement = u"select id, name from probe order by id";
+    const auto read_all = [&statement] {
+        const std::unique_ptr<CRowStream> stream = Stream(statement);
+        CRowStream::Batch rows;
+        EXPECT_EQ(TakeAll(*stream, rows), CRowStream::State::kDone);
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    };
+    read_all();
+    ASSERT_TRUE(CReaderLink::Kept());
+    // The server drops the kept link while it waits: the next list opens another and reads all.
+    CDbConnection& db = CDbSession::Current();
+    CRecordList<CRecord> others;
+    ASSERT_TRUE(
+        db.LoadRecordList(u"select ID as id from information_schema.PROCESSLIST where DB='" +
+                              TestDatabase::Name() + u"' and ID<>connection_id()",
+                          others));
+    ASSERT_EQ(others.size(), 1u);
+    ASSERT_TRUE(db.Execute(u"kill " + others.front().GetString(u"id")));
+    read_all();
+    EXPECT_TRUE(CReaderLink::Kept());
+    // Quiet for longer than the idle limit: closed at the next idle turn, as the session's is.
+    std::uint32_t now = CTickClock::Now();
+    CTickClock::SetSource([&now] { return now; });
+    now += CDbSession::kIdleLimitMs + 1;
+    CDbSession::OnIdle();
+    EXPECT_FALSE(CReaderLink::Kept());
+    CTickClock::SetSource({});
 }
 
 }  // namespace

@@ -105,10 +105,13 @@ TEST_F(EditorConflictTest, ChangesThatDoNotCollideSaveWithoutAQuestionOrAnExtraS
         const char* name;
         const char16_t* other;
         const char16_t* title_after;
+        // Read again for the save, then written; nothing to write when the row already holds
+        // the operator's values.
+        std::size_t statements;
     } cases[] = {
-        {"nobody else changed it", nullptr, u"mine"},
-        {"another field changed", u"content='their content'", u"mine"},
-        {"the same value stored", u"title='mine', viewnum=7", u"mine"},
+        {"nobody else changed it", nullptr, u"mine", 2},
+        {"another field changed", u"content='their content'", u"mine", 2},
+        {"the same value stored", u"title='mine', viewnum=7", u"mine", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +125,7 @@ TEST_F(EditorConflictTest, ChangesThatDoNotCollideSaveWithoutAQuestionOrAnExtraS
         editor.accept();
         EXPECT_EQ(editor.result(), QDialog::Accepted);
         EXPECT_EQ(CModalRunner::Unexpected(), 0) << "no question";
-        // Read again for the save, then written: as before any conflict check.
-        EXPECT_EQ(log.Containing(u"news").size(), 2u);
+        EXPECT_EQ(log.All().size(), c.statements);
         EXPECT_EQ(Stored(key, u"title"), c.title_after);
         if (c.other != nullptr && std::u16string(c.other).starts_with(u"content")) {
             EXPECT_EQ(Stored(key, u"content"), u"their content");

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cctype>
+#include <string>
+
+#include "data/utf.h"
+#include "editor_cases.h"
+#include "editor_test.h"
+#include "shell/message_box.h"
+#include "support/statement_log.h"
+
+namespace {
+
+// The statements, one a line, for a failure's message.
+std::string Listed(const std::vector<std::u16string>& statements) {
+    std::string text;
+    for (const std::u16string& statement : statements) {
+        text += "\n  " + ToUtf8(statement);
+    }
+    return text;
+}
+
+std::size_t CountContaining(const std::vector<std::u16string>& statements,
+                            std::u16string_view text) {
+    std::size_t count = 0;
+    for (const std::u16string& statement : statements) {
+        count += statement.find(text) != std::u16string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The statements besides the list of recent news keywords that the news editor and the schedule
+// kinds offer in a drop-down (read as the editor opens, at most once).
+std::vector<std::u16string> BesidesKeywordList(const std::vector<std::u16string>& statements) {
+    std::vector<std::u16string> others;
+    std::size_t keyword_lists = 0;
+    for (const std::u16string& statement : statements) {
+        if (statement.starts_with(u"select DISTINCT newskey from news")) {
+            ++keyword_lists;
+        } else {
+            others.push_back(statement);
+        }
+    }
+    EXPECT_LE(keyword_lists, 1u) << Listed(statements);
+    return others;
+}
+
+// Adds a character to the first text the operator can type into (a multi-line one, else a
+// one-line field of its own), as typing would.
+bool TypeIntoFirstField(QDialog& editor) {
+    for (QPlainTextEdit* edit : editor.findChildren<QPlainTextEdit*>()) {
+        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly()) {
+            edit->setPlainText(edit->toPlainText() + QStringLiteral("改"));
+            return true;
+        }
+    }
+    for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
+        QWidget* holder = edit->parentWidget();
+        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly() &&
+            qobject_cast<QComboBox*>(holder) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(holder) == nullptr) {
+            edit->setText(edit->text() + QStringLiteral("改"));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every editor against the round trips an action may cost, counted from the server's own log:
+// opening 1 (the row by its key; the column lengths are read once per session, not per editor;
+// the news keywords of a drop-down besides),
+// an untouched save 1 (the row read again; nothing to write), a changed save 2 (the row read
+// again for the conflict check, then written).
+// Rows an editor reads besides its own when it opens, for what it shows of them.
+std::size_t OtherRowsShown(const EditorCase& c) {
+    // A photo album shows its category's name and takes the folder of its pictures from it.
+    return c.name == "photo album" ? 1 : 0;
+}
+
+class EditorRoundTripsTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
+  protected:
+    int Store() {
+        int key = 0;
+        for (const std::u16string& statement : GetParam().statements) {
+            key = Insert(statement);
+        }
+        return key;
+    }
+};
+
+TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
+    const int key = Store();
+    ASSERT_GT(key, 0);
+    {
+        // The session's first editor also reads the column lengths, of every table at once.
+        const StatementLog log;
+        const std::unique_ptr<QDialog> first = GetParam().open(key);
+        const auto sent = BesidesKeywordList(log.All());
+        EXPECT_LE(CountContaining(sent, u"information_schema"), 1u) << Listed(sent);
+        EXPECT_LE(sent.size(), 2u + OtherRowsShown(GetParam())) << Listed(sent);
+        first->reject();
+    }
+    struct Action {
+        const char* name;
+        bool change;
+        std::size_t budget;
+    };
+    for (const Action& action : {Action{"untouched", false, 1}, Action{"changed", true, 2}}) {
+        SCOPED_TRACE(action.name);
+        std::unique_ptr<QDialog> editor;
+        {
+            const StatementLog log;
+            editor = GetParam().open(key);
+            const auto sent = BesidesKeywordList(log.All());
+            EXPECT_EQ(sent.size(), 1u + OtherRowsShown(GetParam())) << "open:" << Listed(sent);
+        }
+        editor->show();
+        if (action.change) {
+            ASSERT_TRUE(TypeIntoFirstField(*editor));
+        }
+        const StatementLog log;
+        editor->accept();
+        EXPECT_EQ(editor->result(), QDialog::Accepted) << Messages().join(u'\n').toStdString();
+        const auto sent = log.All();
+        EXPECT_LE(sent.size(), action.budget) << "save:" << Listed(sent);
+        if (action.change) {
+            EXPECT_EQ(CountContaining(sent, u"update "), 1u) << Listed(sent);
+        } else {
+            EXPECT_EQ(CountContaining(sent, u"update "), 0u) << Listed(sent);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorRoundTripsTest, ::testing::ValuesIn(AllEditorCases()),
+                         [](const ::testing::TestParamInfo<EditorCase>& info) {
+                             std::string name;
+                             for (const char c : info.param.name) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <string>
+
+#include "data/column_lengths.h"
+#include "data/utf.h"
+#include "shell/control_id.h"
+#include "shell/manage_view.h"
+#include "shell/menu_tree.h"
+#include "shell/view_registry.h"
+#include "shell_test.h"
+#include "support/statement_log.h"
+
+namespace {
+
+std::string Listed(const std::vector<std::u16string>& statements) {
+    std::string text;
+    for (const std::u16string& statement : statements) {
+        text += "\n  " + ToUtf8(statement);
+    }
+    return text;
+}
+
+std::size_t CountContaining(const std::vector<std::u16string>& statements,
+                            std::u16string_view text) {
+    std::size_t count = 0;
+    for (const std::u16string& statement : statements) {
+        count += statement.find(text) != std::u16string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// Tables a view reads besides its own rows with each fill, for what its lines show of them.
+std::size_t OtherTablesShown(const std::u16string& view) {
+    // The announcements name the forums they are shown in.
+    return view == u"公告管理" ? 1 : 0;
+}
+
+// Every view of the menu against the round trips its actions may cost, counted from the server's
+// own log: with the readers' link open (it is opened beside the session's at log-in), a view's
+// first lines cost 1 statement, and so does 刷新; an edit left unchanged 1, one saved untouched 2,
+// a delete 2.
+class ViewRoundTripsTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterAreaViewsOnce();
+    }
+    // The commands of the menu that open a view.
+    static std::vector<std::pair<int, std::u16string>> ViewCommands() {
+        std::vector<std::pair<int, std::u16string>> commands;
+        const CMenuTree menu = CMenuTree::MainMenu();
+        for (const MenuEntry& entry : menu.Entries()) {
+            for (const MenuItem& item : entry.items) {
+                if (item.command != 0 && CViewRegistry::Has(item.command)) {
+                    commands.emplace_back(item.command, item.text);
+                }
+            }
+        }
+        return commands;
+    }
+};
+
+TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
+    // A row for the views that list every row of their table.
+    for (const char16_t* insert :
+         {u"insert into users(name) values('u')", u"insert into star(name) values('s')",
+          u"insert into votes(name) values('v')", u"insert into disks(name) values('d')",
+          u"insert into ibf_announcements(announce_title) values('a')"}) {
+        ASSERT_TRUE(CDbSession::Current().Execute(insert)) << ToUtf8(insert);
+    }
+    // The column lengths, as the session's first editor reads them (once per session).
+    CColumnLengths::Load(CDbSession::Current(), u"users");
+    const auto commands = ViewCommands();
+    ASSERT_GE(commands.size(), 23u);
+    int deleted = 0;
+    int edited = 0;
+    std::size_t reading = 0;
+    for (const auto& [command, text] : commands) {
+        SCOPED_TRACE(ToUtf8(text));
+        // The readers' link, as log-in leaves it.
+        Open(command).reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::unique_ptr<CManageView> view;
+        {
+            const StatementLog log;
+            view = Open(command);
+            ASSERT_TRUE(view != nullptr);
+            const auto sent = log.All();
+            // None for a view with nothing to ask yet (no year chosen, no album of its kind) or
+            // that reads no table of the site.
+            EXPECT_LE(sent.size(), 1u + OtherTablesShown(text)) << "first lines:" << Listed(sent);
+            reading += sent.size();
+        }
+        const StatementLog log;
+        view->Refresh();
+        WaitForFill(view.get());
+        {
+            const auto sent = log.All();
+            EXPECT_LE(sent.size(), 1u + OtherTablesShown(text)) << "refresh:" << Listed(sent);
+        }
+        if (view->List() == nullptr) {
+            continue;
+        }
+        // An edit left without a change costs the editor's read of the row: the line is rewritten
+        // from it; saved untouched, the row is read once more and nothing is written.
+        if (view->List()->Lines().rowCount() > 0 && FindControl(view.get(), 1006) != nullptr) {
+            struct Edit {
+                const char* name;
+                bool save;
+                std::size_t budget;
+            };
+            for (const Edit& edit : {Edit{"left", false, 1}, Edit{"saved untouched", true, 2}}) {
+                SCOPED_TRACE(edit.name);
+                const StatementLog editing;
+                CModalRunner::Then([save = edit.save](QDialog& dialog) {
+                    if (save) {
+                        dialog.accept();
+                    } else {
+                        dialog.reject();
+                    }
+                });
+                view->EditRow(0);
+                const auto sent = editing.All();
+                EXPECT_LE(sent.size(), edit.budget) << "edit:" << Listed(sent);
+                EXPECT_GT(view->List()->Lines().rowCount(), 0);
+                ++edited;
+            }
+        }
+        // The row read for the history, then deleted.
+        QWidget* remove = FindControl(view.get(), 1007);
+        if (view->List()->Lines().rowCount() > 0 && remove != nullptr && remove->isVisible()) {
+            view->List()->SelectRow(0);
+            const StatementLog deleting;
+            CMessageScript::Answer(MessageAnswer::kYes);
+            view->DeleteSelectedRow();
+            const auto sent = deleting.All();
+            EXPECT_LE(sent.size(), 2u) << "delete:" << Listed(sent);
+            EXPECT_EQ(CountContaining(sent, u"delete from"), 1u) << Listed(sent);
+            ++deleted;
+        }
+    }
+    EXPECT_GE(deleted, 4);
+    EXPECT_GE(edited, 8);
+    EXPECT_GE(reading, 15u) << "views that read their lines";
+}
+
+}  // namespace
