@@ -13,7 +13,8 @@
 extern char** environ;
 
 CProgramRun CProgramRun::Run(const std::vector<std::string>& argv, int timeout_ms, bool with_errors,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment,
+                             const std::string& input) {
     CProgramRun run;
     if (argv.empty()) {
         return run;
@@ -36,14 +37,32 @@ CProgramRun CProgramRun::Run(const std::vector<std::string>& argv, int timeout_m
     }
     env_pointers.push_back(nullptr);
 
+    // The input waits in a pipe of its own, written whole now: a pipe holds 64 KiB, far more than
+    // the keys and settings given here.
+    int in[2] = {-1, -1};
+    if (!input.empty()) {
+        if (input.size() > 65536 || pipe2(in, O_CLOEXEC) != 0) {
+            return run;
+        }
+        const bool written =
+            write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        close(in[1]);
+        if (!written) {
+            close(in[0]);
+            return run;
+        }
+    }
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
+        if (in[0] >= 0) {
+            close(in[0]);
+        }
         return run;
     }
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t child = fork();
     if (child == 0) {
-        dup2(null, 0);
+        dup2(in[0] >= 0 ? in[0] : null, 0);
         dup2(out[1], 1);
         dup2(with_errors ? out[1] : null, 2);
         execvpe(arg_pointers[0], arg_pointers.data(), env_pointers.data());
@@ -52,6 +71,9 @@ CProgramRun CProgramRun::Run(const std::vector<std::string>& argv, int timeout_m
     close(out[1]);
     if (null >= 0) {
         close(null);
+    }
+    if (in[0] >= 0) {
+        close(in[0]);
     }
     if (child < 0) {
         close(out[0]);

@@ -9,9 +9,12 @@
 #include <mutex>
 #include <sstream>
 
-#include "site/program_output.h"
+#include "data/program_run.h"
 
 namespace {
+
+// ssh -G and ssh-keygen answer at once; one that hangs is not waited for longer.
+constexpr int kProgramTimeoutMs = 10000;
 
 std::mutex config_mutex;
 std::string config_file;
@@ -56,13 +59,13 @@ std::optional<CSshHostConfig> CSshHostConfig::Read(const std::string& host, int 
     // "--" keeps a host that starts with "-" from being read as an option.
     argv.push_back("--");
     argv.push_back(host);
-    const std::optional<std::string> output = ProgramOutput(argv);
-    if (!output) {
+    const CProgramRun run = CProgramRun::Run(argv, kProgramTimeoutMs);
+    if (run.status != 0) {
         return std::nullopt;
     }
     CSshHostConfig config;
     config.host_name = host;
-    std::istringstream lines(*output);
+    std::istringstream lines(run.output);
     std::string line;
     while (std::getline(lines, line)) {
         const std::size_t space = line.find(' ');
@@ -124,18 +127,20 @@ std::string Base64(const std::string& bytes) {
 }
 
 std::optional<std::string> SshKeyFingerprint(const std::string& key_type, const std::string& key) {
-    const std::optional<std::string> output = ProgramOutput(
-        {"ssh-keygen", "-l", "-E", "sha256", "-f", "-"}, key_type + " " + Base64(key) + "\n");
-    if (!output) {
+    const CProgramRun run =
+        CProgramRun::Run({"ssh-keygen", "-l", "-E", "sha256", "-f", "-"}, kProgramTimeoutMs, false,
+                         {}, key_type + " " + Base64(key) + "\n");
+    if (run.status != 0) {
         return std::nullopt;
     }
+    const std::string& output = run.output;
     // "256 SHA256:... no comment (ED25519)"
-    const std::size_t start = output->find("SHA256:");
+    const std::size_t start = output.find("SHA256:");
     if (start == std::string::npos) {
         return std::nullopt;
     }
-    const std::size_t end = output->find(' ', start);
-    return output->substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t end = output.find(' ', start);
+    return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 bool AddKnownHost(const std::string& file, const std::string& host, int port,
