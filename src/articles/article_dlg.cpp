@@ -21,6 +21,7 @@
 #include "articles/article_record.h"
 #include "articles/date_text.h"
 #include "articles/news_record.h"
+#include "articles/recent_keywords.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/lookup_list.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kCaptions = 165;
 constexpr int kSaveFailed = 153;
-constexpr int kKeywordCount = 10;
 constexpr int kDayForm = 3003;
 
 enum class Kind {
@@ -132,15 +132,21 @@ CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int
         }
     }
     if (auto* keywords = FindControl<QComboBox>(this, kExtraId)) {
-        std::vector<std::u16string> recent;
-        LoadNewsKeywords(kKeywordCount, recent);
-        for (const std::u16string& keyword : recent) {
+        for (const std::u16string& keyword : CRecentKeywords::List()) {
             keywords->addItem(ToQString(keyword));
         }
         keywords->setCurrentIndex(-1);
     }
     BindControls();
     Open();
+}
+
+void CArticleDlg::accept() {
+    CRecordEditor::accept();
+    auto* keywords = FindControl<QComboBox>(this, kExtraId);
+    if (keywords != nullptr && result() == QDialog::Accepted) {
+        CRecentKeywords::NoteSaved(ToU16(keywords->currentText()));
+    }
 }
 
 void CArticleDlg::BuildTemplate(int template_id) {

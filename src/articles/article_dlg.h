@@ -39,6 +39,9 @@ class CArticleDlg : public CRecordEditor {
     // The stored article's id after a successful save.
     int ArticleId() const { return static_cast<int>(Key()); }
 
+    // A saved keyword the drop-downs did not offer is offered from then on.
+    void accept() override;
+
   private:
     void BuildTemplate(int template_id);
     void BindControls();

@@ -19,6 +19,7 @@
 
 #include "articles/date_text.h"
 #include "articles/news_record.h"
+#include "articles/recent_keywords.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "shell/column_limit.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int kSaveFailed = 153;
-constexpr int kKeywordCount = 10;
 constexpr int kDayForm = 3003;
 
 template <typename Control>
@@ -96,9 +96,7 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    std::vector<std::u16string> recent;
-    LoadNewsKeywords(kKeywordCount, recent);
-    for (const std::u16string& keyword : recent) {
+    for (const std::u16string& keyword : CRecentKeywords::List()) {
         keywords->addItem(ToQString(keyword));
     }
     keywords->setCurrentIndex(-1);
@@ -113,6 +111,13 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     Require(content, content_label->text());
     BindControls();
     Open();
+}
+
+void CNewsDlg::accept() {
+    CRecordEditor::accept();
+    if (result() == QDialog::Accepted) {
+        CRecentKeywords::NoteSaved(ToU16(FindControl<QComboBox>(this, kKeywordId)->currentText()));
+    }
 }
 
 void CNewsDlg::PrepareNew(CRecord& row) {

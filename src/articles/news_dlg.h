@@ -19,6 +19,9 @@ class CNewsDlg : public CRecordEditor {
     // The stored item's id after a successful save.
     int NewsId() const { return static_cast<int>(Key()); }
 
+    // A saved keyword the drop-downs did not offer is offered from then on.
+    void accept() override;
+
   private:
     void PrepareNew(CRecord& row) override;
     void BindControls();

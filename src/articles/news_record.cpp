@@ -120,6 +120,10 @@ bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {
     return true;
 }
 
+std::u16string TrimmedKeyword(std::u16string_view keyword) {
+    return Trim(keyword);
+}
+
 namespace {
 
 // Sends a batch update that sets one column of the items to one value; while the history

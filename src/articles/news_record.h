@@ -52,6 +52,8 @@ std::u16string NewsListSql(int days);
 // space; empty ones are dropped, so fewer may come back. False (list unchanged) when the query
 // was rejected.
 bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords);
+// A keyword as that list holds it: without white space (ideographic included) at either end.
+std::u16string TrimmedKeyword(std::u16string_view keyword);
 
 // Batch updates of the listed news items, as one statement each. An empty id list changes
 // nothing and gives false.

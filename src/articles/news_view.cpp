@@ -9,6 +9,7 @@
 #include "articles/date_text.h"
 #include "articles/news_dlg.h"
 #include "articles/news_record.h"
+#include "articles/recent_keywords.h"
 #include "shell/control_id.h"
 #include "shell/modal_runner.h"
 #include "shell/prompt_dlg.h"
@@ -163,6 +164,7 @@ void CNewsView::ChangeKeyword() {
     if (ticked.ids.empty() || !SetNewsKeyword(ticked.ids, ToU16(*keyword))) {
         return;
     }
+    CRecentKeywords::NoteSaved(ToU16(*keyword));
     for (const int row : ticked.rows) {
         list_->Lines().SetCell(row, kKeyword, *keyword);
     }

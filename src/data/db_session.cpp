@@ -4,6 +4,7 @@
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/reader_link.h"
+#include "data/session_memo.h"
 #include "data/settings.h"
 #include "data/statement_waiter.h"
 #include "data/tick_clock.h"
@@ -90,6 +91,7 @@ CDbLogin CDbSession::Login() {
 void CDbSession::SetServer(std::u16string_view server, int port) {
     // What was read of the schema belongs to the session before.
     CColumnLengths::Forget();
+    ForgetSessionMemos();
     Held().server.assign(server);
     Held().port = port;
 }
@@ -177,6 +179,7 @@ void CDbSession::Reset() {
     state.current.reset();
     CReaderLink::Release();
     CColumnLengths::Forget();
+    ForgetSessionMemos();
     state.server.clear();
     state.port = 3306;
     state.server_word = ServerWord::kNone;

@@ -4,6 +4,7 @@
 #include "data/db_session.h"
 #include "data/record.h"
 #include "data/record_list.h"
+#include "data/session_memo.h"
 
 namespace {
 
@@ -28,15 +29,18 @@ std::optional<int> ForumId(std::u16string_view piece) {
 }  // namespace
 
 std::optional<ForumNames> LoadForumNames() {
-    CRecordList<CRecord> rows;
-    if (!CDbSession::Current().LoadRecordList(kForumNamesSql, rows)) {
-        return std::nullopt;
-    }
-    ForumNames names;
-    for (const CRecord& row : rows) {
-        names.emplace(row.GetInt(u"id"), row.GetString(u"name"));
-    }
-    return names;
+    static CSessionMemo<ForumNames> kept;
+    return kept.Load([]() -> std::optional<ForumNames> {
+        CRecordList<CRecord> rows;
+        if (!CDbSession::Current().LoadRecordList(kForumNamesSql, rows)) {
+            return std::nullopt;
+        }
+        ForumNames names;
+        for (const CRecord& row : rows) {
+            names.emplace(row.GetInt(u"id"), row.GetString(u"name"));
+        }
+        return names;
+    });
 }
 
 std::u16string AnnouncementForumLabel(std::u16string_view stored, const ForumNames& names,

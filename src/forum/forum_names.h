@@ -10,8 +10,9 @@
 
 using ForumNames = std::map<int, std::u16string>;
 
-// Every forum's name by its id, on the session's current connection; nothing when they cannot be
-// read (a board without the table, a lost link).
+// Every forum's name by its id, on the session's current connection, read once per session (the
+// board's forums are made and renamed on the site, seldom); nothing when they cannot be read (a
+// board without the table, a lost link), and then they are tried again next time.
 std::optional<ForumNames> LoadForumNames();
 
 // The shown text of a stored announce_forum value: every_forum for "*"; otherwise each piece

@@ -8,6 +8,7 @@
 #include "data/utf.h"
 #include "photos/gallery_tree.h"
 #include "photos/gallery_tree_widget.h"
+#include "photos/parent_category.h"
 #include "photos/photo_album_dlg.h"
 #include "photos/photo_category_dlg.h"
 #include "photos/photo_record.h"
@@ -102,7 +103,18 @@ void CPhotoView::BuildForm() {
 }
 
 bool CPhotoView::LoadRows() {
-    return BuildGalleryTree(*tree_);
+    // The album editors opened from here take their category's name and folder from what the
+    // tree read, without reading the category again.
+    return BuildGalleryTree(
+        *tree_, [](const std::vector<int>& parent_ids, CRecordList<CPhotoRecord>& list) {
+            if (!LoadCategoryLevel(parent_ids, list)) {
+                return false;
+            }
+            for (const CPhotoRecord& category : list) {
+                NoteParentCategory(category);
+            }
+            return true;
+        });
 }
 
 void CPhotoView::AfterRefresh() {
@@ -164,6 +176,7 @@ void CPhotoView::NewCategory() {
     if (!CDbSession::Current().LoadRecord(category)) {
         return;
     }
+    NoteParentCategory(category);
     QTreeWidgetItem* node = CGalleryTreeWidget::ItemOf(
         tree_->InsertChild(parent, category.Name(), category.GetInt(u"id")));
     parent->setExpanded(true);
@@ -182,6 +195,7 @@ void CPhotoView::EditCategory(QTreeWidgetItem* node) {
     }
     CPhotoRecord category(id);
     if (CDbSession::Current().LoadRecord(category)) {
+        NoteParentCategory(category);
         node->setText(0, ToQString(category.Name()));
     }
 }

@@ -10,6 +10,7 @@
 #include "articles_view_test.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
+#include "support/statement_log.h"
 
 namespace {
 
@@ -522,3 +523,34 @@ TEST_F(NewsViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
 }
 
 }  // namespace
+
+TEST_F(NewsViewTest, TheRecentKeywordsAreReadOnceAndOfferAKeywordJustSaved) {
+    Add({.days_ago = 1, .title = u"昨天", .newskey = u"巡演"});
+    OpenView();
+    CModalRunner::Then([](QDialog& dialog) {
+        auto* keywords = FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId);
+        EXPECT_EQ(keywords->count(), 1);
+        SetText(&dialog, CNewsDlg::kTitleId, QStringLiteral("首映"));
+        keywords->setEditText(QStringLiteral(" 首映礼 "));
+        FindControl<QPlainTextEdit>(&dialog, CNewsDlg::kContentId)
+            ->setPlainText(QStringLiteral("内容"));
+        ClickEnabled(&dialog, 1);
+    });
+    ClickEnabled(view_, 1005);
+    ASSERT_EQ(view_->List()->Lines().rowCount(), 2);
+
+    // The next editor offers the keyword just saved, without reading the list again.
+    view_->List()->SelectRow(0);
+    const StatementLog log;
+    CModalRunner::Then([](QDialog& dialog) {
+        auto* keywords = FindControl<QComboBox>(&dialog, CNewsDlg::kKeywordId);
+        ASSERT_EQ(keywords->count(), 2);
+        EXPECT_EQ(keywords->itemText(0), QStringLiteral("首映礼"));
+        EXPECT_EQ(keywords->itemText(1), QStringLiteral("巡演"));
+        dialog.reject();
+    });
+    ClickEnabled(view_, 1006);
+    for (const std::u16string& statement : log.All()) {
+        EXPECT_EQ(statement.find(u"newskey from"), std::u16string::npos) << ToUtf8(statement);
+    }
+}

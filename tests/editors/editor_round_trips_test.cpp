@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-
 #include <cctype>
 #include <string>
 
@@ -34,52 +29,16 @@ std::size_t CountContaining(const std::vector<std::u16string>& statements,
     return count;
 }
 
-// The statements besides the list of recent news keywords that the news editor and the schedule
-// kinds offer in a drop-down (read as the editor opens, at most once).
-std::vector<std::u16string> BesidesKeywordList(const std::vector<std::u16string>& statements) {
-    std::vector<std::u16string> others;
-    std::size_t keyword_lists = 0;
-    for (const std::u16string& statement : statements) {
-        if (statement.starts_with(u"select DISTINCT newskey from news")) {
-            ++keyword_lists;
-        } else {
-            others.push_back(statement);
-        }
-    }
-    EXPECT_LE(keyword_lists, 1u) << Listed(statements);
-    return others;
-}
-
-// Adds a character to the first text the operator can type into (a multi-line one, else a
-// one-line field of its own), as typing would.
-bool TypeIntoFirstField(QDialog& editor) {
-    for (QPlainTextEdit* edit : editor.findChildren<QPlainTextEdit*>()) {
-        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly()) {
-            edit->setPlainText(edit->toPlainText() + QStringLiteral("改"));
-            return true;
-        }
-    }
-    for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
-        QWidget* holder = edit->parentWidget();
-        if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly() &&
-            qobject_cast<QComboBox*>(holder) == nullptr &&
-            qobject_cast<QAbstractSpinBox*>(holder) == nullptr) {
-            edit->setText(edit->text() + QStringLiteral("改"));
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every editor against the round trips an action may cost, counted from the server's own log:
-// opening 1 (the row by its key; the column lengths are read once per session, not per editor;
-// the news keywords of a drop-down besides),
-// an untouched save 1 (the row read again; nothing to write), a changed save 2 (the row read
-// again for the conflict check, then written).
-// Rows an editor reads besides its own when it opens, for what it shows of them.
-std::size_t OtherRowsShown(const EditorCase& c) {
-    // A photo album shows its category's name and takes the folder of its pictures from it.
-    return c.name == "photo album" ? 1 : 0;
+// opening 1 (the row by its key; the column lengths, the recent news keywords of a drop-down and
+// an album's category are read once per session, not per editor), an untouched save 1 (the row
+// read again; nothing to write), a changed save 2 (the row read again for the conflict check,
+// then written).
+// What an editor reads besides its row the first time one of its kind opens in a session.
+std::size_t ReadOncePerSession(const EditorCase& c) {
+    // The recent news keywords that the news and schedule editors offer; the category an album
+    // is in (its name, and the folder of its pictures).
+    return c.name.starts_with("news") || c.name == "schedule" || c.name == "photo album" ? 1 : 0;
 }
 
 class EditorRoundTripsTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
@@ -100,9 +59,10 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
         // The session's first editor also reads the column lengths, of every table at once.
         const StatementLog log;
         const std::unique_ptr<QDialog> first = GetParam().open(key);
-        const auto sent = BesidesKeywordList(log.All());
+        const auto sent = log.All();
         EXPECT_LE(CountContaining(sent, u"information_schema"), 1u) << Listed(sent);
-        EXPECT_LE(sent.size(), 2u + OtherRowsShown(GetParam())) << Listed(sent);
+        EXPECT_LE(CountContaining(sent, u"select DISTINCT newskey from news"), 1u) << Listed(sent);
+        EXPECT_LE(sent.size(), 2u + ReadOncePerSession(GetParam())) << Listed(sent);
         first->reject();
     }
     struct Action {
@@ -116,12 +76,12 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
         {
             const StatementLog log;
             editor = GetParam().open(key);
-            const auto sent = BesidesKeywordList(log.All());
-            EXPECT_EQ(sent.size(), 1u + OtherRowsShown(GetParam())) << "open:" << Listed(sent);
+            const auto sent = log.All();
+            EXPECT_EQ(sent.size(), 1u) << "open:" << Listed(sent);
         }
         editor->show();
         if (action.change) {
-            ASSERT_TRUE(TypeIntoFirstField(*editor));
+            ASSERT_TRUE(AppendToFirstField(*editor));
         }
         const StatementLog log;
         editor->accept();

@@ -6,6 +6,7 @@
 #include "forum/announcement_view.h"
 #include "forum/checked_date_edit.h"
 #include "forum_view_test.h"
+#include "support/statement_log.h"
 
 namespace {
 
@@ -64,6 +65,24 @@ TEST_F(AnnouncementViewTest, TheForumColumnNamesTheForumsAndKeepsWhatNamesNoForu
     EXPECT_EQ(Scalar(u"select announce_forum as n from ibf_announcements where "
                      u"announce_title='two'"),
               u"3,5");
+}
+
+TEST_F(AnnouncementViewTest, TheForumNamesAreReadOncePerSessionAndAgainForANewServer) {
+    Exec(u"insert into ibf_forums (id,name) values (3,'现场返图')");
+    AddAnnouncement({.title = u"one", .forum = u"3"});
+    OpenView();
+    Exec(u"update ibf_forums set name='改名' where id=3");
+    {
+        // 刷新 reads the announcements alone.
+        const StatementLog log;
+        Click(view_.get(), 1009);
+        EXPECT_EQ(log.All().size(), 1u);
+    }
+    EXPECT_EQ(Column(view_->List(), 3), QStringList{"现场返图"});
+    view_.reset();
+    CDbSession::SetServer(std::u16string(CDbSession::ServerName()), CDbSession::Port());
+    OpenView();
+    EXPECT_EQ(Column(view_->List(), 3), QStringList{"改名"});
 }
 
 TEST_F(AnnouncementViewTest, ABoardWithoutForumNamesShowsTheStoredForums) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -42,6 +44,27 @@ struct WidgetTestHelpers {
         EXPECT_EQ(CModalRunner::Unexpected(), 0) << "a dialog opened that the test did not expect";
         CModalRunner::EndScript();
         CMessageScript::End();
+    }
+
+    // Adds a character to the first text the operator can type into (a multi-line one, else a
+    // one-line field of its own), as typing would.
+    static bool AppendToFirstField(QDialog& editor) {
+        for (QPlainTextEdit* edit : editor.findChildren<QPlainTextEdit*>()) {
+            if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly()) {
+                edit->setPlainText(edit->toPlainText() + QStringLiteral("改"));
+                return true;
+            }
+        }
+        for (QLineEdit* edit : editor.findChildren<QLineEdit*>()) {
+            QWidget* holder = edit->parentWidget();
+            if (edit->isVisibleTo(&editor) && edit->isEnabled() && !edit->isReadOnly() &&
+                qobject_cast<QComboBox*>(holder) == nullptr &&
+                qobject_cast<QAbstractSpinBox*>(holder) == nullptr) {
+                edit->setText(edit->text() + QStringLiteral("改"));
+                return true;
+            }
+        }
+        return false;
     }
 
     // The texts of the messages shown so far.
