@@ -27,8 +27,6 @@ void CAdminView::BuildForm() {
     title_ = ResourceText(kTitle);
     columns_string_ = kColumns;
     delete_question_string_ = kDeleteQuestion;
-    // A line names the administrator's forum member, read from the board's members.
-    shows_joined_columns_ = true;
 
     constexpr int kWidth = 440;
     constexpr int kHeight = 240;

@@ -65,7 +65,6 @@ void CManageView::Start() {
         hooks.name_column = name_column_;
         hooks.ticked_question = delete_ticked_string_;
         hooks.nothing_chosen = nothing_chosen_string_;
-        hooks.shows_joined_columns = shows_joined_columns_;
         rows_ = std::make_unique<CRowActions>(this, list_, std::move(hooks));
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::ActivateRow);

@@ -189,8 +189,6 @@ class CManageView : public QWidget {
     int delete_ticked_string_ = CRowActions::kTickedQuestion;
     int nothing_chosen_string_ = 0;
     bool sortable_ = true;
-    // The lines show columns from other tables: a saved row is read back for its line.
-    bool shows_joined_columns_ = false;
 
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

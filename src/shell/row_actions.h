@@ -48,9 +48,6 @@ class CRowActions {
         int selected_question = kSelectedQuestion;
         // The message shown when delete finds nothing ticked or selected; 0: nothing is said.
         int nothing_chosen = 0;
-        // A line shows columns that the server fills from other tables (a name by its id): after
-        // a save it is read back, not made from the row the editor wrote.
-        bool shows_joined_columns = false;
     };
 
     // The lines a delete would act on, in list order, and whether they are the ticked ones.
