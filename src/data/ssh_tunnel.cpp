@@ -156,8 +156,8 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
         ask_pass = registry.ask_pass;
     }
     // The options given first win over the operator's configuration.
-    CTunnelProcess::Spec spec;
-    spec.argv = {"ssh", "-N", "-T"};
+    CTunnelProcess::Launch launch;
+    launch.argv = {"ssh", "-N", "-T"};
     for (const std::string& option : {
              std::string("ExitOnForwardFailure=yes"),
              std::string("StrictHostKeyChecking=yes"),
@@ -174,23 +174,23 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
              // INFO: the refused channels that tell a refused forwarding are logged there.
              std::string("LogLevel=INFO"),
          }) {
-        spec.argv.insert(spec.argv.end(), {"-o", option});
+        launch.argv.insert(launch.argv.end(), {"-o", option});
     }
     const std::vector<std::string> common = CSshOptions::Common();
-    spec.argv.insert(spec.argv.end(), common.begin(), common.end());
+    launch.argv.insert(launch.argv.end(), common.begin(), common.end());
     if (target_.port != 0) {
-        spec.argv.insert(spec.argv.end(), {"-p", std::to_string(target_.port)});
+        launch.argv.insert(launch.argv.end(), {"-p", std::to_string(target_.port)});
     }
-    spec.argv.insert(spec.argv.end(), {"-L", socket.string() + ":" + target_.ForwardTarget(), "--",
-                                       target_.destination});
+    launch.argv.insert(launch.argv.end(), {"-L", socket.string() + ":" + target_.ForwardTarget(),
+                                           "--", target_.destination});
     if (!ask_pass.empty()) {
-        spec.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
-                            "VENLORA_ASKPASS=1"};
+        launch.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
+                              "VENLORA_ASKPASS=1"};
     }
-    spec.error_log = log;
-    spec.remove_at_end = {socket, log};
-    spec.folder_removed_at_end = folder_;
-    process_ = CTunnelProcess::Start(spec);
+    launch.error_log = log;
+    launch.remove_at_end = {socket, log};
+    launch.folder_removed_at_end = folder_;
+    process_ = CTunnelProcess::Start(launch);
     if (!process_) {
         failure_.cause = CSshFailure::Cause::kNoSsh;
         return std::nullopt;

@@ -166,31 +166,31 @@ void WakeOnly(int) {}
 
 }  // namespace
 
-std::unique_ptr<CTunnelProcess> CTunnelProcess::Start(const Spec& spec) {
-    if (spec.argv.empty()) {
+std::unique_ptr<CTunnelProcess> CTunnelProcess::Start(const Launch& launch) {
+    if (launch.argv.empty()) {
         return nullptr;
     }
-    const std::string program = FindOnPath(spec.argv.front());
+    const std::string program = FindOnPath(launch.argv.front());
     if (program.empty()) {
         return nullptr;
     }
     // Everything the guard needs is made before the fork.
-    std::vector<std::string> argv = spec.argv;
+    std::vector<std::string> argv = launch.argv;
     std::vector<char*> argv_pointers = Pointers(argv);
-    std::vector<std::string> environment = MergedEnvironment(spec.environment);
+    std::vector<std::string> environment = MergedEnvironment(launch.environment);
     std::vector<char*> environment_pointers = Pointers(environment);
     std::vector<std::string> remove_texts;
-    for (const auto& file : spec.remove_at_end) {
+    for (const auto& file : launch.remove_at_end) {
         remove_texts.push_back(file.string());
     }
     std::vector<const char*> remove;
     for (const std::string& file : remove_texts) {
         remove.push_back(file.c_str());
     }
-    const std::string folder = spec.folder_removed_at_end.string();
+    const std::string folder = launch.folder_removed_at_end.string();
 
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const int log = open(spec.error_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int log = open(launch.error_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     int lifeline[2] = {-1, -1};
     int told[2] = {-1, -1};
     const bool ready =

@@ -16,7 +16,7 @@
 // thread; a thread that ends does not take the program with it.
 class CTunnelProcess {
   public:
-    struct Spec {
+    struct Launch {
         // argv[0] is found on PATH.
         std::vector<std::string> argv;
         // "NAME=value" entries added to (or replacing) the console's environment.
@@ -29,7 +29,7 @@ class CTunnelProcess {
     };
 
     // Nothing when the program cannot be found or no process can be made.
-    static std::unique_ptr<CTunnelProcess> Start(const Spec& spec);
+    static std::unique_ptr<CTunnelProcess> Start(const Launch& launch);
     ~CTunnelProcess();
     CTunnelProcess(const CTunnelProcess&) = delete;
     CTunnelProcess& operator=(const CTunnelProcess&) = delete;
