@@ -53,6 +53,8 @@ class CUserRecord : public CRecord {
     std::u16string ColumnList() const override;
     // All administrators with id 0, otherwise the row with the record's id.
     std::u16string SelectSql() const override;
+    // The forum member's name comes from the board's members.
+    bool StoredDiffersFromWritten() const override { return true; }
     // Leaves password, regtime and regip untouched.
     std::u16string UpdateSql() const override;
     std::u16string DeleteSql() const override;

@@ -20,6 +20,8 @@ class CArticleRecord : public CRecord {
 
     std::u16string ColumnList() const override;
     std::u16string SelectSql() const override;
+    // The time is typed as free text and stored as the server writes a time.
+    bool StoredDiffersFromWritten() const override { return true; }
     std::u16string UpdateSql() const override;
     std::u16string DeleteSql() const override;
     std::u16string InsertSql() const override;

@@ -37,6 +37,11 @@ class CRecord {
     virtual std::u16string TableName() const;
     // The column that holds the row's key ("id" unless the table class says otherwise).
     virtual std::u16string KeyColumn() const;
+    // True when the row as stored after an update may differ from the values the update wrote:
+    // the select reads columns of other tables (a name by its id), or the server keeps a written
+    // column in a form of its own (a time typed as free text). A line showing such a row is read
+    // back after a save; any other is made from the values written.
+    virtual bool StoredDiffersFromWritten() const { return false; }
 
     // The stored text, empty when the column was never set.
     std::u16string GetString(std::u16string_view name) const;

@@ -19,6 +19,8 @@ class CSongRecord : public CRecord {
 
     std::u16string ColumnList() const override;
     std::u16string SelectSql() const override;
+    // The album's name comes from the albums' table.
+    bool StoredDiffersFromWritten() const override { return true; }
     std::u16string UpdateSql() const override;
     std::u16string DeleteSql() const override;
     std::u16string InsertSql() const override;

@@ -50,6 +50,8 @@ struct LastRead {
     std::u16string table;
     std::int64_t key = 0;
     bool missing = false;
+    // The row as the editor wrote it, not as read.
+    bool written = false;
     std::unique_ptr<CRecord> row;
 };
 
@@ -241,7 +243,7 @@ void CRecordEditor::accept() {
         return;
     }
     int id = static_cast<int>(key_);
-    // What the view knows of the row now comes from the server again.
+    // What the editor read of the row is no longer what is stored.
     Last().reset();
     if (!SaveRecord(db, *row, id, is_new ? nullptr : &stored)) {
         ShowSaveFailure(this, save_failed_string_);
@@ -254,6 +256,10 @@ void CRecordEditor::accept() {
         return;
     }
     key_ = id;
+    if (!is_new) {
+        NoteRead(row.get());
+        Last()->written = true;
+    }
     QDialog::accept();
 }
 
@@ -313,7 +319,7 @@ CRecordEditor::RowRead CRecordEditor::RowAsLastRead(std::u16string_view table, s
         return RowRead::kMissing;
     }
     row = *last->row;
-    return RowRead::kFound;
+    return last->written ? RowRead::kWritten : RowRead::kFound;
 }
 
 bool CRecordEditor::HasChanges() const {

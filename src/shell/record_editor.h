@@ -41,11 +41,12 @@ class CRecordEditor : public QDialog {
     bool Readable() const { return readable_; }
 
     // What the editor that closed last (or is open) read of its row of the table and key: the
-    // row as the server gave it at opening or at a save that wrote nothing, or that the row was
-    // missing; unknown when it never read it, wrote it (the server may have made its own of the
-    // values), or was another editor. Once taken it is forgotten. A view rewrites its line from
-    // it instead of reading the row once more.
-    enum class RowRead { kUnknown, kFound, kMissing };
+    // row as the server gave it at opening or at a save that wrote nothing, the row as a save
+    // wrote it (its update; columns the server fills from other tables are as read before), or
+    // that the row was missing; unknown when it never read it, stored a new row (the server makes
+    // its own of some values), or was another editor. Once taken it is forgotten. A view
+    // rewrites its line from it instead of reading the row once more.
+    enum class RowRead { kUnknown, kFound, kWritten, kMissing };
     static RowRead RowAsLastRead(std::u16string_view table, std::int64_t key, CRecord& row);
 
     void accept() override;

@@ -66,12 +66,17 @@ void CRowActions::EditRow(int row) {
         return;
     }
     std::unique_ptr<CRecord> record = hooks_.make_record(id);
-    // The row as the editor last read it (a cancel, a save that wrote nothing) needs no reading
-    // again; a row it wrote is read back as the server stored it.
+    // The row as the editor last read it (a cancel, a save that wrote nothing) or wrote it needs
+    // no reading again, unless the server stores it otherwise than written (the record says);
+    // a row the editor did not tell of is read.
     CDbConnection::Lookup lookup = CDbConnection::Lookup::kFailed;
     switch (CRecordEditor::RowAsLastRead(record->TableName(), id, *record)) {
         case CRecordEditor::RowRead::kFound:
             lookup = CDbConnection::Lookup::kFound;
+            break;
+        case CRecordEditor::RowRead::kWritten:
+            lookup = record->StoredDiffersFromWritten() ? CDbSession::Current().FindRecord(*record)
+                                                        : CDbConnection::Lookup::kFound;
             break;
         case CRecordEditor::RowRead::kMissing:
             lookup = CDbConnection::Lookup::kMissing;

@@ -376,17 +376,18 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
     EXPECT_EQ(StoredRow(u"article", 1).GetString(u"extra"), u"电台");
 
     // An existing programme shows its whole stored time (with the time of day) and saves it as
-    // free text.
+    // free text; the line shows the time as the server stored it, not as typed.
     view->List()->SelectRow(0);
     const QString stored_time = ToQString(StoredRow(u"article", 1).GetString(u"posttime"));
     CModalRunner::Then([stored_time](QDialog& dialog) {
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId), stored_time);
-        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-02-03 20:30:00"));
+        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-2-3 20:30"));
         ClickEnabled(&dialog, 1);
     });
     ClickEnabled(view.get(), 1006);
     EXPECT_EQ(StoredRow(u"article", 1).GetString(u"posttime"), u"2009-02-03 20:30:00");
+    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("2009-02-03 20:30:00"));
 }
 
 TEST_F(ArticleViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {

@@ -32,16 +32,27 @@ std::size_t CountContaining(const std::vector<std::u16string>& statements,
     return count;
 }
 
-// Tables a view reads besides its own rows with each fill, for what its lines show of them.
-std::size_t OtherTablesShown(const std::u16string& view) {
-    // The announcements name the forums they are shown in.
-    return view == u"公告管理" ? 1 : 0;
+// Rows that the server stores otherwise than an update writes them, known by the editor's read
+// of the row: a song names its album and an administrator his forum member (columns of other
+// tables), an article's time is typed as free text. After a changed save their line is read back,
+// one statement more; any other line is made from the row written.
+std::size_t ReadBackAfterSave(const std::u16string& editor_read) {
+    for (const char16_t* select :
+         {u"from songs,disks", u"from users as u left join ibf_members", u"from article where"}) {
+        if (editor_read.find(select) != std::u16string::npos) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // Every view of the menu against the round trips its actions may cost, counted from the server's
 // own log: with the readers' link open (it is opened beside the session's at log-in), a view's
-// first lines cost 1 statement, and so does 刷新; an edit left unchanged 1, one saved untouched 2,
-// a delete 2.
+// first lines cost 1 statement, and so does 刷新 (what a view shows of other tables, the forums'
+// names of the announcements, is read once per session, before its first lines here); an edit
+// left unchanged 1, one saved untouched 2, one saved with a change 3 (the editor's read, the row
+// read again for the conflict check, then written; the line is made from the row written), a
+// delete 2.
 class ViewRoundTripsTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -68,7 +79,11 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
     for (const char16_t* insert :
          {u"insert into users(name) values('u')", u"insert into star(name) values('s')",
           u"insert into votes(name) values('v')", u"insert into disks(name) values('d')",
-          u"insert into ibf_announcements(announce_title) values('a')"}) {
+          u"insert into ibf_announcements(announce_title) values('a')",
+          // A single and a programme: lines stored otherwise than written.
+          u"insert ignore into disks(id,name) values(20,'singles')",
+          u"insert into songs(diskid,name) values(20,'s')",
+          u"insert into article(type,title) values(22,'p')"}) {
         ASSERT_TRUE(CDbSession::Current().Execute(insert)) << ToUtf8(insert);
     }
     // The column lengths, as the session's first editor reads them (once per session).
@@ -77,6 +92,8 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
     ASSERT_GE(commands.size(), 23u);
     int deleted = 0;
     int edited = 0;
+    int changed = 0;
+    std::size_t read_back = 0;
     std::size_t reading = 0;
     for (const auto& [command, text] : commands) {
         SCOPED_TRACE(ToUtf8(text));
@@ -91,7 +108,7 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
             const auto sent = log.All();
             // None for a view with nothing to ask yet (no year chosen, no album of its kind) or
             // that reads no table of the site.
-            EXPECT_LE(sent.size(), 1u + OtherTablesShown(text)) << "first lines:" << Listed(sent);
+            EXPECT_LE(sent.size(), 1u) << "first lines:" << Listed(sent);
             reading += sent.size();
         }
         const StatementLog log;
@@ -99,7 +116,7 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
         WaitForFill(view.get());
         {
             const auto sent = log.All();
-            EXPECT_LE(sent.size(), 1u + OtherTablesShown(text)) << "refresh:" << Listed(sent);
+            EXPECT_LE(sent.size(), 1u) << "refresh:" << Listed(sent);
         }
         if (view->List() == nullptr) {
             continue;
@@ -107,24 +124,42 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
         // An edit left without a change costs the editor's read of the row: the line is rewritten
         // from it; saved untouched, the row is read once more and nothing is written.
         if (view->List()->Lines().rowCount() > 0 && FindControl(view.get(), 1006) != nullptr) {
+            enum class Save { kNone, kUntouched, kChanged };
             struct Edit {
                 const char* name;
-                bool save;
+                Save save;
                 std::size_t budget;
             };
-            for (const Edit& edit : {Edit{"left", false, 1}, Edit{"saved untouched", true, 2}}) {
+            for (const Edit& edit :
+                 {Edit{"left", Save::kNone, 1}, Edit{"saved untouched", Save::kUntouched, 2},
+                  Edit{"saved changed", Save::kChanged, 3}}) {
                 SCOPED_TRACE(edit.name);
                 const StatementLog editing;
-                CModalRunner::Then([save = edit.save](QDialog& dialog) {
-                    if (save) {
-                        dialog.accept();
-                    } else {
+                bool typed = false;
+                CModalRunner::Then([save = edit.save, &typed](QDialog& dialog) {
+                    if (save == Save::kNone) {
                         dialog.reject();
+                        return;
                     }
+                    if (save == Save::kChanged) {
+                        typed = AppendToFirstField(dialog);
+                    }
+                    dialog.accept();
                 });
                 view->EditRow(0);
                 const auto sent = editing.All();
-                EXPECT_LE(sent.size(), edit.budget) << "edit:" << Listed(sent);
+                if (edit.save == Save::kChanged && typed) {
+                    // Written once, and exactly the budget: a line read back where the row is
+                    // stored as written fails here, and so does one left unread where it is not.
+                    ASSERT_FALSE(sent.empty());
+                    EXPECT_EQ(CountContaining(sent, u"update "), 1u) << Listed(sent);
+                    EXPECT_EQ(sent.size(), edit.budget + ReadBackAfterSave(sent.front()))
+                        << "edit:" << Listed(sent);
+                    ++changed;
+                    read_back += ReadBackAfterSave(sent.front());
+                } else {
+                    EXPECT_LE(sent.size(), edit.budget) << "edit:" << Listed(sent);
+                }
                 EXPECT_GT(view->List()->Lines().rowCount(), 0);
                 ++edited;
             }
@@ -144,6 +179,8 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
     }
     EXPECT_GE(deleted, 4);
     EXPECT_GE(edited, 8);
+    EXPECT_GE(changed, 6);
+    EXPECT_GE(read_back, 3) << "an administrator, a single and a programme";
     EXPECT_GE(reading, 15u) << "views that read their lines";
 }
 
