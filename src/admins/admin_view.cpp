@@ -66,11 +66,7 @@ std::unique_ptr<CRecord> CAdminView::MakeRecord(std::int64_t id) const {
 
 bool CAdminView::RunEditor(std::int64_t& id) {
     CAdminDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.UserId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 void CAdminView::Search() {

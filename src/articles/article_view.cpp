@@ -18,7 +18,6 @@
 #include "data/typed_section.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "shell/unavailable_control.h"
 #include "site/site_client.h"
@@ -193,11 +192,7 @@ std::unique_ptr<CRecord> CArticleView::MakeRecord(std::int64_t id) const {
 
 bool CArticleView::RunEditor(std::int64_t& id) {
     CArticleDlg dialog(config_.editor_template, static_cast<int>(id), kind_, config_.kind, this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.ArticleId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 void CArticleView::TickAll(bool ticked) {

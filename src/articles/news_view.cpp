@@ -11,7 +11,6 @@
 #include "articles/news_record.h"
 #include "articles/recent_keywords.h"
 #include "shell/control_id.h"
-#include "shell/modal_runner.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
 
@@ -116,11 +115,7 @@ std::unique_ptr<CRecord> CNewsView::MakeRecord(std::int64_t id) const {
 
 bool CNewsView::RunEditor(std::int64_t& id) {
     CNewsDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.NewsId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 CNewsView::Ticked CNewsView::TickedLines() const {

@@ -1,5 +1,6 @@
 #include "data/field_labels.h"
 
+#include "data/resource_lines.h"
 #include "data/utf.h"
 
 extern const char kFieldLabelsText[];
@@ -52,20 +53,9 @@ std::u16string CFieldLabels::ColumnList(std::u16string_view table, std::u16strin
 
 CFieldLabels::Entries CFieldLabels::Parse(std::string_view content) {
     Entries entries;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = content.size();
-        }
-        std::string_view line = content.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    CResourceLines lines(content);
+    std::string_view line;
+    while (lines.Next(line)) {
         const std::size_t first = line.find('\t');
         const std::size_t second =
             first == std::string_view::npos ? first : line.find('\t', first + 1);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "data/resource_lines.h"
 #include "data/text_escape.h"
 #include "data/utf.h"
 
@@ -37,21 +38,9 @@ const CStringTable::Entries& Table() {
 
 CStringTable::Entries CStringTable::Parse(std::string_view content) {
     Entries entries;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = content.size();
-        }
-        std::string_view line = content.substr(start, end - start);
-        start = end + 1;
-        // A file saved with Windows line ends reads the same.
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    CResourceLines lines(content);
+    std::string_view line;
+    while (lines.Next(line)) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
             continue;

@@ -10,7 +10,6 @@
 #include "forum/unix_time.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -86,9 +85,5 @@ std::unique_ptr<CRecord> CAnnouncementView::MakeRecord(std::int64_t id) const {
 
 bool CAnnouncementView::RunEditor(std::int64_t& id) {
     CAnnouncementDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.AnnounceId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }

@@ -7,7 +7,6 @@
 #include "forum/friend_link_dlg.h"
 #include "shell/choice_list.h"
 #include "shell/control_id.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 #include "shell/unavailable_control.h"
 
@@ -66,9 +65,5 @@ std::unique_ptr<CRecord> CFriendLinkView::MakeRecord(std::int64_t id) const {
 
 bool CFriendLinkView::RunEditor(std::int64_t& id) {
     CFriendLinkDlg dialog(static_cast<int>(id), Kind(), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.LinkId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }

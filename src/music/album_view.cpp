@@ -18,7 +18,6 @@
 #include "shell/choice_list.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -190,11 +189,7 @@ std::unique_ptr<CRecord> CAlbumView::MakeRecord(std::int64_t id) const {
 
 bool CAlbumView::RunEditor(std::int64_t& id) {
     CAlbumDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.AlbumId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 int CAlbumView::SelectedAlbum() const {
@@ -205,9 +200,5 @@ int CAlbumView::SelectedAlbum() const {
 bool CAlbumView::RunSongEditor(std::int64_t& id) {
     CSongDlg dialog(CSongDlg::kSongTemplate, static_cast<int>(id), SelectedAlbum(), this);
     dialog.setWindowTitle(CSongDlg::AlbumSongCaption());
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.SongId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }

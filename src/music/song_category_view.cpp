@@ -9,7 +9,6 @@
 #include "music/song_record.h"
 #include "shell/control_id.h"
 #include "shell/menu_tree.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -86,9 +85,5 @@ std::unique_ptr<CRecord> CSongCategoryView::MakeRecord(std::int64_t id) const {
 bool CSongCategoryView::RunEditor(std::int64_t& id) {
     CSongDlg dialog(config_.editor_template, static_cast<int>(id), config_.category, this);
     dialog.setWindowTitle(CSongDlg::KindCaption(config_.command));
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.SongId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }

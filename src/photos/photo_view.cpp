@@ -153,11 +153,7 @@ std::unique_ptr<CRecord> CPhotoView::MakeRecord(std::int64_t id) const {
 
 bool CPhotoView::RunEditor(std::int64_t& id) {
     CPhotoAlbumDlg dialog(static_cast<int>(id), id == 0 ? SelectedCategory() : 0, this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.AlbumId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 void CPhotoView::NewCategory() {

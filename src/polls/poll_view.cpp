@@ -15,7 +15,6 @@
 #include "polls/poll_option_record.h"
 #include "polls/poll_record.h"
 #include "shell/control_id.h"
-#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -150,11 +149,7 @@ std::unique_ptr<CRecord> CPollView::MakeRecord(std::int64_t id) const {
 
 bool CPollView::RunEditor(std::int64_t& id) {
     CPollDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.PollId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 int CPollView::SelectedPoll() const {
@@ -164,11 +159,7 @@ int CPollView::SelectedPoll() const {
 
 bool CPollView::RunOptionEditor(std::int64_t& id) {
     CPollOptionDlg dialog(static_cast<int>(id), SelectedPoll(), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.OptionId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
 
 void CPollView::LoadOptions(int poll_id) {

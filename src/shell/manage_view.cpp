@@ -21,7 +21,9 @@
 #include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/list_fill.h"
+#include "shell/modal_runner.h"
 #include "shell/qt_text.h"
+#include "shell/record_editor.h"
 
 namespace {
 
@@ -212,6 +214,14 @@ QStringList CManageView::RowCells(const CRecord& record) const {
         cells.append(ToQString(record.GetString(field)));
     }
     return cells;
+}
+
+bool CManageView::RunSavingEditor(CRecordEditor& editor, std::int64_t& id) {
+    if (CModalRunner::Run(editor) != QDialog::Accepted) {
+        return false;
+    }
+    id = editor.Key();
+    return true;
 }
 
 std::int64_t CManageView::RowKey(const CRecord& record) const {

@@ -21,6 +21,7 @@
 
 class CListFill;
 class CRecord;
+class CRecordEditor;
 class QLabel;
 class QLineEdit;
 
@@ -110,6 +111,9 @@ class CManageView : public QWidget {
     virtual std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const = 0;
     // Runs the editor modally; true on OK, with id set to the saved row's key.
     virtual bool RunEditor(std::int64_t& id) = 0;
+    // What a RunEditor does with the editor it made: runs it modally and, when it saved, sets id
+    // to the key of the row saved.
+    static bool RunSavingEditor(CRecordEditor& editor, std::int64_t& id);
     // The confirmation asked before deleting one selected line, given its name; the default
     // fills delete_question_string_.
     virtual QString DeleteQuestion(const QString& text) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/resource_lines.h"
 #include "data/utf.h"
 
 extern const char kMainMenuText[];
@@ -35,20 +36,9 @@ CMenuTree CMenuTree::MainMenu() {
 std::optional<CMenuTree> CMenuTree::Parse(std::string_view text) {
     CMenuTree tree;
     bool in_popup = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
+    CResourceLines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
         const auto fields = SplitTabs(line);
         const std::string_view kind = fields[0];
         if (kind == "POPUP" && fields.size() == 2 && !in_popup) {

@@ -6,7 +6,6 @@
 #include "data/db_session.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
-#include "shell/modal_runner.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
@@ -130,9 +129,5 @@ std::unique_ptr<CRecord> CStarView::MakeRecord(std::int64_t id) const {
 
 bool CStarView::RunEditor(std::int64_t& id) {
     CStarDlg dialog(static_cast<int>(id), this);
-    if (CModalRunner::Run(dialog) != QDialog::Accepted) {
-        return false;
-    }
-    id = dialog.StarId();
-    return true;
+    return RunSavingEditor(dialog, id);
 }
