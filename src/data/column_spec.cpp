@@ -22,24 +22,13 @@ std::pair<std::u16string_view, std::u16string_view> SplitAtMark(std::u16string_v
     return {text.substr(0, mark), text.substr(mark + 1)};
 }
 
-int LeadingWidth(std::u16string_view text) {
-    const std::int64_t value = ParseLeadingInt(text);
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 std::vector<ListColumn> CColumnSpec::ParsePlainColumns(std::u16string_view text) {
     std::vector<ListColumn> columns;
     for (const std::u16string& piece : SplitText(text, kPieceSeparator)) {
         const auto [title, rest] = SplitAtMark(piece);
-        columns.push_back(ListColumn{std::u16string(title), LeadingWidth(rest), {}});
+        columns.push_back(ListColumn{std::u16string(title), ParseLeadingIntClamped(rest), {}});
     }
     return columns;
 }
@@ -49,8 +38,8 @@ std::vector<ListColumn> CColumnSpec::ParseFieldColumns(std::u16string_view text)
     for (const std::u16string& piece : SplitText(text, kPieceSeparator)) {
         const auto [title, rest] = SplitAtMark(piece);
         const auto [field, width] = SplitAtMark(rest);
-        columns.push_back(
-            ListColumn{std::u16string(title), LeadingWidth(width), std::u16string(field)});
+        columns.push_back(ListColumn{std::u16string(title), ParseLeadingIntClamped(width),
+                                     std::u16string(field)});
     }
     return columns;
 }

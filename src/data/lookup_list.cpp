@@ -12,17 +12,6 @@ namespace {
 constexpr int kLanguageListResource = 216;
 constexpr int kArticleKindListResource = 215;
 
-int LeadingValue(std::u16string_view text) {
-    const std::int64_t value = ParseLeadingInt(text);
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 CLookupList::CLookupList(int resource)
@@ -37,7 +26,7 @@ CLookupList::Entries CLookupList::Parse(std::u16string_view text) {
         if (pieces.empty()) {
             continue;
         }
-        const int value = LeadingValue(pieces[0]);
+        const int value = ParseLeadingIntClamped(pieces[0]);
         entries[value] = pieces.size() > 1 ? pieces[1] : std::u16string();
     }
     return entries;

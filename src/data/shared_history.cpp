@@ -116,6 +116,16 @@ bool CSharedHistory::Fail(const std::string& what) {
     return false;
 }
 
+bool CSharedHistory::RowsComplete(CDbResult& result) {
+    const unsigned error = result.Error();
+    result.Release();
+    if (error != 0) {
+        Db().NoteFailure(error);
+        return Fail(Where());
+    }
+    return true;
+}
+
 std::optional<bool> CSharedHistory::TablesExist() {
     CRecord row;
     CDbResult result = Db().Query(kTablesThere);
@@ -213,11 +223,7 @@ std::optional<std::vector<HistoryEntry>> CSharedHistory::Select(const std::u16st
     while (result.FillNext(row)) {
         entries.push_back(EntryOf(row));
     }
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        Db().NoteFailure(error);
-        Fail(Where());
+    if (!RowsComplete(result)) {
         return std::nullopt;
     }
     return entries;
@@ -285,13 +291,7 @@ bool CSharedHistory::FillColumns(std::vector<HistoryEntry>& entries) {
         }
         entry->columns += row.GetString(u"column_name");
     }
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        Db().NoteFailure(error);
-        return Fail(Where());
-    }
-    return true;
+    return RowsComplete(result);
 }
 
 std::optional<std::vector<HistoryChange>> CSharedHistory::Changes(std::int64_t entry_id) {
@@ -306,11 +306,7 @@ std::optional<std::vector<HistoryChange>> CSharedHistory::Changes(std::int64_t e
         changes.push_back(HistoryChange{row.GetString(u"column_name"), row.GetString(u"old_value"),
                                         row.GetString(u"new_value"), row.GetInt(u"secret") != 0});
     }
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        Db().NoteFailure(error);
-        Fail(Where());
+    if (!RowsComplete(result)) {
         return std::nullopt;
     }
     return changes;

@@ -10,6 +10,7 @@
 #include "data/history_store.h"
 
 class CDbConnection;
+class CDbResult;
 struct CDbLogin;
 
 // The history of changes of the whole site, kept in the site's own database in two tables of the
@@ -46,6 +47,9 @@ class CSharedHistory : public CHistoryStore {
 
   private:
     bool Fail(const std::string& what);
+    // After the last row of a result: releases it; false (the failure noted) when the rows
+    // ended on an error instead of at their end.
+    bool RowsComplete(CDbResult& result);
     // True when both tables are there; nothing when that could not be asked.
     std::optional<bool> TablesExist();
     // Fills the columns list of each entry from their changes, one statement for all.

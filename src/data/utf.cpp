@@ -176,6 +176,17 @@ std::int64_t ParseLeadingInt(std::u16string_view text) {
     return negative ? -value : value;
 }
 
+int ParseLeadingIntClamped(std::u16string_view text) {
+    const std::int64_t value = ParseLeadingInt(text);
+    if (value > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
 std::u16string IntToText(std::int64_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());

@@ -33,6 +33,8 @@ std::u16string FromNarrow(std::string_view text);
 // Parses the decimal integer at the start of text: leading white space and one sign accepted,
 // stops at the first non-digit; no digits gives 0. Saturates instead of overflowing.
 std::int64_t ParseLeadingInt(std::u16string_view text);
+// The same, held to the range of int.
+int ParseLeadingIntClamped(std::u16string_view text);
 
 // Signed decimal text of a value.
 std::u16string IntToText(std::int64_t value);

@@ -109,6 +109,16 @@ class SshTunnelTest : public DatabaseTest {
         return result && result.FillNext(row) ? row.GetString(u"name") : u"(no row)";
     }
 
+    // Takes a list reader's rows to its end (or 10 s); the state it ended in.
+    static CRowStream::State ReadToEnd(CRowStream& stream, CRowStream::Batch& rows) {
+        CRowStream::State state = CRowStream::State::kRunning;
+        for (int i = 0; i < 500 && state == CRowStream::State::kRunning; ++i) {
+            stream.WaitForRows(20);
+            state = stream.Take(rows, 100);
+        }
+        return state;
+    }
+
     // A connection of its own, as the login's probe makes one.
     static std::unique_ptr<CDbConnection> Probe() { return CDbSession::Login().Open(); }
 
@@ -134,12 +144,7 @@ TEST_F(SshTunnelTest, ListsRowsAndSavesThroughTheTunnelOnly) {
     CRowStream stream(CDbSession::Login(), u"select * from probe order by id",
                       [] { return std::make_unique<CProbeRecord>(); });
     CRowStream::Batch rows;
-    CRowStream::State state = CRowStream::State::kRunning;
-    for (int i = 0; i < 500 && state == CRowStream::State::kRunning; ++i) {
-        stream.WaitForRows(20);
-        state = stream.Take(rows, 100);
-    }
-    EXPECT_EQ(state, CRowStream::State::kDone);
+    EXPECT_EQ(ReadToEnd(stream, rows), CRowStream::State::kDone);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->GetString(u"name"), u"通过 SSH 保存");
     EXPECT_FALSE(db.IsRemote());
@@ -391,12 +396,7 @@ TEST_F(SshTunnelTest, ATunnelStartedByAListReadersThreadOutlivesThatThread) {
         CRowStream stream(CDbSession::Login(), u"select * from probe",
                           [] { return std::make_unique<CProbeRecord>(); });
         CRowStream::Batch rows;
-        CRowStream::State state = CRowStream::State::kRunning;
-        for (int i = 0; i < 500 && state == CRowStream::State::kRunning; ++i) {
-            stream.WaitForRows(20);
-            state = stream.Take(rows, 100);
-        }
-        ASSERT_EQ(state, CRowStream::State::kDone);
+        ASSERT_EQ(ReadToEnd(stream, rows), CRowStream::State::kDone);
     }
     const pid_t ssh = Tunnel()->SshPid();
     ASSERT_GT(ssh, 1);

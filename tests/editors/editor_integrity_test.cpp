@@ -71,13 +71,7 @@ bool TypeIntoFirstField(QDialog& editor) {
 class EditorIntegrityTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
   protected:
     // The rows of the case; the key of the last one.
-    int Store() {
-        int key = 0;
-        for (const std::u16string& statement : GetParam().statements) {
-            key = Insert(statement);
-        }
-        return key;
-    }
+    static int Store() { return InsertAll(GetParam().statements); }
 };
 
 TEST_P(EditorIntegrityTest, AnUntouchedSaveLeavesTheRowByteForByte) {

@@ -11,24 +11,6 @@
 
 namespace {
 
-// The statements, one a line, for a failure's message.
-std::string Listed(const std::vector<std::u16string>& statements) {
-    std::string text;
-    for (const std::u16string& statement : statements) {
-        text += "\n  " + ToUtf8(statement);
-    }
-    return text;
-}
-
-std::size_t CountContaining(const std::vector<std::u16string>& statements,
-                            std::u16string_view text) {
-    std::size_t count = 0;
-    for (const std::u16string& statement : statements) {
-        count += statement.find(text) != std::u16string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 // Every editor against the round trips an action may cost, counted from the server's own log:
 // opening 1 (the row by its key; the column lengths, the recent news keywords of a drop-down and
 // an album's category are read once per session, not per editor), an untouched save 1 (the row
@@ -43,13 +25,7 @@ std::size_t ReadOncePerSession(const EditorCase& c) {
 
 class EditorRoundTripsTest : public EditorTest, public ::testing::WithParamInterface<EditorCase> {
   protected:
-    int Store() {
-        int key = 0;
-        for (const std::u16string& statement : GetParam().statements) {
-            key = Insert(statement);
-        }
-        return key;
-    }
+    static int Store() { return InsertAll(GetParam().statements); }
 };
 
 TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
@@ -60,9 +36,11 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
         const StatementLog log;
         const std::unique_ptr<QDialog> first = GetParam().open(key);
         const auto sent = log.All();
-        EXPECT_LE(CountContaining(sent, u"information_schema"), 1u) << Listed(sent);
-        EXPECT_LE(CountContaining(sent, u"select DISTINCT newskey from news"), 1u) << Listed(sent);
-        EXPECT_LE(sent.size(), 2u + ReadOncePerSession(GetParam())) << Listed(sent);
+        EXPECT_LE(StatementLog::CountContaining(sent, u"information_schema"), 1u)
+            << StatementLog::Listed(sent);
+        EXPECT_LE(StatementLog::CountContaining(sent, u"select DISTINCT newskey from news"), 1u)
+            << StatementLog::Listed(sent);
+        EXPECT_LE(sent.size(), 2u + ReadOncePerSession(GetParam())) << StatementLog::Listed(sent);
         first->reject();
     }
     struct Action {
@@ -77,7 +55,7 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
             const StatementLog log;
             editor = GetParam().open(key);
             const auto sent = log.All();
-            EXPECT_EQ(sent.size(), 1u) << "open:" << Listed(sent);
+            EXPECT_EQ(sent.size(), 1u) << "open:" << StatementLog::Listed(sent);
         }
         editor->show();
         if (action.change) {
@@ -87,11 +65,13 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
         editor->accept();
         EXPECT_EQ(editor->result(), QDialog::Accepted) << Messages().join(u'\n').toStdString();
         const auto sent = log.All();
-        EXPECT_LE(sent.size(), action.budget) << "save:" << Listed(sent);
+        EXPECT_LE(sent.size(), action.budget) << "save:" << StatementLog::Listed(sent);
         if (action.change) {
-            EXPECT_EQ(CountContaining(sent, u"update "), 1u) << Listed(sent);
+            EXPECT_EQ(StatementLog::CountContaining(sent, u"update "), 1u)
+                << StatementLog::Listed(sent);
         } else {
-            EXPECT_EQ(CountContaining(sent, u"update "), 0u) << Listed(sent);
+            EXPECT_EQ(StatementLog::CountContaining(sent, u"update "), 0u)
+                << StatementLog::Listed(sent);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
@@ -25,5 +26,13 @@ class EditorTest : public DatabaseTest, protected WidgetTestHelpers {
     static int Insert(const std::u16string& statement) {
         EXPECT_TRUE(CDbSession::Current().Execute(statement)) << ToUtf8(statement);
         return CDbSession::Current().InsertId();
+    }
+    // Runs inserts in order and gives the key of the last one.
+    static int InsertAll(const std::vector<std::u16string>& statements) {
+        int key = 0;
+        for (const std::u16string& statement : statements) {
+            key = Insert(statement);
+        }
+        return key;
     }
 };

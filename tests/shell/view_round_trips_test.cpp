@@ -15,23 +15,6 @@
 
 namespace {
 
-std::string Listed(const std::vector<std::u16string>& statements) {
-    std::string text;
-    for (const std::u16string& statement : statements) {
-        text += "\n  " + ToUtf8(statement);
-    }
-    return text;
-}
-
-std::size_t CountContaining(const std::vector<std::u16string>& statements,
-                            std::u16string_view text) {
-    std::size_t count = 0;
-    for (const std::u16string& statement : statements) {
-        count += statement.find(text) != std::u16string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 // Rows that the server stores otherwise than an update writes them, known by the editor's read
 // of the row: a song names its album and an administrator his forum member (columns of other
 // tables), an article's time is typed as free text. After a changed save their line is read back,
@@ -108,7 +91,7 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
             const auto sent = log.All();
             // None for a view with nothing to ask yet (no year chosen, no album of its kind) or
             // that reads no table of the site.
-            EXPECT_LE(sent.size(), 1u) << "first lines:" << Listed(sent);
+            EXPECT_LE(sent.size(), 1u) << "first lines:" << StatementLog::Listed(sent);
             reading += sent.size();
         }
         const StatementLog log;
@@ -116,7 +99,7 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
         WaitForFill(view.get());
         {
             const auto sent = log.All();
-            EXPECT_LE(sent.size(), 1u) << "refresh:" << Listed(sent);
+            EXPECT_LE(sent.size(), 1u) << "refresh:" << StatementLog::Listed(sent);
         }
         if (view->List() == nullptr) {
             continue;
@@ -152,13 +135,14 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
                     // Written once, and exactly the budget: a line read back where the row is
                     // stored as written fails here, and so does one left unread where it is not.
                     ASSERT_FALSE(sent.empty());
-                    EXPECT_EQ(CountContaining(sent, u"update "), 1u) << Listed(sent);
+                    EXPECT_EQ(StatementLog::CountContaining(sent, u"update "), 1u)
+                        << StatementLog::Listed(sent);
                     EXPECT_EQ(sent.size(), edit.budget + ReadBackAfterSave(sent.front()))
-                        << "edit:" << Listed(sent);
+                        << "edit:" << StatementLog::Listed(sent);
                     ++changed;
                     read_back += ReadBackAfterSave(sent.front());
                 } else {
-                    EXPECT_LE(sent.size(), edit.budget) << "edit:" << Listed(sent);
+                    EXPECT_LE(sent.size(), edit.budget) << "edit:" << StatementLog::Listed(sent);
                 }
                 EXPECT_GT(view->List()->Lines().rowCount(), 0);
                 ++edited;
@@ -172,8 +156,9 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
             CMessageScript::Answer(MessageAnswer::kYes);
             view->DeleteSelectedRow();
             const auto sent = deleting.All();
-            EXPECT_LE(sent.size(), 2u) << "delete:" << Listed(sent);
-            EXPECT_EQ(CountContaining(sent, u"delete from"), 1u) << Listed(sent);
+            EXPECT_LE(sent.size(), 2u) << "delete:" << StatementLog::Listed(sent);
+            EXPECT_EQ(StatementLog::CountContaining(sent, u"delete from"), 1u)
+                << StatementLog::Listed(sent);
             ++deleted;
         }
     }

@@ -206,29 +206,11 @@ TEST_F(FtpUploadTest, StoppingMidUploadLeavesNothingUnderTheNameNorBehindIt) {
     server_.emplace(FtpTestServer::Options{.folder = Home(), .throttle = 200000});
     ASSERT_TRUE(server_->Running());
     const std::vector<Item> items = {Picture("big.jpg", 2000000, 7), Picture("after.jpg", 3000, 8)};
-    std::mutex mutex;
-    std::vector<CUploadBatch::Result> results;
-    CUploadBatch::Listener listener;
-    listener.finished = [&](const CUploadBatch::Result& result) {
-        std::lock_guard lock(mutex);
-        results.push_back(result);
-    };
-    {
-        CUploadBatch batch(Place(), items, listener);
-        // Stopped once part of the picture is on the server.
-        const std::filesystem::path partial =
-            AlbumFolder() / CPictureUpload::TemporaryName("big.jpg");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::error_code error;
-        while (std::chrono::steady_clock::now() < limit &&
-               !(std::filesystem::exists(partial, error) &&
-                 std::filesystem::file_size(partial, error) > 100000)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(std::filesystem::exists(partial)) << "the upload never began";
-        batch.Cancel();
-    }
-    std::lock_guard lock(mutex);
+    // Stopped once part of the picture is on the server.
+    bool began = false;
+    const std::vector<CUploadBatch::Result> results = UploadRun::StoppedMidway(
+        Place(), items, AlbumFolder() / CPictureUpload::TemporaryName("big.jpg"), 100000, began);
+    ASSERT_TRUE(began) << "the upload never began";
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kStopped);
     EXPECT_EQ(FilesBelow(AlbumFolder()), std::vector<std::string>{});

@@ -219,27 +219,9 @@ TEST_F(SftpUploadTest, AFileWhereTheFolderShouldBeIsNamedAndTheRestGoOn) {
 TEST_F(SftpUploadTest, StoppingMidUploadLeavesNothingUnderTheNameNorBehindIt) {
     KnowTheHost();
     const std::vector<Item> items = {Picture("big.jpg", 48u << 20, 7)};
-    std::mutex mutex;
-    std::vector<CUploadBatch::Result> results;
-    CUploadBatch::Listener listener;
-    listener.finished = [&](const CUploadBatch::Result& result) {
-        std::lock_guard lock(mutex);
-        results.push_back(result);
-    };
-    {
-        CUploadBatch batch(Place(), items, listener);
-        const std::filesystem::path partial =
-            AlbumFolder() / CPictureUpload::TemporaryName("big.jpg");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::error_code error;
-        while (std::chrono::steady_clock::now() < limit &&
-               !(std::filesystem::exists(partial, error) &&
-                 std::filesystem::file_size(partial, error) > 0)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        batch.Cancel();
-    }
-    std::lock_guard lock(mutex);
+    bool began = false;
+    const std::vector<CUploadBatch::Result> results = UploadRun::StoppedMidway(
+        Place(), items, AlbumFolder() / CPictureUpload::TemporaryName("big.jpg"), 0, began);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kStopped);
     EXPECT_TRUE(FilesBelow(AlbumFolder()).empty());

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "site/upload_batch.h"
@@ -39,6 +40,35 @@ class UploadRun {
         CUploadBatch batch(place, std::move(items), std::move(listener));
         std::unique_lock lock(mutex);
         ended.wait_for(lock, limit, [&] { return done; });
+        return results;
+    }
+
+    // Starts a batch and stops it once the temporary file partial holds more than min_bytes (or
+    // after 20 s); the results gathered by the batch's end. began: whether the file was seen.
+    static std::vector<CUploadBatch::Result> StoppedMidway(const CUploadPlace& place,
+                                                           std::vector<CUploadBatch::Item> items,
+                                                           const std::filesystem::path& partial,
+                                                           std::uintmax_t min_bytes, bool& began) {
+        std::mutex mutex;
+        std::vector<CUploadBatch::Result> results;
+        CUploadBatch::Listener listener;
+        listener.finished = [&](const CUploadBatch::Result& result) {
+            std::lock_guard lock(mutex);
+            results.push_back(result);
+        };
+        {
+            CUploadBatch batch(place, std::move(items), listener);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            std::error_code error;
+            began = false;
+            while (!began && std::chrono::steady_clock::now() < limit) {
+                began = std::filesystem::exists(partial, error) &&
+                        std::filesystem::file_size(partial, error) > min_bytes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            batch.Cancel();
+        }
+        std::lock_guard lock(mutex);
         return results;
     }
 };

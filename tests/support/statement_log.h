@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/record.h"
 #include "data/sql_format.h"
+#include "data/utf.h"
 #include "support/test_database.h"
 
 // The statements sent to this test's database while the log ran, from the server's general log:
@@ -91,6 +93,24 @@ class StatementLog {
     }
     // Every statement sent.
     std::vector<std::u16string> All() const { return Containing(u""); }
+
+    // The statements, one a line, for a failure's message.
+    static std::string Listed(const std::vector<std::u16string>& statements) {
+        std::string text;
+        for (const std::u16string& statement : statements) {
+            text += "\n  " + ToUtf8(statement);
+        }
+        return text;
+    }
+    // How many of the statements contain the text.
+    static std::size_t CountContaining(const std::vector<std::u16string>& statements,
+                                       std::u16string_view text) {
+        std::size_t count = 0;
+        for (const std::u16string& statement : statements) {
+            count += statement.find(text) != std::u16string::npos ? 1 : 0;
+        }
+        return count;
+    }
 
   private:
     static int& Holders() {
