@@ -27,7 +27,6 @@
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/utf.h"
-#include "delay_forwarder.h"
 #include "shell/control_id.h"
 #include "shell/interface_waiter.h"
 #include "shell/list_model.h"
@@ -38,6 +37,7 @@
 #include "shell/operator.h"
 #include "shell/report_list.h"
 #include "shell/view_registry.h"
+#include "support/delay_forwarder.h"
 
 namespace {
 

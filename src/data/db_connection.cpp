@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -233,6 +234,7 @@ bool CDbConnection::Open() {
     failure_ = ConnectFailure::kNone;
     remote_ = IsRemoteLink(static_cast<int>(mysql_get_socket(handle_)));
     last_activity_ = CTickClock::Now();
+    answered_at_ = std::chrono::steady_clock::now();
     connected_ = true;
     lost_ = false;
     return true;
@@ -366,12 +368,14 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
     }
     if (status == 0) {
         last_activity_ = CTickClock::Now();
+        answered_at_ = std::chrono::steady_clock::now();
         return Sent::kOk;
     }
     const unsigned error = mysql_errno(handle_);
     if (!IsLinkError(error)) {
         // The server answered, if only to refuse: the link is in use.
         last_activity_ = CTickClock::Now();
+        answered_at_ = std::chrono::steady_clock::now();
         return Sent::kRejected;
     }
     NoteFailure(error);
@@ -424,6 +428,10 @@ bool CDbConnection::EnsureLinkAlive() {
     if (!connected_) {
         return false;
     }
+    // Over a distant link the ping costs a round trip: not when the server has just answered.
+    if (AnsweredLately()) {
+        return true;
+    }
     const CBusyScope busy;
     int status = 0;
     if (!WaitOnLink(CStatementWaiter::Kind::kWrite,
@@ -432,11 +440,24 @@ bool CDbConnection::EnsureLinkAlive() {
         return false;
     }
     if (status == 0) {
+        answered_at_ = std::chrono::steady_clock::now();
         return true;
     }
     // The server closed the link while it was idle (a restart, its wait_timeout, a kill).
     NoteFailure(mysql_errno(handle_));
     return lost_ ? Reconnect() : false;
+}
+
+bool CDbConnection::AnsweredLately() const {
+    if (std::chrono::steady_clock::now() - answered_at_ >= kAnsweredLately) {
+        return false;
+    }
+    // An idle link has nothing to read: anything there (the end of the stream, the error a killed
+    // link is sent, a broken socket) or a failed look means the ping decides.
+    pollfd entry{};
+    entry.fd = Socket();
+    entry.events = POLLIN | POLLRDHUP;
+    return entry.fd >= 0 && ::poll(&entry, 1, 0) == 0;
 }
 
 bool CDbConnection::Execute(std::u16string_view statement) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,11 @@ class CDbConnection {
     // Tick of the last statement that reached the server, or of the connect. A connection that
     // failed to connect counts its creation time, so the idle rule releases it like any other.
     std::uint32_t LastActivity() const { return last_activity_; }
+    // A link that answered this recently (a save's own read of the row, just before its write) and
+    // whose socket shows nothing from the other end is taken as alive: the write goes without a
+    // ping first. Any other is pinged, so that a link the server (or a tunnel) closed is replaced
+    // before the write, never after.
+    static constexpr std::chrono::milliseconds kAnsweredLately{1000};
     void Close();
 
     // Record operations.
@@ -139,6 +145,9 @@ class CDbConnection {
     bool ExecuteRaw(const std::string& bytes);
     // True when the server answered the check; a closed link is reopened.
     bool EnsureLinkAlive();
+    // True when the server has just answered and the socket holds no sign of the other end
+    // closing it (looked at locally, no round trip).
+    bool AnsweredLately() const;
     bool ExecuteNonEmpty(const std::u16string& statement);
     // then runs in the same wait, right after a statement the server accepted (a read's first
     // row). A cancelled statement leaves the link open for the caller to free what it holds of it.
@@ -167,6 +176,8 @@ class CDbConnection {
     CSshFailure tunnel_failure_;
     std::string character_set_;
     std::uint32_t last_activity_ = 0;
+    // When the server last answered on this link (steady clock; never: a ping is due).
+    std::chrono::steady_clock::time_point answered_at_{};
     std::function<void(bool)> reconnect_observer_;
 };
 

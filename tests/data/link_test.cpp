@@ -10,6 +10,7 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/utf.h"
+#include "support/delay_forwarder.h"
 #include "support/probe_record.h"
 #include "support/test_database.h"
 
@@ -90,6 +91,39 @@ TEST_F(LinkTest, ALinkTheServerDroppedIsReplacedForTheNextListAndTheNextSave) {
     EXPECT_TRUE(CDbSession::Current().InsertRecord(record));
     EXPECT_GT(CDbSession::Current().InsertId(), 1);
     EXPECT_EQ(Count(), u"2");
+}
+
+TEST_F(LinkTest, AWriteRightAfterAnAnswerGoesWithoutAPingAndOneAfterAQuietSpellIsPingedFirst) {
+    // Clear text through a forwarder that counts the commands the client sends (statements and
+    // pings: the round trips of an open link).
+    const TestServer& server = TestServer::Get();
+    CDelayForwarder forwarder(server.port, 0);
+    const auto db = std::make_unique<CDbConnection>(
+        u"127.0.0.1", TestDatabase::Name(), server.account, server.password, forwarder.Port(),
+        Options(CDbConnectOptions::Tls::kOff));
+    ASSERT_TRUE(db->IsConnected()) << db->FailureText();
+    CProbeRecord row;
+    row.SetString(u"name", u"read");
+    ASSERT_TRUE(db->InsertRecord(row));
+    row.SetInt(u"id", db->InsertId());
+    std::this_thread::sleep_for(CDbConnection::kAnsweredLately);
+    forwarder.Take();
+
+    // A save: the row read for the conflict check, then written at once.
+    ASSERT_EQ(db->FindRecord(row), CDbConnection::Lookup::kFound);
+    row.SetString(u"name", u"written");
+    ASSERT_TRUE(db->UpdateRecord(row));
+    EXPECT_EQ(forwarder.Take().commands, 2);
+
+    // A write after the link was quiet is preceded by a ping.
+    std::this_thread::sleep_for(CDbConnection::kAnsweredLately);
+    row.SetString(u"name", u"later");
+    ASSERT_TRUE(db->UpdateRecord(row));
+    EXPECT_EQ(forwarder.Take().commands, 2);
+    EXPECT_EQ(
+        Value(*TestDatabase::Connect(), u"(select name from " + TestDatabase::Name() +
+                                            u".probe where id=" + row.GetString(u"id") + u")"),
+        u"later");
 }
 
 TEST_F(LinkTest, ASaveWhoseLinkIsCutDuringTheWriteFailsAndIsNotSentAgain) {

@@ -1,4 +1,4 @@
-#include "delay_forwarder.h"
+#include "support/delay_forwarder.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
