@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -17,8 +18,10 @@ namespace {
 struct KeptLink {
     std::mutex mutex;
     std::unique_ptr<CDbConnection> link;
-    // The thread that opens a link beside the session's.
+    // The thread that opens a link beside the session's, and whether it is still at it.
     std::thread opener;
+    bool opening = false;
+    std::condition_variable opened;
     ~KeptLink() {
         if (opener.joinable()) {
             opener.join();
@@ -51,7 +54,10 @@ CDbLogin CReaderLink::ForReader(CDbLogin login) {
 std::unique_ptr<CDbConnection> CReaderLink::Take(const CDbLogin& login) {
     std::unique_ptr<CDbConnection> link;
     {
-        const std::lock_guard lock(Held().mutex);
+        std::unique_lock lock(Held().mutex);
+        // A list right after log-in waits for the link being opened beside the session's: it is
+        // further on than a new one would be, and the server gets one link, not two.
+        Held().opened.wait(lock, [] { return !Held().opening; });
         link = std::move(Held().link);
     }
     if (link != nullptr && link->IsConnected() && SameLogin(link->Login(), ForReader(login))) {
@@ -80,6 +86,7 @@ void CReaderLink::OpenBeside(const CDbLogin& login) {
         if (kept.link != nullptr) {
             return;
         }
+        kept.opening = true;
     }
     // Make sure the client library is set up before a second thread uses it.
     mysql_library_init(0, nullptr, nullptr);
@@ -87,6 +94,11 @@ void CReaderLink::OpenBeside(const CDbLogin& login) {
         mysql_thread_init();
         CBusyScope::IgnoreThisThread();
         GiveBack(login.Open());
+        {
+            const std::lock_guard lock(Held().mutex);
+            Held().opening = false;
+        }
+        Held().opened.notify_all();
         mysql_thread_end();
     });
 }

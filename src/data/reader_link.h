@@ -16,7 +16,8 @@ class CDbConnection;
 class CReaderLink {
   public:
     // The kept link when it was opened with the login; nothing otherwise (a link of another
-    // login is closed).
+    // login is closed). A link still being opened beside the session's is waited for: called on
+    // a reader's thread, never the interface's.
     static std::unique_ptr<CDbConnection> Take(const CDbLogin& login);
     // Keeps a connected link for the next reader; one already kept stays, and this one closes.
     static void GiveBack(std::unique_ptr<CDbConnection> link);

@@ -12,6 +12,7 @@
 #include "data/row_stream.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
+#include "support/delay_forwarder.h"
 #include "support/probe_record.h"
 #include "support/test_database.h"
 
@@ -142,6 +143,23 @@ TEST_F(RowStreamTest, CancelStopsTheReaderEvenInTheMiddleOfAStatement) {
 }  // namespace
 
 namespace {
+
+TEST_F(RowStreamTest, AListRightAfterTheLogInTakesTheLinkOpenedBesideInsteadOfOpeningAnother) {
+    // A distant server: the link opened beside the session's at log-in takes several round trips,
+    // and the first list starts before it is there.
+    CDelayForwarder forwarder(TestServer::Get().port, 40);
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", forwarder.Port());
+    std::unique_ptr<CDbConnection> session = CDbSession::Login().Open();
+    ASSERT_TRUE(session->IsConnected()) << session->FailureText();
+    CDbSession::Adopt(std::move(session));
+    const std::unique_ptr<CRowStream> stream = Stream(u"select id, name from probe order by id");
+    CRowStream::Batch rows;
+    EXPECT_EQ(TakeAll(*stream, rows), CRowStream::State::kDone);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(forwarder.Take().connections, 2) << "the session's link and the readers' one";
+    EXPECT_TRUE(CReaderLink::Kept());
+}
 
 TEST_F(RowStreamTest, TheLinkIsKeptBetweenListsReplacedWhenLostAndReleasedWhenIdle) {
     const std::u16string statement = u"select id, name from probe order by id";
