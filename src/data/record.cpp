@@ -1,7 +1,5 @@
 #include "data/record.h"
 
-#include <limits>
-
 #include "data/utf.h"
 
 void CRecord::SetBinary(std::u16string_view, const char*, std::size_t) {}
@@ -77,14 +75,8 @@ std::vector<std::u16string>* CRecord::ValuesFor(const std::shared_ptr<CColumnNam
 }
 
 int CRecord::GetInt(std::u16string_view name) const {
-    const std::int64_t value = GetInt64(name);
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
+    const std::size_t place = names_ ? names_->Find(name) : CColumnNames::kMissing;
+    return place == CColumnNames::kMissing ? 0 : ParseLeadingIntClamped(values_[place]);
 }
 
 std::int64_t CRecord::GetInt64(std::u16string_view name) const {
