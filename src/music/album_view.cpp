@@ -67,24 +67,13 @@ void CAlbumView::BuildForm() {
     songs_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kSongColumns))));
 
-    const std::pair<int, const char*> buttons[] = {
-        {1005, "新增专辑"},       {1006, "修改专辑"},        {1007, "删除专辑"},
-        {kNewSongId, "新增歌曲"}, {kEditSongId, "修改歌曲"}, {kDeleteSongId, "删除歌曲"},
-    };
-    int x = kFormMargin;
-    for (const auto& [id, text] : buttons) {
-        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
-                  Anchor::kMoveDown);
-        x += kButtonWidth + kControlGap;
-    }
-    auto* refresh = AddButton(1009, QStringLiteral("刷新"),
-                              QRect(kWidth - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,
-                                    kButtonWidth, kButtonHeight),
-                              Anchor::kMoveRightAndDown);
-    auto* close =
-        AddButton(1047, QStringLiteral("关闭"),
-                  QRect(kWidth - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
-                  Anchor::kMoveRightAndDown);
+    const BottomRow bottom = AddBottomRow(kWidth, kHeight,
+                                          {{1005, QStringLiteral("新增专辑")},
+                                           {1006, QStringLiteral("修改专辑")},
+                                           {1007, QStringLiteral("删除专辑")},
+                                           {kNewSongId, QStringLiteral("新增歌曲")},
+                                           {kEditSongId, QStringLiteral("修改歌曲")},
+                                           {kDeleteSongId, QStringLiteral("删除歌曲")}});
 
     song_rows_ = std::make_unique<CRowActions>(
         this, songs_,
@@ -117,8 +106,8 @@ void CAlbumView::BuildForm() {
     connect(FindControl<QPushButton>(this, kDeleteSongId), &QPushButton::clicked, this,
             [this] { song_rows_->DeleteSelectedRow(); });
     connect(songs_, &CReportList::RowActivated, this, [this] { song_rows_->EditSelectedRow(); });
-    connect(refresh, &QPushButton::clicked, this, [this] { LoadAlbums(0); });
-    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    connect(bottom.refresh, &QPushButton::clicked, this, [this] { LoadAlbums(0); });
+    connect(bottom.close, &QPushButton::clicked, this, &CManageView::CloseRequested);
     connect(kinds_, &QComboBox::currentIndexChanged, this,
             [this] { LoadAlbums(SelectedChoice(kinds_)); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,

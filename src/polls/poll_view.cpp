@@ -57,24 +57,13 @@ void CPollView::BuildForm() {
     options_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kOptionColumns))));
 
-    const std::pair<int, const char*> buttons[] = {
-        {1005, "新增投票"},         {1006, "修改投票"},          {kSwitchId, "禁用投票"},
-        {kNewOptionId, "新增选项"}, {kEditOptionId, "修改选项"}, {kDeleteOptionId, "删除选项"},
-    };
-    int x = kFormMargin;
-    for (const auto& [id, text] : buttons) {
-        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
-                  Anchor::kMoveDown);
-        x += kButtonWidth + kControlGap;
-    }
-    auto* refresh = AddButton(1009, QStringLiteral("刷新"),
-                              QRect(kWidth - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,
-                                    kButtonWidth, kButtonHeight),
-                              Anchor::kMoveRightAndDown);
-    auto* close =
-        AddButton(1047, QStringLiteral("关闭"),
-                  QRect(kWidth - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
-                  Anchor::kMoveRightAndDown);
+    const BottomRow bottom = AddBottomRow(kWidth, kHeight,
+                                          {{1005, QStringLiteral("新增投票")},
+                                           {1006, QStringLiteral("修改投票")},
+                                           {kSwitchId, QStringLiteral("禁用投票")},
+                                           {kNewOptionId, QStringLiteral("新增选项")},
+                                           {kEditOptionId, QStringLiteral("修改选项")},
+                                           {kDeleteOptionId, QStringLiteral("删除选项")}});
     switch_ = FindControl<QPushButton>(this, kSwitchId);
 
     option_rows_ = std::make_unique<CRowActions>(
@@ -106,8 +95,8 @@ void CPollView::BuildForm() {
             [this] { option_rows_->DeleteSelectedRow(); });
     connect(options_, &CReportList::RowActivated, this,
             [this](int row) { option_rows_->EditRow(row); });
-    connect(refresh, &QPushButton::clicked, this, &CManageView::Refresh);
-    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    connect(bottom.refresh, &QPushButton::clicked, this, &CManageView::Refresh);
+    connect(bottom.close, &QPushButton::clicked, this, &CManageView::CloseRequested);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CPollView::PollsSelected);
     // An editor may switch the selected poll too: the label follows its rewritten line.

@@ -460,10 +460,9 @@ int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
                     QRect(kFormMargin, kFormMargin + top, width - 2 * kFormMargin,
                           button_y - kControlGap - kFormMargin - top),
                     Anchor::kWidenAndLengthen);
-    int x = kFormMargin;
+    const BottomRow row = AddBottomRow(width, height, left_buttons);
     for (const auto& [id, text] : left_buttons) {
-        QPushButton* button =
-            AddButton(id, text, QRect(x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown);
+        auto* button = FindControl<QPushButton>(this, id);
         if (id == 1005) {
             connect(button, &QPushButton::clicked, this, &CManageView::NewRow);
         } else if (id == 1006) {
@@ -471,19 +470,31 @@ int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
         } else if (id == 1007) {
             connect(button, &QPushButton::clicked, this, &CManageView::DeleteSelectedRow);
         }
-        x += kButtonWidth + kControlGap;
     }
-    QPushButton* refresh = AddButton(1009, QStringLiteral("刷新"),
-                                     QRect(width - kFormMargin - 2 * kButtonWidth - kControlGap,
-                                           button_y, kButtonWidth, kButtonHeight),
-                                     Anchor::kMoveRightAndDown);
-    QPushButton* close =
+    connect(row.refresh, &QPushButton::clicked, this, &CManageView::Refresh);
+    connect(row.close, &QPushButton::clicked, this, &CManageView::CloseRequested);
+    return row.next_x;
+}
+
+CManageView::BottomRow CManageView::AddBottomRow(
+    int width, int height, const std::vector<std::pair<int, QString>>& left_buttons) {
+    const int button_y = height - kFormMargin - kButtonHeight;
+    BottomRow row;
+    row.next_x = kFormMargin;
+    for (const auto& [id, text] : left_buttons) {
+        AddButton(id, text, QRect(row.next_x, button_y, kButtonWidth, kButtonHeight),
+                  Anchor::kMoveDown);
+        row.next_x += kButtonWidth + kControlGap;
+    }
+    row.refresh = AddButton(1009, QStringLiteral("刷新"),
+                            QRect(width - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,
+                                  kButtonWidth, kButtonHeight),
+                            Anchor::kMoveRightAndDown);
+    row.close =
         AddButton(1047, QStringLiteral("关闭"),
                   QRect(width - kFormMargin - kButtonWidth, button_y, kButtonWidth, kButtonHeight),
                   Anchor::kMoveRightAndDown);
-    connect(refresh, &QPushButton::clicked, this, &CManageView::Refresh);
-    connect(close, &QPushButton::clicked, this, &CManageView::CloseRequested);
-    return x;
+    return row;
 }
 
 void CManageView::EnableWithSelection(QWidget* control, CReportList* list) {

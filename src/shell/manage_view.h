@@ -158,6 +158,17 @@ class CManageView : public QWidget {
     // the right-hand list.
     std::pair<CReportList*, CReportList*> AddSplitLists(int left_id, int right_id, QRect units,
                                                         int left_width);
+    // The bottom row of a form of that width and height: the buttons from the left (they move
+    // down with the form), then 刷新 (1009) and 关闭 (1047), which follow the bottom-right corner.
+    // Wiring them is the caller's.
+    struct BottomRow {
+        QPushButton* refresh = nullptr;
+        QPushButton* close = nullptr;
+        // The x where further bottom-row controls may go.
+        int next_x = 0;
+    };
+    BottomRow AddBottomRow(int width, int height,
+                           const std::vector<std::pair<int, QString>>& left_buttons);
     // The usual shape: the list fills the form above a row of buttons; left buttons move down,
     // 1009 and 1047 follow the bottom-right corner. top leaves room for filters above the list.
     // Returns the x where further bottom-row controls may go.
