@@ -62,8 +62,9 @@ class UploadRun {
             std::error_code error;
             began = false;
             while (!began && std::chrono::steady_clock::now() < limit) {
-                began = std::filesystem::exists(partial, error) &&
-                        std::filesystem::file_size(partial, error) > min_bytes;
+                // A file not there (yet, or no more) gives an error, not a size.
+                const std::uintmax_t size = std::filesystem::file_size(partial, error);
+                began = !error && size > min_bytes;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             batch.Cancel();
