@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+
+#include "data/process_state.h"
 
 extern char** environ;
 
@@ -74,15 +74,8 @@ void Pause(long milliseconds) {
 
 // A process that exists and has not ended (a zombie has ended).
 bool ProgramAlive(pid_t pid) {
-    if (pid <= 0) {
-        return false;
-    }
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)),
-                           std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
-           text[close + 2] != 'X';
+    const char state = ProcessStateLetter(pid);
+    return state != 0 && state != 'Z' && state != 'X';
 }
 
 int StatusCode(int status) {

@@ -461,8 +461,9 @@ int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
                           button_y - kControlGap - kFormMargin - top),
                     Anchor::kWidenAndLengthen);
     const BottomRow row = AddBottomRow(width, height, left_buttons);
-    for (const auto& [id, text] : left_buttons) {
-        auto* button = FindControl<QPushButton>(this, id);
+    for (std::size_t i = 0; i < left_buttons.size(); ++i) {
+        const int id = left_buttons[i].first;
+        QPushButton* button = row.left[i];
         if (id == 1005) {
             connect(button, &QPushButton::clicked, this, &CManageView::NewRow);
         } else if (id == 1006) {
@@ -482,8 +483,8 @@ CManageView::BottomRow CManageView::AddBottomRow(
     BottomRow row;
     row.next_x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
-        AddButton(id, text, QRect(row.next_x, button_y, kButtonWidth, kButtonHeight),
-                  Anchor::kMoveDown);
+        row.left.push_back(AddButton(
+            id, text, QRect(row.next_x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown));
         row.next_x += kButtonWidth + kControlGap;
     }
     row.refresh = AddButton(1009, QStringLiteral("刷新"),

@@ -162,6 +162,8 @@ class CManageView : public QWidget {
     // down with the form), then 刷新 (1009) and 关闭 (1047), which follow the bottom-right corner.
     // Wiring them is the caller's.
     struct BottomRow {
+        // The left buttons, in the order given.
+        std::vector<QPushButton*> left;
         QPushButton* refresh = nullptr;
         QPushButton* close = nullptr;
         // The x where further bottom-row controls may go.

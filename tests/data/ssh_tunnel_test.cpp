@@ -13,6 +13,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/process_state.h"
 #include "data/program_run.h"
 #include "data/row_stream.h"
 #include "data/settings.h"
@@ -28,10 +29,8 @@ using Cause = CSshFailure::Cause;
 
 // Gone, or a zombie nobody reaps: either way it does nothing any more.
 bool ProcessGone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
+    const char state = ProcessStateLetter(pid);
+    return state == 0 || state == 'Z';
 }
 
 // Never a pid of 0 or below: kill would signal a whole group, or every process there is.
