@@ -26,11 +26,12 @@ std::string FindOnPath(const std::string& program) {
     std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
     while (true) {
         const std::size_t colon = rest.find(':');
-        std::string folder(rest.substr(0, colon));
-        if (folder.empty()) {
-            folder = ".";
-        }
-        const std::string candidate = folder + "/" + program;
+        // An empty entry of PATH means the working folder. (Built from views: GCC 12 at -O2 warns
+        // falsely, -Wrestrict, of a literal assigned to a string here.)
+        const std::string_view folder = rest.substr(0, colon);
+        std::string candidate(folder.empty() ? std::string_view(".") : folder);
+        candidate += '/';
+        candidate += program;
         if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
