@@ -159,7 +159,7 @@ bool RunActions(const BenchServer& server, CDelayForwarder& forwarder, int round
         const double save_seconds = save_watch.Seconds();
         Report("open an editor", open_counts, open_seconds, "1");
         Report(change ? "save a changed row" : "untouched save", forwarder.Take(), save_seconds,
-               change ? "2" : "1 or none");
+               change ? "1" : "1 or none");
     }
 
     view->List()->SelectRow(0);

@@ -33,6 +33,8 @@ constexpr std::u16string_view kPasswordSql = u"update users set password='%s' wh
 // The column's collation ignores letter case and trailing blanks; the old password must match
 // exactly, as at login, so the comparison is made on the bytes.
 constexpr std::u16string_view kOldPasswordCondition = u" and binary password='%s'";
+constexpr std::u16string_view kPasswordHeldSql =
+    u"select binary password=binary '%s' as held from users where id=%d";
 
 constexpr std::u16string_view kLoginSql = u"select * from users where name='%s'";
 
@@ -155,15 +157,63 @@ int CharacterCount(std::u16string_view text) {
     return count;
 }
 
+// Recorded as changed, without either password.
+void RecordPasswordChange(const CUserRecord& record) {
+    HistoryEntry entry;
+    entry.table = u"users";
+    entry.key = record.GetString(u"id");
+    entry.action = HistoryEntry::Action::kUpdate;
+    entry.changes.push_back(HistoryChange{u"password", {}, {}, true});
+    CHistoryRecorder::Record(std::move(entry));
+}
+
+// A change whose answer was lost: the row, read on a new link, tells whether it holds the new
+// password (compared on the bytes, as at login).
+PasswordChange AfterLostPasswordChange(CDbConnection& connection, const CUserRecord& record,
+                                       std::u16string_view new_password) {
+    CDbResult result = connection.Query(
+        SqlFormat(kPasswordHeldSql, {SqlEscape(new_password), std::int64_t{record.Id()}}));
+    if (!result) {
+        return PasswordChange::kUnknown;
+    }
+    CRecord row;
+    const bool found = result.FillNext(row);
+    const unsigned error = result.Error();
+    result.Release();
+    if (error != 0) {
+        connection.NoteFailure(error);
+        return PasswordChange::kUnknown;
+    }
+    if (!found) {
+        return PasswordChange::kNoSuchAdministrator;
+    }
+    if (row.GetInt(u"held") != 1) {
+        return PasswordChange::kLinkDown;
+    }
+    RecordPasswordChange(record);
+    return PasswordChange::kChanged;
+}
+
 }  // namespace
 
 PasswordChange TryChangePassword(CDbConnection& connection, const CUserRecord& record,
                                  std::u16string_view new_password, bool skip_old_check) {
-    if (!connection.Execute(record.PasswordSql(new_password, !skip_old_check))) {
-        // The session's strict mode refuses a text longer than its column.
-        const int length = CColumnLengths::Load(connection, u"users").Of(u"password");
-        return length > 0 && CharacterCount(new_password) > length ? PasswordChange::kTooLong
-                                                                   : PasswordChange::kFailed;
+    switch (connection.Write(record.PasswordSql(new_password, !skip_old_check))) {
+        case CDbConnection::WriteResult::kDone:
+            break;
+        case CDbConnection::WriteResult::kRefused: {
+            // The session's strict mode refuses a text longer than its column.
+            const int length = CColumnLengths::Load(connection, u"users").Of(u"password");
+            return length > 0 && CharacterCount(new_password) > length ? PasswordChange::kTooLong
+                                                                       : PasswordChange::kFailed;
+        }
+        case CDbConnection::WriteResult::kNoLink:
+        case CDbConnection::WriteResult::kNotSent:
+            return PasswordChange::kLinkDown;
+        case CDbConnection::WriteResult::kNoAnswer:
+            return PasswordChange::kUnknown;
+        case CDbConnection::WriteResult::kAnswerLost:
+            return AfterLostPasswordChange(connection, record, new_password);
     }
     if (connection.AffectedRows() == 0) {
         // No row matched: the administrator is gone, or (when it was checked) the old password
@@ -179,13 +229,7 @@ PasswordChange TryChangePassword(CDbConnection& connection, const CUserRecord& r
         }
         return PasswordChange::kFailed;
     }
-    // Recorded as changed, without either password.
-    HistoryEntry entry;
-    entry.table = u"users";
-    entry.key = record.GetString(u"id");
-    entry.action = HistoryEntry::Action::kUpdate;
-    entry.changes.push_back(HistoryChange{u"password", {}, {}, true});
-    CHistoryRecorder::Record(std::move(entry));
+    RecordPasswordChange(record);
     return PasswordChange::kChanged;
 }
 

@@ -99,7 +99,9 @@ enum class PasswordChange {
     kOldPasswordWrong,     // the row is there, but does not hold the old password typed
     kNoSuchAdministrator,  // no row has the id (deleted meanwhile)
     kTooLong,              // the column cannot hold the new password; nothing was changed
-    kFailed,               // the statement did not run: the link is down or the server refused it
+    kFailed,               // the server refused the statement
+    kLinkDown,             // the link broke and the password is not changed
+    kUnknown,              // the link broke after the statement left, and could not be checked
 };
 
 // Sets the password of the row with the record's id, as ChangePassword, and says what failed.

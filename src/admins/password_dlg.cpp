@@ -109,6 +109,12 @@ void CPasswordDlg::accept() {
         case PasswordChange::kFailed:
             ShowMessage(this, kFailedString, MessageButtons::kOk, MessageIcon::kWarning);
             return;
+        case PasswordChange::kLinkDown:
+            ShowMessage(this, kLinkDownString, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+        case PasswordChange::kUnknown:
+            ShowMessage(this, kUnknownString, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
     }
     // Says whose password changed: a reset from the list and the operator's own change look alike.
     CUserRecord changed(id_);

@@ -30,6 +30,8 @@ class CPasswordDlg : public QDialog {
     static constexpr int kFailedString = 2504;
     static constexpr int kCountString = 2505;
     static constexpr int kUnlimitedCountString = 2506;
+    static constexpr int kLinkDownString = 2507;
+    static constexpr int kUnknownString = 2508;
 
     void ShowCount();
 

@@ -1,10 +1,13 @@
 #include "articles/news_record.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "data/db_connection.h"
 #include "data/db_result.h"
 #include "data/db_session.h"
+#include "data/guarded_write.h"
 #include "data/history_recorder.h"
 #include "data/sql_format.h"
 #include "data/utf.h"
@@ -126,10 +129,40 @@ std::u16string TrimmedKeyword(std::u16string_view keyword) {
 
 namespace {
 
+// The items of ids that hold the value in the column now, read on a new link after an answer
+// that was lost; nothing when they cannot be read.
+std::optional<std::vector<int>> ItemsHolding(CDbConnection& db, const std::vector<int>& ids,
+                                             std::u16string_view column,
+                                             std::u16string_view value) {
+    CDbResult rows = db.Query(u"select id from news where id in (" + JoinIds(ids) + u") and " +
+                              CGuardedWrite::HoldsAsRead(db, column, value));
+    if (!rows) {
+        return std::nullopt;
+    }
+    std::vector<std::u16string> held;
+    CRecord row;
+    while (rows.FillNext(row)) {
+        held.push_back(row.GetString(u"id"));
+    }
+    const unsigned error = rows.Error();
+    rows.Release();
+    if (error != 0) {
+        db.NoteFailure(error);
+        return std::nullopt;
+    }
+    std::vector<int> holding;
+    for (const int id : ids) {
+        if (std::find(held.begin(), held.end(), IntToText(id)) != held.end()) {
+            holding.push_back(id);
+        }
+    }
+    return holding;
+}
+
 // Sends a batch update that sets one column of the items to one value; while the history
 // records, each item whose value it changed gets its own entry, with the value read just before.
-bool SetNewsColumn(const std::vector<int>& ids, std::u16string_view column,
-                   std::u16string_view value, const std::u16string& statement) {
+NewsBatch SetNewsColumn(const std::vector<int>& ids, std::u16string_view column,
+                        std::u16string_view value, const std::u16string& statement) {
     CDbConnection& db = CDbSession::Current();
     std::vector<std::pair<std::u16string, std::u16string>> before;
     if (CHistoryRecorder::Active()) {
@@ -140,11 +173,32 @@ bool SetNewsColumn(const std::vector<int>& ids, std::u16string_view column,
             before.emplace_back(row.GetString(u"id"), row.GetString(column));
         }
     }
-    if (!db.Execute(statement)) {
-        return false;
+    NewsBatch batch;
+    switch (db.Write(statement)) {
+        case CDbConnection::WriteResult::kDone:
+            batch.set = ids;
+            break;
+        case CDbConnection::WriteResult::kRefused:
+        case CDbConnection::WriteResult::kNoLink:
+        case CDbConnection::WriteResult::kNotSent:
+            return batch;
+        case CDbConnection::WriteResult::kNoAnswer:
+            batch.known = false;
+            return batch;
+        case CDbConnection::WriteResult::kAnswerLost: {
+            const std::optional<std::vector<int>> holding = ItemsHolding(db, ids, column, value);
+            if (!holding) {
+                batch.known = false;
+                return batch;
+            }
+            batch.set = *holding;
+            break;
+        }
     }
+    batch.all = batch.set.size() == ids.size();
     for (const auto& [key, old_value] : before) {
-        if (old_value == value) {
+        if (old_value == value || std::find(batch.set.begin(), batch.set.end(),
+                                            ParseLeadingInt(key)) == batch.set.end()) {
             continue;
         }
         HistoryEntry entry;
@@ -155,22 +209,22 @@ bool SetNewsColumn(const std::vector<int>& ids, std::u16string_view column,
             HistoryChange{std::u16string(column), old_value, std::u16string(value), false});
         CHistoryRecorder::Record(std::move(entry));
     }
-    return true;
+    return batch;
 }
 
 }  // namespace
 
-bool SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword) {
+NewsBatch SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword) {
     if (ids.empty()) {
-        return false;
+        return {};
     }
     return SetNewsColumn(ids, u"newskey", keyword,
                          SqlFormat(kSetKeyword, {SqlEscape(keyword), JoinIds(ids)}));
 }
 
-bool SetNewsPublished(const std::vector<int>& ids, bool published) {
+NewsBatch SetNewsPublished(const std::vector<int>& ids, bool published) {
     if (ids.empty()) {
-        return false;
+        return {};
     }
     const std::u16string value = published ? u"Y" : u"N";
     return SetNewsColumn(ids, u"publish", value, SqlFormat(kSetPublished, {value, JoinIds(ids)}));

@@ -55,7 +55,20 @@ bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords);
 // A keyword as that list holds it: without white space (ideographic included) at either end.
 std::u16string TrimmedKeyword(std::u16string_view keyword);
 
+// What a batch update did to the listed items.
+struct NewsBatch {
+    // The items that hold the value now, in the order given: all of them when the server took
+    // the statement, none when it refused it or the link was down before it left; after an
+    // answer that was lost, those the items read again on a new link show holding it.
+    std::vector<int> set;
+    // False when the answer was lost and the items could not be read again.
+    bool known = true;
+    // True when every item holds the value.
+    explicit operator bool() const { return all; }
+    bool all = false;
+};
+
 // Batch updates of the listed news items, as one statement each. An empty id list changes
 // nothing and gives false.
-bool SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword);
-bool SetNewsPublished(const std::vector<int>& ids, bool published);
+NewsBatch SetNewsKeyword(const std::vector<int>& ids, std::u16string_view keyword);
+NewsBatch SetNewsPublished(const std::vector<int>& ids, bool published);

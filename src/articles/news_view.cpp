@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 #include "articles/date_text.h"
@@ -11,6 +12,7 @@
 #include "articles/news_record.h"
 #include "articles/recent_keywords.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
 
@@ -23,6 +25,7 @@ constexpr int kNothingChosen = 350;
 constexpr int kDeleteTickedQuestion = 352;
 constexpr int kDeleteQuestion = 3203;
 constexpr int kKeywordPrompt = 160;
+constexpr int kOutcomeUnknown = 932;
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 280;
@@ -133,12 +136,22 @@ CNewsView::Ticked CNewsView::TickedLines() const {
 
 void CNewsView::Publish(bool published) {
     const Ticked ticked = TickedLines();
-    if (ticked.ids.empty() || !SetNewsPublished(ticked.ids, published)) {
+    if (ticked.ids.empty()) {
         return;
     }
     const QString shown = published ? QStringLiteral("是") : QStringLiteral("否");
-    for (const int row : ticked.rows) {
-        list_->Lines().SetCell(row, kPublished, shown);
+    ShowBatch(ticked, SetNewsPublished(ticked.ids, published), kPublished, shown);
+}
+
+void CNewsView::ShowBatch(const Ticked& ticked, const NewsBatch& batch, int column,
+                          const QString& shown) {
+    for (std::size_t i = 0; i < ticked.ids.size(); ++i) {
+        if (std::find(batch.set.begin(), batch.set.end(), ticked.ids[i]) != batch.set.end()) {
+            list_->Lines().SetCell(ticked.rows[i], column, shown);
+        }
+    }
+    if (!batch.known) {
+        ShowMessage(this, kOutcomeUnknown, MessageButtons::kOk, MessageIcon::kWarning);
     }
 }
 
@@ -156,11 +169,12 @@ void CNewsView::ChangeKeyword() {
         return;
     }
     const Ticked ticked = TickedLines();
-    if (ticked.ids.empty() || !SetNewsKeyword(ticked.ids, ToU16(*keyword))) {
+    if (ticked.ids.empty()) {
         return;
     }
-    CRecentKeywords::NoteSaved(ToU16(*keyword));
-    for (const int row : ticked.rows) {
-        list_->Lines().SetCell(row, kKeyword, *keyword);
+    const NewsBatch batch = SetNewsKeyword(ticked.ids, ToU16(*keyword));
+    if (!batch.set.empty()) {
+        CRecentKeywords::NoteSaved(ToU16(*keyword));
     }
+    ShowBatch(ticked, batch, kKeyword, *keyword);
 }

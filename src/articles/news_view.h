@@ -10,6 +10,8 @@ class QLabel;
 // Dialog 219 "新闻管理": the news items of a period, one checkable line each. Publishing,
 // withdrawing and re-keying work on the ticked lines; New and Edit on the selected one; delete on
 // the ticked lines, or on the selected ones when none is ticked.
+struct NewsBatch;
+
 class CNewsView : public CManageView {
     Q_OBJECT
   public:
@@ -48,6 +50,9 @@ class CNewsView : public CManageView {
     };
     // The ticked lines, first to last.
     Ticked TickedLines() const;
+    // Shows the value in the column of the ticked lines whose items hold it now; says so when
+    // the outcome of some is not known.
+    void ShowBatch(const Ticked& ticked, const NewsBatch& batch, int column, const QString& shown);
     void PeriodChanged();
 
     QComboBox* periods_ = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/db_connection.h"
+#include "data/guarded_write.h"
 #include "data/record.h"
 #include "data/table_registry.h"
 #include "data/utf.h"
@@ -28,6 +29,28 @@ bool ParseKey(const std::u16string& text, std::int64_t& key) {
         key = key * 10 + (c - u'0');
     }
     return key != 0;
+}
+
+// Writes of one undo: the first, and one more each time the row changed again in between.
+constexpr int kWriteAttempts = 3;
+
+CChangeUndo::Result FromOutcome(CGuardedWrite::Outcome outcome) {
+    using Result = CChangeUndo::Result;
+    switch (outcome) {
+        case CGuardedWrite::Outcome::kSaved:
+            return Result::kDone;
+        case CGuardedWrite::Outcome::kNothing:
+            return Result::kNothing;
+        case CGuardedWrite::Outcome::kGone:
+            return Result::kRowGone;
+        case CGuardedWrite::Outcome::kUnknown:
+            return Result::kUnknown;
+        case CGuardedWrite::Outcome::kChanged:
+        case CGuardedWrite::Outcome::kRefused:
+        case CGuardedWrite::Outcome::kNotSaved:
+            break;
+    }
+    return Result::kFailed;
 }
 
 }  // namespace
@@ -70,7 +93,7 @@ CChangeUndo::Result CChangeUndo::ReadStored(const HistoryEntry& entry, std::int6
 }
 
 CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int64_t key,
-                                            const Questions& questions) {
+                                            const Questions& questions, int attempt) {
     std::unique_ptr<CRecord> stored;
     if (const Result read = ReadStored(entry, key, stored); read != Result::kDone) {
         return read;
@@ -101,10 +124,14 @@ CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int6
     if (written->Columns() == stored->Columns()) {
         return Result::kNothing;
     }
-    if (!db_.UpdateRecord(*written)) {
-        return Result::kFailed;
+    std::unique_ptr<CRecord> now = CTableRegistry::Make(entry.table, key);
+    const CGuardedWrite::Outcome outcome = CGuardedWrite::Update(db_, *stored, *written, *now);
+    if (outcome == CGuardedWrite::Outcome::kChanged && attempt < kWriteAttempts) {
+        // Changed again between the read and the write: the question is asked of the row as it
+        // is now.
+        return UndoUpdate(entry, key, questions, attempt + 1);
     }
-    return db_.AffectedRows() == 0 ? Result::kRowGone : Result::kDone;
+    return FromOutcome(outcome);
 }
 
 CChangeUndo::Result CChangeUndo::UndoInsert(const HistoryEntry& entry, std::int64_t key,
@@ -124,10 +151,7 @@ CChangeUndo::Result CChangeUndo::UndoInsert(const HistoryEntry& entry, std::int6
     if (!questions.confirm_delete || !questions.confirm_delete(changed_since)) {
         return Result::kNothing;
     }
-    if (!db_.DeleteRecord(*stored)) {
-        return Result::kFailed;
-    }
-    return db_.AffectedRows() == 0 ? Result::kRowGone : Result::kDone;
+    return FromOutcome(CGuardedWrite::Delete(db_, *stored));
 }
 
 CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int64_t key) {
@@ -148,12 +172,15 @@ CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int6
         }
     }
     row->SetInt(row->KeyColumn(), key);
-    if (!db_.InsertRecordWith(*row, WithKeyColumn(row->InsertSql(), row->KeyColumn(), key))) {
+    int id = 0;
+    const CGuardedWrite::Outcome outcome = CGuardedWrite::Insert(
+        db_, *row, id, WithKeyColumn(row->InsertSql(), row->KeyColumn(), key));
+    if (outcome == CGuardedWrite::Outcome::kRefused) {
         // Taken between the read and the insert, or refused.
         return db_.FindRecord(*row) == CDbConnection::Lookup::kFound ? Result::kKeyTaken
                                                                      : Result::kFailed;
     }
-    return Result::kDone;
+    return FromOutcome(outcome);
 }
 
 std::u16string CChangeUndo::WithKeyColumn(std::u16string_view insert,

@@ -16,7 +16,8 @@ class CRecord;
 // later changes that an editor's save makes: an update is reversed by writing back the old values
 // of the columns it changed, an insert by deleting the row, a delete by inserting the row again
 // with its recorded values and its own key, so that rows pointing at it find it again. The undo
-// goes through the record operations, so it is recorded in the history like any change.
+// goes through the guarded writes (CGuardedWrite), so that a change another operator makes between
+// the undo's read and its write is never lost, and it is recorded in the history like any change.
 class CChangeUndo {
   public:
     enum class Result {
@@ -27,7 +28,8 @@ class CChangeUndo {
         kUnknownTable,  // a table the console does not write
         kRowGone,       // the row to change back or delete is no longer there
         kKeyTaken,      // another row holds the deleted row's key now
-        kFailed,        // a statement failed (the link, a refusal)
+        kFailed,        // a statement failed (the link, a refusal): nothing was written
+        kUnknown,       // the link broke after the write was sent and the row cannot be read
     };
     struct Questions {
         // Columns changed since the recorded change that the undo would set to other values.
@@ -49,7 +51,8 @@ class CChangeUndo {
   private:
     // The row of the entry as stored now: kDone when it is there, else why the undo stops.
     Result ReadStored(const HistoryEntry& entry, std::int64_t key, std::unique_ptr<CRecord>& row);
-    Result UndoUpdate(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
+    Result UndoUpdate(const HistoryEntry& entry, std::int64_t key, const Questions& questions,
+                      int attempt = 0);
     Result UndoInsert(const HistoryEntry& entry, std::int64_t key, const Questions& questions);
     Result UndoDelete(const HistoryEntry& entry, std::int64_t key);
 

@@ -335,6 +335,7 @@ bool CDbConnection::WaitOnLink(CStatementWaiter::Kind kind, const std::function<
         }
     };
     const unsigned long thread_id = handle_ != nullptr ? mysql_thread_id(handle_) : 0;
+    wait_refused_ = false;
     switch (CStatementWaiter::Run(request)) {
         case CStatementWaiter::Outcome::kDone:
             return true;
@@ -342,6 +343,7 @@ bool CDbConnection::WaitOnLink(CStatementWaiter::Kind kind, const std::function<
             KillOnServer(Login(), thread_id);
             return false;
         case CStatementWaiter::Outcome::kRefused:
+            wait_refused_ = true;
             return false;
     }
     return false;
@@ -350,6 +352,7 @@ bool CDbConnection::WaitOnLink(CStatementWaiter::Kind kind, const std::function<
 CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatementWaiter::Kind kind,
                                         const std::function<void()>& then) {
     if (!connected_ || handle_ == nullptr) {
+        last_error_ = CR_SERVER_GONE_ERROR;
         return Sent::kLinkLost;
     }
     const std::size_t length = EncodeUtf8(statement.data(), statement.size(), nullptr, 0);
@@ -367,11 +370,13 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
         return Sent::kCancelled;
     }
     if (status == 0) {
+        last_error_ = 0;
         last_activity_ = CTickClock::Now();
         answered_at_ = std::chrono::steady_clock::now();
         return Sent::kOk;
     }
     const unsigned error = mysql_errno(handle_);
+    last_error_ = error;
     if (!IsLinkError(error)) {
         // The server answered, if only to refuse: the link is in use.
         last_activity_ = CTickClock::Now();
@@ -461,18 +466,38 @@ bool CDbConnection::AnsweredLately() const {
 }
 
 bool CDbConnection::Execute(std::u16string_view statement) {
+    return Write(statement) == WriteResult::kDone;
+}
+
+CDbConnection::WriteResult CDbConnection::Write(std::u16string_view statement, LinkCheck check) {
     const CBusyScope busy;
-    // A write is never sent twice: the link is checked first, and one lost during the write
-    // fails it.
-    if (!EnsureLinkAlive()) {
-        return false;
+    // A write that cannot tell its own outcome is never sent twice: the link is checked first,
+    // and one lost during the write fails it.
+    const bool ready =
+        check == LinkCheck::kPing ? EnsureLinkAlive() : (!lost_ || Reconnect()) && connected_;
+    if (!ready) {
+        last_error_ = CR_SERVER_GONE_ERROR;
+        return WriteResult::kNoLink;
     }
-    const Sent sent = Send(statement, CStatementWaiter::Kind::kWrite);
-    if (sent == Sent::kCancelled) {
-        MarkLost();
-    }
-    if (sent != Sent::kOk) {
-        return false;
+    switch (Send(statement, CStatementWaiter::Kind::kWrite)) {
+        case Sent::kOk:
+            break;
+        case Sent::kRejected:
+            return WriteResult::kRefused;
+        case Sent::kLinkLost:
+            // The client library says "gone" when it could not hand the statement to the link,
+            // "lost" when the link broke while it waited for the answer.
+            return last_error_ == CR_SERVER_GONE_ERROR ? WriteResult::kNotSent
+                                                       : WriteResult::kAnswerLost;
+        case Sent::kTimedOut:
+            return WriteResult::kNoAnswer;
+        case Sent::kCancelled:
+            if (wait_refused_) {
+                // Never run: another wait was under way.
+                return WriteResult::kNoLink;
+            }
+            MarkLost();
+            return WriteResult::kNoAnswer;
     }
     // A statement that unexpectedly produced rows must not block the next one.
     if (mysql_field_count(handle_) != 0) {
@@ -480,7 +505,7 @@ bool CDbConnection::Execute(std::u16string_view statement) {
             mysql_free_result(rows);
         }
     }
-    return true;
+    return WriteResult::kDone;
 }
 
 bool CDbConnection::ExecuteNonEmpty(const std::u16string& statement) {

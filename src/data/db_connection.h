@@ -85,7 +85,27 @@ class CDbConnection {
 
     // A streamed result, or an empty one when not connected or the statement was rejected.
     CDbResult Query(std::u16string_view statement);
+    // True when the server took the statement (Write is kDone).
     bool Execute(std::u16string_view statement);
+    // How a write ended. Only a taken, refused or unsent write has a known outcome: one whose
+    // answer never came may have been carried out by the server, and only reading the row again
+    // tells.
+    enum class WriteResult {
+        kDone,        // the server took it
+        kRefused,     // the server refused it (LastError tells why)
+        kNoLink,      // no link to send it on (the server cannot be reached): nothing was written
+        kNotSent,     // the link broke as the statement was handed to it: nothing was written
+        kAnswerLost,  // the link broke after it was sent; the next statement opens a new link
+        kNoAnswer,    // it was sent and the server did not answer within the read time-out, or
+                      // the operator gave up waiting: the server may still be busy with it
+    };
+    // The link is pinged first (unless it answered just now), so that a write is not sent on a
+    // link the server closed while it was idle; a write that checks its own outcome
+    // (CGuardedWrite) goes without the ping, and is sent again when it was not carried out.
+    enum class LinkCheck { kPing, kNone };
+    WriteResult Write(std::u16string_view statement, LinkCheck check = LinkCheck::kPing);
+    // The error number of the last statement that failed (0 after one that went through).
+    unsigned LastError() const { return last_error_; }
     // Rows the last statement matched (an update that changes nothing still counts the rows it
     // found); 0 when not connected.
     std::uint64_t AffectedRows() const;
@@ -179,6 +199,9 @@ class CDbConnection {
     // When the server last answered on this link (steady clock; never: a ping is due).
     std::chrono::steady_clock::time_point answered_at_{};
     std::function<void(bool)> reconnect_observer_;
+    unsigned last_error_ = 0;
+    // Set when the last wait on the link was not run at all.
+    bool wait_refused_ = false;
 };
 
 template <typename Record, typename Visit>

@@ -8,17 +8,17 @@
 #include "data/record.h"
 #include "data/sql_format.h"
 
-std::vector<bool> DeleteRecords(CDbConnection& connection,
-                                const std::vector<std::unique_ptr<CRecord>>& records) {
-    std::vector<bool> deleted(records.size(), false);
+std::vector<CGuardedWrite::Outcome> DeleteRecords(
+    CDbConnection& connection, const std::vector<std::unique_ptr<CRecord>>& records) {
+    std::vector<CGuardedWrite::Outcome> outcomes;
     if (records.empty()) {
-        return deleted;
+        return outcomes;
     }
     if (records.size() == 1 || !CHistoryRecorder::Active()) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            deleted[i] = connection.DeleteRecord(*records[i]);
+        for (const std::unique_ptr<CRecord>& record : records) {
+            outcomes.push_back(CGuardedWrite::Delete(connection, *record));
         }
-        return deleted;
+        return outcomes;
     }
     const CRecord& first = *records.front();
     const std::u16string key_column = first.KeyColumn();
@@ -35,17 +35,8 @@ std::vector<bool> DeleteRecords(CDbConnection& connection,
         before.insert_or_assign(row.GetString(key_column), row);
     }
     rows.Release();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const CRecord& record = *records[i];
-        const std::u16string statement = record.DeleteSql();
-        if (statement.empty() || !connection.Execute(statement)) {
-            continue;
-        }
-        deleted[i] = true;
-        if (connection.AffectedRows() == 0) {
-            continue;
-        }
-        const std::u16string key = record.GetString(key_column);
+    for (const std::unique_ptr<CRecord>& record : records) {
+        const std::u16string key = record->GetString(key_column);
         const auto found = before.find(key);
         CRecord stored;
         if (found != before.end()) {
@@ -54,7 +45,7 @@ std::vector<bool> DeleteRecords(CDbConnection& connection,
             // Not read: the entry still says which row went.
             stored.SetString(key_column, key);
         }
-        CHistoryRecorder::RecordDelete(record.TableName(), key, stored);
+        outcomes.push_back(CGuardedWrite::Delete(connection, *record, &stored));
     }
-    return deleted;
+    return outcomes;
 }

@@ -5,6 +5,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/guarded_write.h"
 #include "data/utf.h"
 #include "photos/gallery_tree.h"
 #include "photos/gallery_tree_widget.h"
@@ -25,6 +26,7 @@ constexpr int kCategoryQuestion = 189;
 constexpr int kAlbumQuestion = 190;
 constexpr int kTitle = 194;
 constexpr int kCategoryNotEmpty = 353;
+constexpr int kOutcomeUnknown = 932;
 
 }  // namespace
 
@@ -222,7 +224,12 @@ void CPhotoView::DeleteCategory() {
         MessageAnswer::kYes) {
         return;
     }
-    if (!CDbSession::Current().DeleteRecord(CPhotoRecord(id))) {
+    const CGuardedWrite::Outcome deleted =
+        CGuardedWrite::Delete(CDbSession::Current(), CPhotoRecord(id));
+    if (deleted == CGuardedWrite::Outcome::kUnknown) {
+        ShowMessage(this, kOutcomeUnknown, MessageButtons::kOk, MessageIcon::kWarning);
+    }
+    if (deleted != CGuardedWrite::Outcome::kSaved && deleted != CGuardedWrite::Outcome::kGone) {
         return;
     }
     // Taken out of the tree first, so the selection moves off a node that is still whole.

@@ -9,12 +9,14 @@
 #include "data/column_spec.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/guarded_write.h"
 #include "data/string_table.h"
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
 #include "polls/poll_option_record.h"
 #include "polls/poll_record.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -28,6 +30,7 @@ constexpr int kEnabled = 209;
 constexpr int kDisabled = 210;
 constexpr int kSwitchLabel = 211;
 constexpr int kOptionQuestion = 212;
+constexpr int kOutcomeUnknown = 932;
 
 QString Mark(bool on) {
     return ResourceText(on ? kYes : kNo);
@@ -188,10 +191,23 @@ void CPollView::SwitchSelectedPoll() {
     if (!db.LoadRecord(record)) {
         return;
     }
-    record.SetEnabled(!record.IsEnabled());
-    if (!db.UpdateRecord(record)) {
-        return;
+    // Only the switch is written, and only while it is as read.
+    CPollRecord switched = record;
+    switched.SetEnabled(!record.IsEnabled());
+    CPollRecord stored(static_cast<int>(poll.id));
+    switch (CGuardedWrite::Update(db, record, switched, stored)) {
+        case CGuardedWrite::Outcome::kSaved:
+            // Rewriting the line relabels the switch.
+            UpdateRow(poll.row, switched);
+            return;
+        case CGuardedWrite::Outcome::kChanged:
+            // Switched by another administrator meanwhile: the line shows it as it is now.
+            UpdateRow(poll.row, stored);
+            return;
+        case CGuardedWrite::Outcome::kUnknown:
+            ShowMessage(this, kOutcomeUnknown, MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+        default:
+            return;
     }
-    // Rewriting the line relabels the switch.
-    UpdateRow(poll.row, record);
 }

@@ -37,6 +37,7 @@ constexpr int kUpdateWord = 373;
 constexpr int kDeleteWord = 374;
 constexpr int kEntrySummary = 375;
 constexpr int kUndoWord = 911;
+constexpr int kUndoUnknown = 931;
 constexpr int kUndoSecret = 912;
 constexpr int kUndoOtherSite = 913;
 constexpr int kUndoUnknownTable = 914;
@@ -397,6 +398,9 @@ void CHistoryView::UndoSelected() {
             break;
         case CChangeUndo::Result::kFailed:
             message = ResourceText(CDbSession::IsConnected() ? kUndoFailed : kLinkDown);
+            break;
+        case CChangeUndo::Result::kUnknown:
+            message = ResourceText(kUndoUnknown);
             break;
     }
     ShowMessage(this, message, MessageButtons::kOk, MessageIcon::kWarning);

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -13,8 +14,8 @@
 #include "data/db_session.h"
 #include "data/edit_merge.h"
 #include "data/field_labels.h"
+#include "data/guarded_write.h"
 #include "data/record.h"
-#include "data/save_record.h"
 #include "shell/check_binding.h"
 #include "shell/choice_binding.h"
 #include "shell/control_id.h"
@@ -207,60 +208,144 @@ void CRecordEditor::accept() {
     if (!readable_ || !CheckFields() || !Validate()) {
         return;
     }
-    CDbConnection& db = CDbSession::Current();
-    const bool is_new = key_ == 0;
-    std::unique_ptr<CRecord> row = make_record_(key_);
-    // The row as read again for the save: what the history records as the row before.
-    CRecord stored;
-    if (is_new) {
-        *row = *loaded_;
-        for (const auto& binding : bindings_) {
-            binding->Store(*row);
-        }
+    if (key_ == 0) {
+        SaveNew();
     } else {
-        switch (db.FindRecord(*row)) {
-            case CDbConnection::Lookup::kFound:
-                break;
-            case CDbConnection::Lookup::kMissing:
+        SaveChanges();
+    }
+}
+
+void CRecordEditor::SaveNew() {
+    CDbConnection& db = CDbSession::Current();
+    std::unique_ptr<CRecord> row = make_record_(0);
+    *row = *loaded_;
+    for (const auto& binding : bindings_) {
+        binding->Store(*row);
+    }
+    Complete(*row, true);
+    Last().reset();
+    if (unsure_insert_) {
+        // An earlier save whose answer was lost may have stored the row: it is looked for by
+        // what that save wrote, so that it is never stored twice.
+        const std::optional<int> found =
+            CGuardedWrite::FindInserted(db, *unsure_insert_->row, unsure_insert_->statement);
+        if (!found) {
+            ShowWriteFailure(this, CGuardedWrite::Outcome::kUnknown, save_failed_string_);
+            return;
+        }
+        unsure_insert_.reset();
+        if (*found != 0) {
+            // It was: this save goes on as a change of that row.
+            key_ = *found;
+            std::unique_ptr<CRecord> stored = make_record_(key_);
+            if (db.FindRecord(*stored) != CDbConnection::Lookup::kFound) {
+                ShowWriteFailure(this, CGuardedWrite::Outcome::kUnknown, save_failed_string_);
+                return;
+            }
+            *loaded_ = *stored;
+            SaveChanges();
+            return;
+        }
+    }
+    int id = 0;
+    const std::u16string statement = row->InsertSql();
+    const CGuardedWrite::Outcome outcome = CGuardedWrite::Insert(db, *row, id, statement);
+    if (outcome == CGuardedWrite::Outcome::kSaved) {
+        key_ = id;
+        QDialog::accept();
+        return;
+    }
+    if (outcome == CGuardedWrite::Outcome::kUnknown) {
+        unsure_insert_.emplace(UnsureInsert{std::move(row), statement});
+    }
+    ShowWriteFailure(this, outcome, save_failed_string_);
+}
+
+void CRecordEditor::SaveChanges() {
+    CDbConnection& db = CDbSession::Current();
+    // The row the write is checked against: as opened, then as stored at each conflict.
+    std::unique_ptr<CRecord> basis = make_record_(key_);
+    *basis = *loaded_;
+    std::unique_ptr<CRecord> mine = make_record_(key_);
+    *mine = *loaded_;
+    for (const auto& binding : bindings_) {
+        if (binding->Changed()) {
+            binding->Store(*mine);
+        }
+    }
+    Complete(*mine, false);
+    if (CGuardedWrite::ChangedValues(*basis, *mine).empty()) {
+        SaveUntouched();
+        return;
+    }
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        std::unique_ptr<CRecord> stored = make_record_(key_);
+        // What the editor read of the row is no longer what is stored.
+        Last().reset();
+        const CGuardedWrite::Outcome outcome = CGuardedWrite::Update(db, *basis, *mine, *stored);
+        switch (outcome) {
+            case CGuardedWrite::Outcome::kSaved:
+                NoteRead(mine.get());
+                Last()->written = true;
+                QDialog::accept();
+                return;
+            case CGuardedWrite::Outcome::kNothing:
+                NoteRead(basis.get());
+                QDialog::accept();
+                return;
+            case CGuardedWrite::Outcome::kGone:
                 NoteRead(nullptr);
                 ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
                 QDialog::reject();
                 return;
-            case CDbConnection::Lookup::kFailed:
-                ShowSaveFailure(this, save_failed_string_);
+            case CGuardedWrite::Outcome::kChanged:
+                break;
+            case CGuardedWrite::Outcome::kRefused:
+            case CGuardedWrite::Outcome::kNotSaved:
+            case CGuardedWrite::Outcome::kUnknown:
+                ShowWriteFailure(this, outcome, save_failed_string_);
                 return;
         }
-        NoteRead(row.get());
-        stored = *row;
-        if (!MergeChanges(stored, *row)) {
+        NoteRead(stored.get());
+        // Another operator stored a column this save writes: the save starts again from the row
+        // as stored now. A check that failed with every such column as it was read would fail
+        // again: the server keeps the value in another form than it gave it.
+        const std::vector<ColumnValue> written = CGuardedWrite::ChangedValues(*basis, *mine);
+        if (std::all_of(written.begin(), written.end(), [&](const ColumnValue& value) {
+                return stored->GetString(value.column) == basis->GetString(value.column);
+            })) {
+            break;
+        }
+        std::unique_ptr<CRecord> next = make_record_(key_);
+        *next = *stored;
+        if (!MergeChanges(*stored, *next)) {
             return;
         }
+        Complete(*next, false);
+        basis = std::move(stored);
+        mine = std::move(next);
     }
-    Complete(*row, is_new);
-    // Nothing to write: the row goes back exactly as stored, without a statement.
-    if (!is_new && row->Columns() == stored.Columns()) {
-        QDialog::accept();
-        return;
+    ShowSaveFailure(this, save_failed_string_);
+}
+
+void CRecordEditor::SaveUntouched() {
+    // Nothing to write; the row is read once more, so that the view shows it as stored now and a
+    // row deleted meanwhile is said to be gone.
+    std::unique_ptr<CRecord> row = make_record_(key_);
+    switch (CDbSession::Current().FindRecord(*row)) {
+        case CDbConnection::Lookup::kFound:
+            NoteRead(row.get());
+            QDialog::accept();
+            return;
+        case CDbConnection::Lookup::kMissing:
+            NoteRead(nullptr);
+            ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
+            QDialog::reject();
+            return;
+        case CDbConnection::Lookup::kFailed:
+            break;
     }
-    int id = static_cast<int>(key_);
-    // What the editor read of the row is no longer what is stored.
-    Last().reset();
-    if (!SaveRecord(db, *row, id, is_new ? nullptr : &stored)) {
-        ShowSaveFailure(this, save_failed_string_);
-        return;
-    }
-    // The update matched no row: another administrator deleted it after it was read again.
-    if (!is_new && db.AffectedRows() == 0) {
-        ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
-        QDialog::reject();
-        return;
-    }
-    key_ = id;
-    if (!is_new) {
-        NoteRead(row.get());
-        Last()->written = true;
-    }
-    QDialog::accept();
+    ShowSaveFailure(this, save_failed_string_);
 }
 
 bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {

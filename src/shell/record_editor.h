@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,18 @@ class QPlainTextEdit;
 // operator changed that control; everything else goes back exactly as stored.
 //
 // Opening: a row that should exist but cannot be read is reported (with the reason) and the save
-// button (id 1) is disabled, so nothing can be written over it. Saving: the row is read again
-// (columns the editor does not show keep what the server holds now), the changed controls are
-// written into it (when another operator changed a field the operator changed too since opening,
-// the operator chooses whose value is written, or goes back to editing), and the table's own
-// statement is sent unless the row would go back as stored; a refused statement shows the table's
-// message and the editor stays open; a row that is gone is reported and the editor closes without
-// a save. The view then finds the row missing and removes its line.
+// button (id 1) is disabled, so nothing can be written over it. Saving a stored row writes only
+// the columns the operator changed (and what Complete derives from them), in one statement that
+// also checks each of them still holds its value as opened (CGuardedWrite). When another operator
+// stored one of them meanwhile, the row as stored now is read, the operator chooses whose value
+// of the fields both changed is written (or goes back to editing), and the write is sent again,
+// checked against that row. A save with nothing changed writes nothing (the row is read once
+// more, so a row that is gone is said to be). A refused statement shows the table's message and
+// the editor stays open; a row that is gone is reported and the editor closes without a save (the
+// view then finds the row missing and removes its line). A write whose answer was lost is checked
+// on a new link: saved (the editor closes), not saved (it stays open), or changed by another
+// (the conflict question); when the server cannot be asked, the editor says the outcome is not
+// known and keeps the text, and a new row is looked for before it is inserted again.
 class CRecordEditor : public QDialog {
     Q_OBJECT
   public:
@@ -114,6 +120,14 @@ class CRecordEditor : public QDialog {
     static constexpr int kFillFieldString = 3000;
     static constexpr int kChooseFieldString = 3001;
     static constexpr int kFieldFormString = 3002;
+    // Writes of one save: the first, and one more for each conflict the operator settles.
+    static constexpr int kWriteAttempts = 4;
+
+    // A new row whose insert was sent without an answer: what it wrote.
+    struct UnsureInsert {
+        std::unique_ptr<CRecord> row;
+        std::u16string statement;
+    };
 
     struct FieldCheck {
         QWidget* control;
@@ -128,6 +142,11 @@ class CRecordEditor : public QDialog {
     void RefuseSaving(int message);
     // Keeps what the editor read last of its row (none: missing) for RowAsLastRead.
     void NoteRead(const CRecord* row);
+    // The save of a new row; of a stored row's changed fields; of a stored row with nothing
+    // changed.
+    void SaveNew();
+    void SaveChanges();
+    void SaveUntouched();
     // Writes the operator's changes into row, which holds the stored row as read again; when
     // another operator changed the same fields since opening, the operator chooses. False: back
     // to editing, nothing written.
@@ -142,4 +161,5 @@ class CRecordEditor : public QDialog {
     std::unique_ptr<CRecord> loaded_;
     std::vector<std::unique_ptr<CFieldBinding>> bindings_;
     std::vector<FieldCheck> field_checks_;
+    std::optional<UnsureInsert> unsure_insert_;
 };

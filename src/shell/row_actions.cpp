@@ -16,6 +16,7 @@ namespace {
 // Up to this many lines are named in a delete question; a last line counts the others.
 constexpr qsizetype kNamedLines = 10;
 constexpr int kMoreLines = 3202;
+constexpr int kOutcomeUnknownString = 932;
 
 }  // namespace
 
@@ -170,14 +171,22 @@ void CRowActions::DeleteSelectedRow() {
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         records.push_back(hooks_.make_record(it->second));
     }
-    const std::vector<bool> deleted = DeleteRecords(CDbSession::Current(), records);
+    const std::vector<CGuardedWrite::Outcome> outcomes =
+        DeleteRecords(CDbSession::Current(), records);
+    bool unknown = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& [row, key] = keys[keys.size() - 1 - i];
-        if (deleted[i]) {
+        // A row deleted, or already gone, leaves the list; one that stays is still stored.
+        if (outcomes[i] == CGuardedWrite::Outcome::kSaved ||
+            outcomes[i] == CGuardedWrite::Outcome::kGone) {
             const int line = LineOf(row, key);
             if (line >= 0) {
                 list_->Lines().RemoveRow(line);
             }
         }
+        unknown = unknown || outcomes[i] == CGuardedWrite::Outcome::kUnknown;
+    }
+    if (unknown) {
+        ShowMessage(owner_, kOutcomeUnknownString, MessageButtons::kOk, MessageIcon::kWarning);
     }
 }

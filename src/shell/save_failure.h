@@ -1,7 +1,11 @@
 #pragma once
 
+#include "data/guarded_write.h"
+
 class QWidget;
 
-// The message of a save that failed: the table's own message when the server refused it, or that
-// the link to the server is down, which is no fault of the data.
+// A save the server refused: the table's message, unless the link to the server is down.
 void ShowSaveFailure(QWidget* owner, int table_message);
+// A write that did not go through: refused (as ShowSaveFailure), not sent because the link was
+// down, or sent without an answer the console could check.
+void ShowWriteFailure(QWidget* owner, CGuardedWrite::Outcome outcome, int table_message);

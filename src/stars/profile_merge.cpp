@@ -84,18 +84,28 @@ bool SaveTemplate(std::u16string_view text) {
     if (CDbSession::Current().LoadRecord(star)) {
         return UpdateTemplate(star, text);
     }
-    return InsertTemplate(text);
+    return InsertTemplate(text) == CGuardedWrite::Outcome::kSaved;
 }
 
 bool UpdateTemplate(CStarRecord& stored, std::u16string_view text) {
-    stored.SetContent(text);
-    return CDbSession::Current().UpdateRecord(stored);
+    CStarRecord written = stored;
+    written.SetContent(text);
+    CStarRecord now(CStarRecord::kTemplateId);
+    switch (CGuardedWrite::Update(CDbSession::Current(), stored, written, now)) {
+        case CGuardedWrite::Outcome::kSaved:
+        case CGuardedWrite::Outcome::kNothing:
+            stored = written;
+            return true;
+        default:
+            return false;
+    }
 }
 
-bool InsertTemplate(std::u16string_view text) {
+CGuardedWrite::Outcome InsertTemplate(std::u16string_view text) {
     CStarRecord star(CStarRecord::kTemplateId);
     star.SetName(kTemplateName);
     star.SetStarNo(kTemplateStarNo);
     star.SetContent(text);
-    return CDbSession::Current().Execute(star.TemplateInsertSql());
+    int id = 0;
+    return CGuardedWrite::Insert(CDbSession::Current(), star, id, star.TemplateInsertSql());
 }

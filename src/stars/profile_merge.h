@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/guarded_write.h"
+
 class CStarRecord;
 
 // The template text with each of its markers ("<!--Name-->" and the rest) replaced by the star's
@@ -15,7 +17,7 @@ std::u16string LoadTemplate();
 
 // Stores the template: updates the template row when it exists, otherwise creates it.
 bool SaveTemplate(std::u16string_view text);
-// The two steps of a save: the template row as read (its content set to the text and written
-// back), or a new template row.
+// The two steps of a save: the content of the template row as read, written only while the row
+// still holds that content (stored then holds the text), or a new template row.
 bool UpdateTemplate(CStarRecord& stored, std::u16string_view text);
-bool InsertTemplate(std::u16string_view text);
+CGuardedWrite::Outcome InsertTemplate(std::u16string_view text);

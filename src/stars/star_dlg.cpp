@@ -17,6 +17,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/guarded_write.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "shell/choice_binding.h"
@@ -27,6 +28,7 @@
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
+#include "shell/save_failure.h"
 #include "shell/text_binding.h"
 #include "site/site_client.h"
 #include "site/site_web_address.h"
@@ -446,9 +448,15 @@ void CStarDlg::DeleteIntegratedInfo() {
     if (!db.LoadRecord(star)) {
         return;
     }
-    // Only content changes: the other columns keep their stored values, not the unsaved edits.
-    star.SetContent(u"");
-    if (db.UpdateRecord(star)) {
+    // Only content is written, and only while it is as read: the other columns keep their stored
+    // values, not the unsaved edits.
+    CStarRecord cleared = star;
+    cleared.SetContent(u"");
+    CStarRecord stored(StarId());
+    const CGuardedWrite::Outcome outcome = CGuardedWrite::Update(db, star, cleared, stored);
+    if (outcome == CGuardedWrite::Outcome::kSaved || outcome == CGuardedWrite::Outcome::kNothing) {
         content_->clear();
+    } else if (outcome == CGuardedWrite::Outcome::kUnknown) {
+        ShowWriteFailure(this, outcome, kSaveFailed);
     }
 }

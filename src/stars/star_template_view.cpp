@@ -28,6 +28,8 @@ constexpr int kUnreadable = 907;
 constexpr int kUntouched = 908;
 constexpr int kDeletedQuestion = 909;
 constexpr int kTemplateLabel = 910;
+// Writes of one save: the first, and one more for each conflict the operator settles.
+constexpr int kWriteAttempts = 3;
 
 }  // namespace
 
@@ -111,53 +113,83 @@ bool CStarTemplateView::Save() {
 
 bool CStarTemplateView::Store(const std::u16string& text) {
     CDbConnection& db = CDbSession::Current();
-    CStarRecord stored(CStarRecord::kTemplateId);
-    const CDbConnection::Lookup now = db.FindRecord(stored);
-    if (now == CDbConnection::Lookup::kFailed) {
-        ShowSaveFailure(this, kSaveFailed);
-        return false;
-    }
-    if (now == CDbConnection::Lookup::kMissing) {
-        // Deleted by another operator since it was read: created again only when he says so.
-        if (read_ == Read::kStored && ShowMessage(this, kDeletedQuestion, MessageButtons::kYesNo,
-                                                  MessageIcon::kQuestion) != MessageAnswer::kYes) {
-            return false;
-        }
-        if (!InsertTemplate(text)) {
-            ShowSaveFailure(this, kSaveFailed);
-            return false;
-        }
-        return true;
-    }
-    // Created or changed by another operator since it was read.
+    // The template as this view read it (none: an empty one), and the row as stored now.
     CStarRecord opened(CStarRecord::kTemplateId);
     if (read_ == Read::kStored) {
         opened = *loaded_;
     }
-    CStarRecord edited = opened;
-    edited.SetContent(text);
-    CStarRecord written = stored;
-    written.SetContent(text);
-    const std::vector<ColumnConflict> conflicts =
-        CEditMerge(opened, edited).Conflicts(stored, written);
-    if (!conflicts.empty()) {
-        const auto label = [](const std::u16string&) { return ResourceText(kTemplateLabel); };
-        switch (CConflictDlg::Ask(conflicts, label, this)) {
-            case ConflictChoice::kKeepMine:
+    CStarRecord basis = opened;
+    CStarRecord stored(CStarRecord::kTemplateId);
+    using Outcome = CGuardedWrite::Outcome;
+    Outcome outcome = Outcome::kChanged;
+    if (read_ == Read::kStored) {
+        CStarRecord mine = basis;
+        mine.SetContent(text);
+        outcome = CGuardedWrite::Update(db, basis, mine, stored);
+    } else {
+        // None was there when it was read: created meanwhile by another operator, or still not.
+        switch (db.FindRecord(stored)) {
+            case CDbConnection::Lookup::kFound:
                 break;
-            case ConflictChoice::kTakeTheirs:
-                read_ = Read::kStored;
-                ShowStored(stored.Content());
-                return false;
-            case ConflictChoice::kBack:
+            case CDbConnection::Lookup::kMissing:
+                outcome = Outcome::kGone;
+                break;
+            case CDbConnection::Lookup::kFailed:
+                ShowSaveFailure(this, kSaveFailed);
                 return false;
         }
     }
-    if (!UpdateTemplate(stored, text)) {
-        ShowSaveFailure(this, kSaveFailed);
-        return false;
+    for (int attempt = 0;; ++attempt) {
+        switch (outcome) {
+            case Outcome::kSaved:
+            case Outcome::kNothing:
+                return true;
+            case Outcome::kGone:
+                // Deleted by another operator since it was read: created again only when he
+                // says so.
+                if (read_ == Read::kStored &&
+                    ShowMessage(this, kDeletedQuestion, MessageButtons::kYesNo,
+                                MessageIcon::kQuestion) != MessageAnswer::kYes) {
+                    return false;
+                }
+                outcome = InsertTemplate(text);
+                if (outcome != Outcome::kSaved) {
+                    ShowWriteFailure(this, outcome, kSaveFailed);
+                }
+                return outcome == Outcome::kSaved;
+            case Outcome::kChanged:
+                break;
+            default:
+                ShowWriteFailure(this, outcome, kSaveFailed);
+                return false;
+        }
+        if (attempt == kWriteAttempts) {
+            ShowSaveFailure(this, kSaveFailed);
+            return false;
+        }
+        // Changed by another operator since it was read.
+        CStarRecord edited = opened;
+        edited.SetContent(text);
+        CStarRecord written = stored;
+        written.SetContent(text);
+        const std::vector<ColumnConflict> conflicts =
+            CEditMerge(opened, edited).Conflicts(stored, written);
+        if (!conflicts.empty()) {
+            const auto label = [](const std::u16string&) { return ResourceText(kTemplateLabel); };
+            switch (CConflictDlg::Ask(conflicts, label, this)) {
+                case ConflictChoice::kKeepMine:
+                    break;
+                case ConflictChoice::kTakeTheirs:
+                    read_ = Read::kStored;
+                    ShowStored(stored.Content());
+                    return false;
+                case ConflictChoice::kBack:
+                    return false;
+            }
+        }
+        basis = stored;
+        outcome = CGuardedWrite::Update(db, basis, written, stored);
     }
-    return true;
 }
 
 void CStarTemplateView::ShowStored(const std::u16string& text) {

@@ -4,6 +4,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/guarded_write.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -19,6 +20,7 @@ constexpr int kColumns = 167;
 constexpr int kDeleteQuestion = 169;
 constexpr int kNumberPrompt = 172;
 constexpr int kSaveFailed = 139;
+constexpr int kNumberedMeanwhile = 933;
 
 // The number column, the name column (the delete question names the star by it, not by its
 // number) and the published column.
@@ -96,12 +98,29 @@ void CStarView::ChangeNumber() {
             ShowSaveFailure(this, kSaveFailed);
             return;
     }
-    star.SetString(u"starno", ToU16(*answer));
-    if (!CDbSession::Current().UpdateRecord(star)) {
-        ShowSaveFailure(this, kSaveFailed);
-        return;
+    // Only the number is written, and only while it is as read.
+    CStarRecord numbered = star;
+    numbered.SetString(u"starno", ToU16(*answer));
+    CStarRecord stored(star.GetInt(u"id"));
+    const CGuardedWrite::Outcome outcome =
+        CGuardedWrite::Update(CDbSession::Current(), star, numbered, stored);
+    switch (outcome) {
+        case CGuardedWrite::Outcome::kSaved:
+        case CGuardedWrite::Outcome::kNothing:
+            UpdateRow(row, numbered);
+            break;
+        case CGuardedWrite::Outcome::kChanged:
+            // Numbered by another administrator in between: his number stays, and shows.
+            UpdateRow(row, stored);
+            ShowMessage(this, kNumberedMeanwhile, MessageButtons::kOk, MessageIcon::kWarning);
+            break;
+        case CGuardedWrite::Outcome::kGone:
+            list_->Lines().RemoveRow(row);
+            return;
+        default:
+            ShowWriteFailure(this, outcome, kSaveFailed);
+            return;
     }
-    UpdateRow(row, star);
     SelectionChanged();
 }
 

@@ -317,7 +317,7 @@ TEST_F(ChangePasswordTest, TheOutcomeSaysWhatFailed) {
         {"too long", *probe_, Request(u"Old'pw\\"), too_long, false, PasswordChange::kTooLong},
         {"too long on reset", *probe_, Request(u""), too_long + u"\U0001F3A4", true,
          PasswordChange::kTooLong},
-        {"no server", unreachable, Request(u"Old'pw\\"), u"new", true, PasswordChange::kFailed},
+        {"no server", unreachable, Request(u"Old'pw\\"), u"new", true, PasswordChange::kLinkDown},
         {"a character outside the BMP counts once", *probe_, Request(u"Old'pw\\"),
          longest + u"\U0001F3A4", false, PasswordChange::kChanged},
     };

@@ -244,7 +244,7 @@ TEST_F(AdminViewTest, APasswordChangeSaysWhatFailed) {
     CDbSession::Reset();
     CDbSession::SetServer(u"127.0.0.1", 1);
     for (const bool reset : {true, false}) {
-        EXPECT_EQ(change(id, reset, "Old"), QStringList{ResourceText(2504)}) << reset;
+        EXPECT_EQ(change(id, reset, "Old"), QStringList{ResourceText(2507)}) << reset;
     }
     CDbSession::Reset();
     CDbSession::SetServer(server, port);

@@ -305,7 +305,11 @@ TEST_F(HistoryRecordingTest, BatchActionsCostOneStatementPlusOnePerChangedRow) {
         {"publish three news items", [&] { EXPECT_TRUE(SetNewsPublished(news, true)); }, 2},
         {"set their keyword", [&] { EXPECT_TRUE(SetNewsKeyword(news, u"新")); }, 3},
         {"delete three rows",
-         [&] { EXPECT_EQ(DeleteRecords(Db(), probes), std::vector<bool>(3, true)); }, 3},
+         [&] {
+             EXPECT_EQ(DeleteRecords(Db(), probes),
+                       std::vector<CGuardedWrite::Outcome>(3, CGuardedWrite::Outcome::kSaved));
+         },
+         3},
     };
     std::size_t entries = 0;
     for (const Case& c : cases) {

@@ -105,13 +105,14 @@ TEST_F(EditorConflictTest, ChangesThatDoNotCollideSaveWithoutAQuestionOrAnExtraS
         const char* name;
         const char16_t* other;
         const char16_t* title_after;
-        // Read again for the save, then written; nothing to write when the row already holds
-        // the operator's values.
+        // The changed field written in one statement that checks it is as opened; when the
+        // check fails, the row is read, and nothing is left to write when it already holds the
+        // operator's values.
         std::size_t statements;
     } cases[] = {
-        {"nobody else changed it", nullptr, u"mine", 2},
-        {"another field changed", u"content='their content'", u"mine", 2},
-        {"the same value stored", u"title='mine', viewnum=7", u"mine", 1},
+        {"nobody else changed it", nullptr, u"mine", 1},
+        {"another field changed", u"content='their content'", u"mine", 1},
+        {"the same value stored", u"title='mine', viewnum=7", u"mine", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

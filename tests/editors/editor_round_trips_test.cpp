@@ -14,8 +14,8 @@ namespace {
 // Every editor against the round trips an action may cost, counted from the server's own log:
 // opening 1 (the row by its key; the column lengths, the recent news keywords of a drop-down and
 // an album's category are read once per session, not per editor), an untouched save 1 (the row
-// read again; nothing to write), a changed save 2 (the row read again for the conflict check,
-// then written).
+// read again; nothing to write), a changed save 1 (the changed columns written by a statement
+// that checks them itself).
 // What an editor reads besides its row the first time one of its kind opens in a session.
 std::size_t ReadOncePerSession(const EditorCase& c) {
     // The recent news keywords that the news and schedule editors offer; the category an album
@@ -48,7 +48,7 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
         bool change;
         std::size_t budget;
     };
-    for (const Action& action : {Action{"untouched", false, 1}, Action{"changed", true, 2}}) {
+    for (const Action& action : {Action{"untouched", false, 1}, Action{"changed", true, 1}}) {
         SCOPED_TRACE(action.name);
         std::unique_ptr<QDialog> editor;
         {

@@ -115,7 +115,7 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
             };
             for (const Edit& edit :
                  {Edit{"left", Save::kNone, 1}, Edit{"saved untouched", Save::kUntouched, 2},
-                  Edit{"saved changed", Save::kChanged, 3}}) {
+                  Edit{"saved changed", Save::kChanged, 2}}) {
                 SCOPED_TRACE(edit.name);
                 const StatementLog editing;
                 bool typed = false;
