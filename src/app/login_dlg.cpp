@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
@@ -126,17 +127,30 @@ void CLoginDlg::FillSites() {
 
 void CLoginDlg::ChooseSite(int index) {
     CSettings::ChooseSite(index >= 0 ? ToU16(site_->itemText(index)) : u"");
-    const QString typed = server_->currentText();
+    // The other site's server would receive this site's database account and password.
     FillServers();
-    server_->setEditText(typed);
+    ShowRememberedServer();
+}
+
+void CLoginDlg::ShowRememberedServer() {
+    const CSettings settings;
+    std::optional<std::u16string> server =
+        settings.ReadText(CSettings::ForChosenSite("LoginServer"));
+    // A site's first login starts at the server the deployment names for it.
+    if (!server && site_->count() > 0) {
+        server = settings.ReadText("DefaultServer");
+    }
+    server_->setEditText(ToQString(server.value_or(u"")));
+    port_->setText(
+        QString::number(settings.ReadDword(CSettings::ForChosenSite("Port")).value_or(3306)));
 }
 
 void CLoginDlg::FillServers() {
     const CSettings settings;
     server_->clear();
     server_->addItem(ToQString(settings.ReadText("DefaultServer").value_or(u"")));
-    for (const std::u16string& recent :
-         SplitText(settings.ReadText("RecentServer").value_or(u""), u"\t")) {
+    for (const std::u16string& recent : SplitText(
+             settings.ReadText(CSettings::ForChosenSite("RecentServer")).value_or(u""), u"\t")) {
         server_->addItem(ToQString(recent));
     }
     // A site behind SSH: the database is reached through the tunnel, not at the port.
@@ -152,8 +166,7 @@ void CLoginDlg::FillFromSettings() {
     const CSettings settings;
     FillServers();
     user_->setText(ToQString(settings.ReadText("LoginUserName").value_or(u"")));
-    server_->setEditText(ToQString(settings.ReadText("LoginServer").value_or(u"")));
-    port_->setText(QString::number(settings.ReadDword("Port").value_or(3306)));
+    ShowRememberedServer();
 
     if (user_->text().isEmpty()) {
         user_->setFocus();
@@ -351,12 +364,13 @@ void CLoginDlg::WriteSettings(const QString& user, const QString& server, unsign
         settings.WriteText("LoginSite", ToU16(site_->currentText()));
     }
     settings.WriteText("LoginUserName", ToU16(user));
-    settings.WriteText("LoginServer", ToU16(server));
-    const std::u16string stored = settings.ReadText("RecentServer").value_or(u"");
+    settings.WriteText(CSettings::ForChosenSite("LoginServer"), ToU16(server));
+    const std::string recent_name = CSettings::ForChosenSite("RecentServer");
+    const std::u16string stored = settings.ReadText(recent_name).value_or(u"");
     const std::u16string rebuilt = RebuildRecentServers(
         ToU16(server), stored, settings.ReadText("DefaultServer").value_or(u""));
     if (rebuilt != stored) {
-        settings.WriteText("RecentServer", rebuilt);
+        settings.WriteText(recent_name, rebuilt);
     }
-    settings.WriteDword("Port", port);
+    settings.WriteDword(CSettings::ForChosenSite("Port"), port);
 }

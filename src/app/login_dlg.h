@@ -56,6 +56,8 @@ class CLoginDlg : public QDialog {
     // A site was chosen: its values are read from now on, and its server list shown.
     void ChooseSite(int index);
     void FillServers();
+    // The server and port last used for the chosen site (its default server the first time).
+    void ShowRememberedServer();
     void WriteSettings(const QString& user, const QString& server, unsigned port);
 
     QLineEdit* user_;

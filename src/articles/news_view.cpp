@@ -11,6 +11,7 @@
 #include "articles/news_dlg.h"
 #include "articles/news_record.h"
 #include "articles/recent_keywords.h"
+#include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -164,6 +165,8 @@ void CNewsView::TickUnpublished() {
 
 void CNewsView::ChangeKeyword() {
     CPromptDlg prompt(kKeywordPrompt, 0, QString(), this);
+    // The server refuses a longer keyword, and a refused batch says nothing: stop it here.
+    LimitToColumns(&prompt, u"news", {{CPromptDlg::kAnswerId, u"newskey"}});
     const std::optional<QString> keyword = prompt.Ask();
     if (!keyword) {
         return;

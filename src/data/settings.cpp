@@ -204,3 +204,11 @@ void CSettings::ChooseSite(std::u16string_view site) {
 std::u16string CSettings::ChosenSite() {
     return FromUtf8(ChosenSiteName());
 }
+
+std::string CSettings::ForChosenSite(std::string_view name) {
+    const std::string site = ChosenSiteName();
+    if (site.empty()) {
+        return std::string(name);
+    }
+    return std::string(name) + "[" + site + "]";
+}

@@ -55,6 +55,10 @@ class CSettings {
     std::vector<std::u16string> Sites() const;
     static void ChooseSite(std::u16string_view site);
     static std::u16string ChosenSite();
+    // The name under which a per-user value of one site is kept (the login's server, port and
+    // recent servers): the name itself with no site chosen, else the name followed by the chosen
+    // site in brackets ("LoginServer[正式站点]"), so that one site's values never show for another.
+    static std::string ForChosenSite(std::string_view name);
 
   private:
     const std::filesystem::path& FileFor(std::string_view name) const;

@@ -15,6 +15,7 @@
 #include "data/sql_format.h"
 #include "data/string_table.h"
 #include "data/utf.h"
+#include "photos/folder_field.h"
 #include "photos/parent_category.h"
 #include "photos/photo_downloads.h"
 #include "photos/photo_list_box.h"
@@ -31,6 +32,7 @@
 #include "shell/operator.h"
 #include "shell/qt_text.h"
 #include "shell/unavailable_control.h"
+#include "site/site_path_segment.h"
 #include "site/site_web_address.h"
 
 namespace {
@@ -60,6 +62,10 @@ constexpr int kUploadedNotServed = 4129;
 constexpr int kOnSite = 4130;
 constexpr int kNoPhotoRight = 4131;
 constexpr int kStopUploading = 4132;
+constexpr int kOutsideUploadRoot = 4133;
+constexpr int kCategoryFolderLabel = 4134;
+constexpr int kAlbumFolderLabel = 4135;
+constexpr int kPhotoNameLabel = 4136;
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -113,7 +119,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     QLabel* name_label = label("名称");
     fields->addWidget(name_label, 1, 0);
     fields->addWidget(name, 1, 1, 1, 3);
-    fields->addWidget(label("专辑路径"), 2, 0);
+    QLabel* path_label = label("专辑路径");
+    fields->addWidget(path_label, 2, 0);
     fields->addWidget(path, 2, 1);
     fields->addWidget(label("数量"), 2, 2);
     fields->addWidget(count, 2, 3);
@@ -175,8 +182,13 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     LimitToColumns(this, u"photo", {{kNameId, u"name"}, {kPathId, u"filepath"}});
     // The gallery shows an album by its name.
     Require(name, name_label->text());
+    folder_ = std::make_unique<CFolderField>(path, path_label->text());
     BindControls(parent, name, path, count, copyright);
     Open();
+}
+
+bool CPhotoAlbumDlg::Validate() {
+    return folder_->Check(this, ToQString(Loaded().GetString(u"filepath")));
 }
 
 void CPhotoAlbumDlg::PrepareNew(CRecord& row) {
@@ -261,6 +273,15 @@ void CPhotoAlbumDlg::StopLoadingPhotos() {
                     ++upload_failures_;
                 }
             }
+            // Those already sent are on the site; the fetch that would follow them never starts.
+            for (const QPersistentModelIndex& line : uploaded_) {
+                if (line.isValid() &&
+                    photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
+                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                                      photos_->ImageIndex(line.row()));
+                }
+            }
+            uploaded_.clear();
         }
         if (site_checks_ && site_checks_->IsRunning()) {
             site_checks_->Cancel();
@@ -484,9 +505,49 @@ void CPhotoAlbumDlg::StartUpload(const std::vector<int>& rows, bool overwrite) {
         return;
     }
     const std::u16string album_path = ToU16(FindControl<QLineEdit>(this, kPathId)->text());
+    // The folders and names come from the database and from typing: one that would lead out of
+    // the upload root refuses its photos here, with the album and the part named, before the
+    // transfer refuses them too.
+    std::vector<int> sendable;
+    std::optional<std::pair<int, std::u16string>> refused;
+    for (const int row : rows) {
+        const std::u16string name = ToU16(photos_->Name(row));
+        std::optional<std::pair<int, std::u16string>> wrong;
+        if (!IsSitePathSegment(category_path_)) {
+            wrong.emplace(kCategoryFolderLabel, category_path_);
+        } else if (!IsSitePathSegment(album_path)) {
+            wrong.emplace(kAlbumFolderLabel, album_path);
+        } else if (!IsSitePathSegment(name)) {
+            wrong.emplace(kPhotoNameLabel, name);
+        }
+        if (!wrong) {
+            sendable.push_back(row);
+            continue;
+        }
+        if (!refused) {
+            refused = wrong;
+        }
+        CPictureUpload::Result result;
+        result.failure = UploadFailure::kOutsideRoot;
+        photos_->SetEntry(row, FailureText(result), photos_->ImageIndex(row));
+        ++upload_failures_;
+    }
+    if (refused) {
+        const QString album = FindControl<QLineEdit>(this, kNameId)->text();
+        ShowMessage(this,
+                    WithValues(ResourceText(kOutsideUploadRoot),
+                               {album, ResourceText(refused->first), ToQString(refused->second)}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
+        if (sendable.empty()) {
+            // Said once: the count of photos not sent would only repeat it.
+            close_after_upload_ = false;
+            EndUpload();
+            return;
+        }
+    }
     std::vector<CUploadBatch::Item> items;
     sending_.clear();
-    for (const int row : rows) {
+    for (const int row : sendable) {
         const QListWidgetItem* line = photos_->item(row);
         CUploadBatch::Item item;
         item.local_file = ToU16(line->data(kLocalFileRole).toString());

@@ -15,6 +15,7 @@
 #include "site/picture_upload.h"
 #include "site/upload_place.h"
 
+class CFolderField;
 class CPhotoDownloads;
 class CPhotoUploads;
 class CPhotoListBox;
@@ -126,10 +127,12 @@ class CPhotoAlbumDlg : public CRecordEditor {
     std::u16string SiteAddress(const std::u16string& name) const;
 
     void PrepareNew(CRecord& row) override;
+    bool Validate() override;
     void BindControls(QLineEdit* parent, QLineEdit* name, QLineEdit* path, QLineEdit* count,
                       QPlainTextEdit* copyright);
 
     int parent_id_;
+    std::unique_ptr<CFolderField> folder_;
     // The names of the list as it was filled from the stored row.
     std::vector<std::u16string> shown_names_;
     CPhotoListBox* photos_;

@@ -10,6 +10,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "photos/folder_field.h"
 #include "photos/parent_category.h"
 #include "photos/photo_record.h"
 #include "shell/column_limit.h"
@@ -51,10 +52,13 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
     };
     int row = 0;
     QLabel* name_label = nullptr;
+    QLabel* path_label = nullptr;
     for (const auto& [label, control] : rows) {
         auto* caption = new QLabel(QString::fromUtf8(label), this);
         if (control == name) {
             name_label = caption;
+        } else if (control == path) {
+            path_label = caption;
         }
         fields->addWidget(caption, row, 0, control == copyright ? Qt::AlignTop : Qt::Alignment());
         fields->addWidget(control, row, 1);
@@ -86,12 +90,19 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
     });
     // The gallery shows a category by its name.
     Require(name, name_label->text());
+    folder_ = std::make_unique<CFolderField>(path, path_label->text());
     BindLine(name, u"name");
     BindLine(path, u"filepath");
     BindLine(handler, u"filename");
     BindLine(date, u"date");
     BindText(copyright, u"copyright");
     Open();
+}
+
+CPhotoCategoryDlg::~CPhotoCategoryDlg() = default;
+
+bool CPhotoCategoryDlg::Validate() {
+    return folder_->Check(this, ToQString(Loaded().GetString(u"filepath")));
 }
 
 void CPhotoCategoryDlg::PrepareNew(CRecord& row) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "shell/record_editor.h"
+
+class CFolderField;
 
 // Dialog 234 "照片栏目信息": one gallery category. A new category goes under the parent the view
 // names; an existing one keeps the parent of its row.
@@ -16,6 +20,7 @@ class CPhotoCategoryDlg : public CRecordEditor {
 
     // category_id 0 edits a new category under parent_id.
     CPhotoCategoryDlg(int category_id, int parent_id, QWidget* owner = nullptr);
+    ~CPhotoCategoryDlg() override;
 
     // The stored category's id after a successful save.
     int CategoryId() const { return static_cast<int>(Key()); }
@@ -23,6 +28,8 @@ class CPhotoCategoryDlg : public CRecordEditor {
 
   private:
     void PrepareNew(CRecord& row) override;
+    bool Validate() override;
 
     int parent_id_;
+    std::unique_ptr<CFolderField> folder_;
 };

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kSaveFailed = 208;
+constexpr int kValueTaken = 3010;
 
 }  // namespace
 
@@ -47,7 +48,8 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
     auto* name_label = new QLabel(QStringLiteral("选项名称"), this);
     fields->addWidget(name_label, 0, 0);
     fields->addWidget(name_, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("选项值"), this), 1, 0);
+    value_label_ = new QLabel(QStringLiteral("选项值"), this);
+    fields->addWidget(value_label_, 1, 0);
     fields->addWidget(value_, 1, 1);
     fields->setColumnMinimumWidth(1, 280);
     fields->setRowStretch(2, 1);
@@ -93,6 +95,29 @@ bool CPollOptionDlg::Validate() {
     if (digits.size() > 10 || (fits && value > std::numeric_limits<std::int32_t>::max())) {
         ShowMessage(this, kSaveFailed, MessageButtons::kOk, MessageIcon::kWarning);
         return false;
+    }
+    // The site counts the votes of an option by its value: two options of one poll with the same
+    // value could not be told apart. A stored value left as read goes back as it is.
+    if (Key() != 0 && digits == ToQString(Loaded().GetString(u"subitemvalue"))) {
+        return true;
+    }
+    const int number = ParseLeadingInt(ToU16(digits));
+    const int poll = Key() == 0 ? poll_id_ : Loaded().GetInt(u"voteid");
+    CRecordList<CPollOptionRecord> options;
+    if (!LoadPollOptions(options, poll)) {
+        return true;
+    }
+    for (const CPollOptionRecord& option : options) {
+        if (option.GetInt(u"id") != Key() && option.GetInt(u"subitemvalue") == number) {
+            const QString label = value_label_->text();
+            ShowMessage(this,
+                        WithValues(ResourceText(kValueTaken),
+                                   {label, QString::number(number), ToQString(option.Name())}),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+            value_->setFocus(Qt::OtherFocusReason);
+            value_->selectAll();
+            return false;
+        }
     }
     return true;
 }

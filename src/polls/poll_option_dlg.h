@@ -3,6 +3,7 @@
 #include "data/record.h"
 #include "shell/record_editor.h"
 
+class QLabel;
 class QLineEdit;
 
 // Dialog 248 "投票选项信息": one option of a poll, its text and its value. The vote count is the
@@ -28,4 +29,5 @@ class CPollOptionDlg : public CRecordEditor {
     int poll_id_;
     QLineEdit* name_;
     QLineEdit* value_;
+    QLabel* value_label_ = nullptr;
 };

@@ -20,9 +20,10 @@ namespace {
 constexpr int kCaption = 900;
 constexpr int kQuestion = 901;
 constexpr int kColumns = 902;
-constexpr int kKeepMine = 903;
-constexpr int kTakeTheirs = 904;
-constexpr int kBack = 905;
+// Named apart from the class's own Choice values, which would hide them inside its members.
+constexpr int kKeepMineText = 903;
+constexpr int kTakeTheirsText = 904;
+constexpr int kBackText = 905;
 
 // A cell shows a value on one line; the detail below the list shows it whole.
 QString OneLine(const std::u16string& value) {
@@ -66,9 +67,9 @@ CConflictDlg::CConflictDlg(const std::vector<ColumnConflict>& conflicts, const F
     connect(table_, &QTableWidget::currentCellChanged, this,
             [this](int current, int, int, int) { ShowDetail(current); });
 
-    auto* keep = new QPushButton(ResourceText(kKeepMine), this);
-    auto* take = new QPushButton(ResourceText(kTakeTheirs), this);
-    auto* back = new QPushButton(ResourceText(kBack), this);
+    auto* keep = new QPushButton(ResourceText(kKeepMineText), this);
+    auto* take = new QPushButton(ResourceText(kTakeTheirsText), this);
+    auto* back = new QPushButton(ResourceText(kBackText), this);
     SetControlId(keep, kKeepMineId);
     SetControlId(take, kTakeTheirsId);
     SetControlId(back, kBackId);

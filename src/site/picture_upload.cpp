@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "site/site_path_segment.h"
 #include "site/ssh_host_config.h"
 
 namespace {
@@ -374,6 +375,12 @@ CPictureUpload::Result CPictureUpload::Run(CURL* handle, const std::atomic<bool>
         encoded_path_.find("%0A") != std::string::npos ||
         encoded_path_.find("%0D") != std::string::npos) {
         return Result{UploadOutcome::kFailed, UploadFailure::kBadName, {}};
+    }
+    // Refused before anything is sent: the transfer would resolve such a segment on the server,
+    // making folders and writing the file outside the root, while the rename and the removal
+    // of the temporary file name the path as it stands.
+    if (!StaysBelowUploadRoot(encoded_path_)) {
+        return Result{UploadOutcome::kFailed, UploadFailure::kOutsideRoot, {}};
     }
     {
         FileHandle local(std::fopen(local_file_.c_str(), "rb"));

@@ -26,6 +26,7 @@ enum class UploadFailure {
     kConnectionLost,   // the connection broke during the transfer
     kRenameRefused,    // the complete file could not take its final name
     kOther,            // any other failure of the transfer
+    kOutsideRoot,      // a folder or the name would lead out of the upload root
 };
 
 // What became of one picture.

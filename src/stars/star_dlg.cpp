@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ constexpr int kSaveFailed = 139;
 constexpr int kDeleteInfoQuestion = 170;
 constexpr int kUnpublishQuestion = 171;
 constexpr int kNumberPrompt = 172;
+constexpr int kBadNumber = 3009;
 constexpr int kRegenerateQuestion = 173;
 constexpr int kPublishCaption = 174;
 constexpr int kUnpublishCaption = 175;
@@ -358,7 +360,7 @@ void CStarDlg::TogglePublish() {
         if (number.isEmpty()) {
             CPromptDlg prompt(kNumberPrompt, 0, QString(), this);
             const std::optional<QString> answer = prompt.Ask();
-            if (!answer) {
+            if (!answer || !AcceptNumber(*answer)) {
                 return;
             }
             number = *answer;
@@ -385,13 +387,25 @@ void CStarDlg::TogglePublish() {
 void CStarDlg::ChangeNumber() {
     CPromptDlg prompt(kNumberPrompt, 0, pending_number_, this);
     const std::optional<QString> answer = prompt.Ask();
-    if (!answer) {
+    if (!answer || !AcceptNumber(*answer)) {
         return;
     }
     number_->setText(*answer);
     if (!answer->isEmpty()) {
         pending_number_ = *answer;
     }
+}
+
+bool CStarDlg::AcceptNumber(const QString& number) {
+    // The site shows the number in the profile's title and address: letters and digits only.
+    static const QRegularExpression kNumberForm(QStringLiteral("[A-Za-z0-9]*"));
+    if (kNumberForm.match(number).capturedLength() == number.size() && number.size() <= 32) {
+        return true;
+    }
+    const QString label = FindControl<QLabel>(this, kNumberCaptionId)->text().remove(QChar(u'：'));
+    ShowMessage(this, WithValues(ResourceText(kBadNumber), {label, number}), MessageButtons::kOk,
+                MessageIcon::kWarning);
+    return false;
 }
 
 void CStarDlg::Reveal(QWidget* control) {

@@ -78,6 +78,9 @@ class CStarDlg : public CRecordEditor {
     void CollectInto(CStarRecord& star) const;
     void SetPublishedLook(bool published);
     void TogglePublish();
+    // A number the operator typed: true when the site can show it; otherwise the operator is
+    // told, naming the field, and nothing changes.
+    bool AcceptNumber(const QString& number);
     void ChangeNumber();
     void ShowTab(int index);
     void Reveal(QWidget* control) override;

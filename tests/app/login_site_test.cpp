@@ -109,6 +109,57 @@ TEST_F(LoginSiteTest, TwoSitesAreOfferedAndTheChoiceIsRememberedPerUser) {
         << frame.SessionText().toStdString();
 }
 
+// Each site has its own server: choosing a site shows its server and port (its DefaultServer the
+// first time), so one site's database account never goes to the other's server, and the recent
+// servers of one site are not offered for the other.
+TEST_F(LoginSiteTest, ChoosingASiteShowsThatSitesServerPortAndRecentServers) {
+    WriteDeployment(saved_ +
+                    "\n[正式站点]\nDefaultServer\ttext\twww.example.com\n"
+                    "\n[测试副本]\nDefaultServer\ttext\t127.0.0.3\n");
+    struct Shown {
+        QString server;
+        QString port;
+        QStringList list;
+    };
+    const auto shown = [](const CLoginDlg& dialog) {
+        auto* server = FindControl<QComboBox>(&dialog, CLoginDlg::kServerId);
+        QStringList list;
+        for (int item = 0; item < server->count(); ++item) {
+            list.append(server->itemText(item));
+        }
+        return Shown{server->currentText(),
+                     FindControl<QLineEdit>(&dialog, CLoginDlg::kPortId)->text(), list};
+    };
+    const auto expect = [](const Shown& got, const Shown& wanted) {
+        EXPECT_EQ(got.server, wanted.server);
+        EXPECT_EQ(got.port, wanted.port);
+        EXPECT_EQ(got.list, wanted.list);
+    };
+    {
+        // A first start: each site starts at its own server.
+        CLoginDlg dialog;
+        auto* site = FindControl<QComboBox>(&dialog, CLoginDlg::kSiteId);
+        ASSERT_EQ(site->currentText(), QStringLiteral("正式站点"));
+        expect(shown(dialog), {"www.example.com", "3306", {"www.example.com"}});
+        site->setCurrentIndex(1);
+        expect(shown(dialog), {"127.0.0.3", "3306", {"127.0.0.3"}});
+        site->setCurrentIndex(0);
+        expect(shown(dialog), {"www.example.com", "3306", {"www.example.com"}});
+        Fill(dialog, Host(), Port());
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << Messages().join("\n").toStdString();
+    }
+    CLoginDlg dialog;
+    auto* site = FindControl<QComboBox>(&dialog, CLoginDlg::kSiteId);
+    ASSERT_EQ(site->currentText(), QStringLiteral("正式站点"));
+    expect(shown(dialog), {Host(), Port(), {"www.example.com", Host()}});
+    // The other site was never logged in to: none of the first one's values.
+    site->setCurrentIndex(1);
+    expect(shown(dialog), {"127.0.0.3", "3306", {"127.0.0.3"}});
+    site->setCurrentIndex(0);
+    expect(shown(dialog), {Host(), Port(), {"www.example.com", Host()}});
+}
+
 TEST_F(LoginSiteTest, AFileOfTodaysFormShowsNoChooserAndLogsInAsBefore) {
     CSettings().WriteText("LoginSite", u"正式站点");
     CLoginDlg dialog;

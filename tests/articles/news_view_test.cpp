@@ -168,6 +168,24 @@ TEST_F(NewsViewTest, AFailedBatchChangesNoLineAndSaysNothing) {
     EXPECT_TRUE(CMessageScript::Shown().empty());
 }
 
+// The keyword column holds 128 characters: the prompt takes no more, so a long keyword is stored
+// as far as it goes instead of the whole batch being refused without a word.
+TEST_F(NewsViewTest, TheKeywordPromptStopsAtTheColumnsLength) {
+    const int a = Add({.title = u"a", .newskey = u"旧"});
+    OpenView();
+    Tick({0});
+    const QString typed(200, QLatin1Char('k'));
+    CModalRunner::Then([&typed](QDialog& dialog) {
+        auto* answer = FindControl<QLineEdit>(&dialog, CPromptDlg::kAnswerId);
+        QTest::keyClicks(answer, typed);
+        EXPECT_EQ(answer->text(), typed.left(128));
+        ClickEnabled(&dialog, 1);
+    });
+    ClickEnabled(view_, CNewsView::kKeywordId);
+    EXPECT_EQ(Stored(a, u"newskey"), ToU16(typed.left(128)));
+    EXPECT_EQ(Cells(Column::kKeyword), QStringList{typed.left(128)});
+}
+
 TEST_F(NewsViewTest, TheKeywordPromptSetsClearsOrLeavesTheTickedKeywords) {
     const int a = Add({.title = u"a", .newskey = u"旧"});
     const int b = Add({.title = u"b", .newskey = u"旧"});

@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/settings.h"
 #include "photos/photo_album_dlg.h"
+#include "photos/photo_category_dlg.h"
 #include "photos/photo_list_box.h"
 #include "photos/thumbnail_list.h"
 #include "photos_gui_test.h"
@@ -281,6 +283,68 @@ TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
     // A new album of no category (or of one that is gone) shows no parent.
     auto orphan = OpenEditor(0, 4242);
     EXPECT_EQ(EditText(orphan.get(), CPhotoAlbumDlg::kParentId), QStringLiteral("无父栏目"));
+}
+
+// 栏目路径 and 专辑路径 name one folder each of the site's photo tree: a typed one that would
+// point outside it is refused naming the field, with the focus on it and nothing stored; one the
+// row already held is kept while the operator leaves it alone.
+TEST_F(PhotoAlbumDlgTest, AFolderThatWouldLeadOutOfThePhotoTreeIsRefusedNamingTheField) {
+    struct Case {
+        QString typed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"../../x y😀", false}, {"..", false},    {".", false},      {"a/b", false},
+        {"/var/www", false},   {"a\\b", false},  {"%2e%2e", false}, {"..%2F..", false},
+        {"x y😀", true},        {"live_2", true}, {"..live", true},
+    };
+    struct Editor {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>(int id)> open;
+        int path_id;
+        QString label;
+    };
+    const int category = AddNode({.name = u"栏目", .filepath = u"cat"});
+    const Editor editors[] = {
+        {"category", [](int id) { return std::make_unique<CPhotoCategoryDlg>(id, 0); },
+         CPhotoCategoryDlg::kPathId, QStringLiteral("栏目路径")},
+        {"album", [](int id) { return OpenEditor(id, 0); }, CPhotoAlbumDlg::kPathId,
+         QStringLiteral("专辑路径")},
+    };
+    const int rows[] = {category, album_};
+    for (int which = 0; which < 2; ++which) {
+        const Editor& editor = editors[which];
+        const int id = rows[which];
+        const std::u16string before = StoredNode(id).GetString(u"filepath");
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(editor.name) + " " + test.typed.toStdString());
+            CMessageScript::Shown().clear();
+            std::unique_ptr<QDialog> dialog = editor.open(id);
+            dialog->show();
+            SetEditText(dialog.get(), editor.path_id, test.typed);
+            dialog->accept();
+            EXPECT_EQ(dialog->result() == QDialog::Accepted, test.stored);
+            if (test.stored) {
+                EXPECT_TRUE(Messages().isEmpty());
+                EXPECT_EQ(StoredNode(id).GetString(u"filepath"), ToU16(test.typed));
+                ASSERT_TRUE(Db().Execute(SqlFormat(u"update photo set filepath='%s' where id=%d",
+                                                   {SqlEscape(before), std::int64_t{id}})));
+            } else {
+                EXPECT_EQ(Messages(), QStringList{WithValues(ResourceText(3008), {editor.label})});
+                EXPECT_EQ(dialog->focusWidget(), FindControl(dialog.get(), editor.path_id));
+                EXPECT_EQ(StoredNode(id).GetString(u"filepath"), before);
+            }
+        }
+    }
+    // A folder the row already held goes back as it was when another field is edited.
+    ASSERT_TRUE(Db().Execute(u"update photo set filepath='../old' where id=" + IntToText(album_)));
+    CMessageScript::Shown().clear();
+    auto renamed = OpenEditor(album_, 0);
+    SetEditText(renamed.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("首场（重编）"));
+    renamed->accept();
+    EXPECT_EQ(renamed->result(), QDialog::Accepted);
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(StoredNode(album_).GetString(u"filepath"), u"../old");
 }
 
 // Names as people give them to picture files, in folders named the same way: a name is either

@@ -283,6 +283,85 @@ TEST_F(PhotoUploadTest, StopLeavesNothingUnderThePhotosNameAndSaysSoOnItsLine) {
         << FilesBelow(Site()).front();
 }
 
+// A photo sent before the stop is on the site: its line says so, not that it is being fetched.
+TEST_F(PhotoUploadTest, StopAfterAPhotoWasSentSaysThatOneIsOnTheSite) {
+    StartFtp({}, "pass-word", 200000);
+    const QStringList small = LocalPictures({"small.png"});
+    const std::filesystem::path big = folder_.Path() / "local" / "big.png";
+    WriteFile(big, FourBlockPicture().toStdString() + RandomBytes(2000000, 6));
+    auto dialog = OpenAlbum();
+    AddFiles(*dialog, {small[0], QString::fromStdString(big.string())});
+    dialog->Photos()->selectAll();
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kUploadId);
+    const std::filesystem::path partial = OnSite(".venlora-upload-big.png");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            return std::filesystem::file_size(partial, error) > 100000 && !error;
+        },
+        20000));
+    // The first photo's result has reached the editor.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->Photos()->Note(0) != QStringLiteral("正在上传…"); }, 10000));
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kStopId);
+    EXPECT_FALSE(dialog->IsUploadingPhotos());
+    EXPECT_EQ(Notes(*dialog->Photos()),
+              (QStringList{QStringLiteral("已上传"), QStringLiteral("未上传（上传已停止）")}));
+    EXPECT_EQ(ReadFile(OnSite("small.png")), ReadFile(small[0].toStdString()));
+    // Nothing changes the lines afterwards.
+    QTest::qWait(300);
+    EXPECT_EQ(dialog->Photos()->Note(0), QStringLiteral("已上传"));
+}
+
+// A stored category or album folder that would lead out of the site's upload root: the save
+// keeps the album's names, and the upload refuses its photos naming the album and the folder,
+// with nothing written or made on the server.
+TEST_F(PhotoUploadTest, AFolderLeadingOutOfTheRootRefusesTheUploadNamingTheAlbum) {
+    struct Case {
+        std::u16string category_path;
+        std::u16string album_path;
+        QString part;
+        QString value;
+    };
+    const Case cases[] = {
+        {u"live", u"../../../../escape", QStringLiteral("专辑路径"),
+         QStringLiteral("../../../../escape")},
+        {u"live", u"..", QStringLiteral("专辑路径"), QStringLiteral("..")},
+        {u"live", u"%2e%2e", QStringLiteral("专辑路径"), QStringLiteral("%2e%2e")},
+        {u"..", u"2005", QStringLiteral("栏目路径"), QStringLiteral("..")},
+        {u"", u"2005", QStringLiteral("栏目路径"), QString()},
+        {u"a\\..", u"2005", QStringLiteral("栏目路径"), QStringLiteral("a\\..")},
+    };
+    const QStringList files = LocalPictures({"a.png", "b.png"});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(ToUtf8(test.category_path + u" " + test.album_path));
+        CMessageScript::Shown().clear();
+        const int category = AddNode({.name = u"栏目", .filepath = test.category_path});
+        const int album =
+            AddNode({.pid = category, .type = u"2", .name = u"首场", .filepath = test.album_path});
+        auto dialog = std::make_unique<CPhotoAlbumDlg>(album, category);
+        dialog->show();
+        AddFiles(*dialog, files);
+        Save(*dialog);
+
+        EXPECT_EQ(StoredNode(album).GetString(u"filename"), u"a.png|b.png");
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(Messages().size(), 1);
+        const QString message = Messages()[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("专辑“首场”的照片没有上传：") + test.part +
+                                       QStringLiteral("“") + test.value + QStringLiteral("”")))
+            << message.toStdString();
+        const QString refused =
+            QStringLiteral("上传失败：文件夹名或文件名会指向网站上传目录以外的位置");
+        EXPECT_EQ(Notes(*dialog->Photos()), (QStringList{refused, refused}));
+        // Nothing reached the server, inside the root or outside it.
+        EXPECT_TRUE(FilesBelow(Home()).empty()) << FilesBelow(Home()).front();
+        EXPECT_FALSE(std::filesystem::exists(Home() / "escape"));
+        dialog->reject();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
 TEST_F(PhotoUploadTest, UploadingAStoredNameAsksForItsFileAndRenamesOnlyWhenConfirmed) {
     ASSERT_TRUE(Db().Execute(SqlFormat(u"update photo set filename='gone.png|kept.png' where id=%d",
                                        {std::int64_t{album_}})));

@@ -301,6 +301,53 @@ TEST_F(PollViewTest, CopyingTheAddressPutsThePollPageOnTheClipboard) {
     EXPECT_EQ(CountRows(u"votes"), 12);
 }
 
+// The value tells a poll's options apart: one another option of the same poll has is refused
+// naming the field and that option, for a new option and for a changed one; other polls' values
+// and a value left as stored do not count.
+TEST_F(PollViewTest, AnOptionValueAnotherOptionOfThePollHasIsRefused) {
+    const int poll = AddPoll(u"投票", 0, 1);
+    const int other_poll = AddPoll(u"别的", 0, 1);
+    AddOption(poll, u"甲", 1, 0);
+    const int second = AddOption(poll, u"乙", 2, 0);
+    AddOption(other_poll, u"丙", 3, 0);
+    struct Case {
+        int option;  // 0: a new one
+        QString value;
+        QString taken_by;  // empty: stored
+    };
+    const Case cases[] = {
+        {0, "1", "甲"}, {0, "2", "乙"},    {second, "1", "甲"},
+        {0, "3", {}},   {second, "2", {}}, {second, "4", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value.toStdString() + " " + std::to_string(test.option));
+        CMessageScript::Shown().clear();
+        const int rows = CountRows(u"votesubitems");
+        CPollOptionDlg dialog(test.option, poll);
+        if (test.option == 0) {
+            SetText(&dialog, CPollOptionDlg::kNameId, QStringLiteral("新"));
+        }
+        SetText(&dialog, CPollOptionDlg::kValueId, test.value);
+        dialog.accept();
+        const bool stored = test.taken_by.isEmpty();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, stored);
+        EXPECT_EQ(Messages(), stored
+                                  ? QStringList{}
+                                  : QStringList{WithValues(ResourceText(3010),
+                                                           {"选项值", test.value, test.taken_by})});
+        if (!stored) {
+            EXPECT_EQ(dialog.focusWidget(), FindControl(&dialog, CPollOptionDlg::kValueId));
+        }
+        EXPECT_EQ(CountRows(u"votesubitems"), rows + (stored && test.option == 0 ? 1 : 0));
+        if (stored && test.option == 0) {
+            // Added for this case only.
+            ASSERT_TRUE(Db().Execute(
+                SqlFormat(u"delete from votesubitems where id=%d", {std::int64_t{dialog.Key()}})));
+        }
+    }
+    EXPECT_EQ(StoredRow(u"votesubitems", second).GetInt(u"subitemvalue"), 4);
+}
+
 TEST_F(PollViewTest, OptionsAreAddedEditedAndDeletedUnderTheSelectedPoll) {
     AddPoll(u"别的", 0, 1);
     const int poll = AddPoll(u"投票", 0, 1);

@@ -189,6 +189,53 @@ TEST_F(FtpUploadTest, FailuresAreNamedPerFileAndTheRestGoOn) {
     EXPECT_TRUE(FilesBelow(AlbumFolder("locked")).empty());
 }
 
+// Folders and names from the database that would lead out of the root are refused before
+// anything is sent: no folder is made and no file written anywhere, and the link still serves
+// the pictures after them.
+TEST_F(FtpUploadTest, PathsLeadingOutOfTheRootAreRefusedAndNothingIsMadeOutside) {
+    struct Case {
+        std::u16string category;
+        std::u16string album;
+        std::string name;
+    };
+    const Case cases[] = {
+        {u"live", u"../../../..", "up.jpg"},  {u"live", u"../../../../escape", "escape.jpg"},
+        {u"..", u"..", "dots.jpg"},           {u"live", u".", "dot.jpg"},
+        {u"live", u"%2e%2e", "encoded.jpg"},  {u"live", u"..%2F..", "slash.jpg"},
+        {u"live", u"a\\..", "backslash.jpg"}, {u"", u"2005", "empty.jpg"},
+        {u"/abs", u"2005", "absolute.jpg"},
+    };
+    std::vector<Item> items;
+    for (const Case& test : cases) {
+        WriteFile(Local(test.name), RandomBytes(3000, 11));
+        items.push_back(Item{Local(test.name),
+                             PhotoSitePath(test.category, test.album, FromNarrow(test.name))});
+    }
+    WriteFile(Local("../index.php"), RandomBytes(100, 12));
+    items.push_back(Item{Local("../index.php"), PhotoSitePath(u"live", u"2005", u"../index.php")});
+    items.push_back(Picture("fine.jpg", 3000, 13));
+
+    const std::vector<CUploadBatch::Result> results = UploadRun::All(Place(), items);
+    ASSERT_EQ(results.size(), items.size());
+    for (std::size_t index = 0; index + 1 < items.size(); ++index) {
+        SCOPED_TRACE(items[index].encoded_path);
+        EXPECT_EQ(results[index].upload.outcome, UploadOutcome::kFailed);
+        EXPECT_EQ(results[index].upload.failure, UploadFailure::kOutsideRoot);
+    }
+    EXPECT_EQ(results.back().upload.outcome, UploadOutcome::kUploaded)
+        << results.back().upload.detail;
+    // Only the folders of the one good picture were made.
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home())) {
+        entries.push_back(std::filesystem::relative(entry.path(), Home()).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"site", "site/photo", "site/photo/images",
+                                                 "site/photo/images/现场 live",
+                                                 "site/photo/images/现场 live/2005",
+                                                 "site/photo/images/现场 live/2005/fine.jpg"}));
+}
+
 TEST_F(FtpUploadTest, AWrongPasswordRefusesEveryFile) {
     const std::vector<Item> items = {Picture("one.jpg", 3000, 1), Picture("two.jpg", 3000, 2),
                                      Picture("three.jpg", 3000, 3)};

@@ -115,6 +115,28 @@ TEST_F(SftpUploadTest, TwentyPicturesArriveWholeThroughAHostAlias) {
     EXPECT_TRUE(questions.asked.empty());
 }
 
+// An album folder of dots would put the file (and its temporary) beside the site's root: it is
+// refused before the login, and nothing appears outside the root.
+TEST_F(SftpUploadTest, AnAlbumFolderLeadingOutOfTheRootIsRefused) {
+    KnowTheHost();
+    const std::filesystem::path local = folder_.Path() / "local" / "index.php";
+    WriteFile(local, "<?php echo 1;");
+    const std::vector<Item> items = {
+        Item{local, PhotoSitePath(u"live", u"../../../..", u"index.php")},
+        Item{local, PhotoSitePath(u"live", u"..%2f..%2f..%2f..", u"index.php")},
+        Picture("fine.jpg", 3000, 5)};
+    Questions questions;
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), items, Asking(questions));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].upload.failure, UploadFailure::kOutsideRoot);
+    EXPECT_EQ(results[1].upload.failure, UploadFailure::kOutsideRoot);
+    EXPECT_EQ(results[2].upload.outcome, UploadOutcome::kUploaded) << results[2].upload.detail;
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "index.php"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / ".venlora-upload-index.php"));
+    EXPECT_EQ(FilesBelow(Site()), std::vector<std::string>{"photo/images/live/2005/fine.jpg"});
+}
+
 TEST_F(SftpUploadTest, TheSameFileIsSkippedAndADifferentOneReplacedOnlyWhenAsked) {
     KnowTheHost();
     std::vector<Item> items = {Picture("same.jpg", 4000, 1), Picture("other.jpg", 4000, 2)};

@@ -45,6 +45,44 @@ class StarDlgTest : public StarGuiTest {
     int star_ = 0;
 };
 
+// A number is letters and digits: anything else is refused naming the field, whether it comes
+// when publishing or when changing the number, and neither the label nor the row takes it.
+TEST_F(StarDlgTest, ANumberThatIsNotLettersAndDigitsIsRefusedNamingTheField) {
+    struct Case {
+        QString typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"-5x", false}, {"5 ", false},  {"No.5", false},
+        {"５", false},  {"a'b", false}, {QString(33, QChar(u'1')), false},
+        {"A12", true},  {"007", true},  {QString(32, QChar(u'1')), true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed.toStdString());
+        ASSERT_TRUE(
+            Db().Execute(u"update star set publish='N',starno='' where id=" + IntToText(star_)));
+        CMessageScript::Shown().clear();
+        auto dialog = OpenEditor(star_);
+        AnswerPrompt(QString(), test.typed);
+        Click(dialog.get(), CStarDlg::kPublishId);
+        const QStringList refusal = {WithValues(ResourceText(3009), {"编号", test.typed})};
+        EXPECT_EQ(Messages(), test.taken ? QStringList{} : refusal);
+        EXPECT_EQ(dialog->PublishState(), test.taken ? QStringLiteral("Y") : QStringLiteral("N"));
+        EXPECT_EQ(Text(dialog.get(), CStarDlg::kNumberId), test.taken ? test.typed : QString());
+        if (!test.taken) {
+            continue;
+        }
+        // Changed to a refused one, the number stays.
+        CMessageScript::Shown().clear();
+        AnswerPrompt(test.typed, QStringLiteral("-5x"));
+        Click(dialog.get(), CStarDlg::kChangeNumberId);
+        EXPECT_EQ(Messages(), (QStringList{WithValues(ResourceText(3009), {"编号", "-5x"})}));
+        EXPECT_EQ(Text(dialog.get(), CStarDlg::kNumberId), test.typed);
+        Click(dialog.get(), 1);
+        EXPECT_EQ(StoredStar(star_).GetString(u"starno"), ToU16(test.typed));
+    }
+}
+
 TEST_F(StarDlgTest, PublishingAsksForTheNumberOnceAndUnpublishingAsksFirst) {
     auto dialog = OpenEditor(star_);
     EXPECT_EQ(Text(dialog.get(), CStarDlg::kPublishId), QStringLiteral("发布"));
