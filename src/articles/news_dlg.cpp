@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 153;
+constexpr int kSaveFailed = 940;
 constexpr int kDayForm = 3003;
 
 template <typename Control>

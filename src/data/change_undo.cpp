@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "data/db_connection.h"
 #include "data/guarded_write.h"
 #include "data/record.h"
+#include "data/row_restore.h"
 #include "data/table_registry.h"
 #include "data/utf.h"
 
@@ -172,52 +174,19 @@ CChangeUndo::Result CChangeUndo::UndoDelete(const HistoryEntry& entry, std::int6
         }
     }
     row->SetInt(row->KeyColumn(), key);
+    // Every recorded value goes back, also those the table's own insert would stamp anew.
+    const std::optional<std::u16string> insert =
+        RestoreInsertSql(db_, entry.table, row->KeyColumn(), key, entry.changes);
+    if (!insert) {
+        return Result::kFailed;
+    }
     int id = 0;
-    const CGuardedWrite::Outcome outcome = CGuardedWrite::Insert(
-        db_, *row, id, WithKeyColumn(row->InsertSql(), row->KeyColumn(), key));
+    const CGuardedWrite::Outcome outcome = CGuardedWrite::Insert(db_, *row, id, *insert);
     if (outcome == CGuardedWrite::Outcome::kRefused) {
         // Taken between the read and the insert, or refused.
         return db_.FindRecord(*row) == CDbConnection::Lookup::kFound ? Result::kKeyTaken
                                                                      : Result::kFailed;
     }
-    return FromOutcome(outcome);
-}
-
-std::u16string CChangeUndo::WithKeyColumn(std::u16string_view insert,
-                                          std::u16string_view key_column, std::int64_t key) {
-    std::u16string statement(insert);
-    const std::size_t open = statement.find(u'(');
-    const std::size_t close = open == std::u16string::npos ? open : statement.find(u')', open);
-    if (close == std::u16string::npos) {
-        return statement;
-    }
-    // The column list holds names only: no quotes, no parentheses.
-    const std::u16string_view names =
-        std::u16string_view(statement).substr(open + 1, close - open - 1);
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        std::size_t end = names.find(u',', start);
-        if (end == std::u16string_view::npos) {
-            end = names.size();
-        }
-        std::u16string name(names.substr(start, end - start));
-        std::erase_if(name, [](char16_t c) { return c == u' ' || c == u'`'; });
-        if (name == key_column) {
-            return statement;
-        }
-        start = end + 1;
-    }
-    std::u16string lower = statement;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char16_t c) {
-        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    });
-    const std::size_t values = lower.find(u"values", close);
-    const std::size_t values_open =
-        values == std::u16string::npos ? values : statement.find(u'(', values);
-    if (values_open == std::u16string::npos) {
-        return statement;
-    }
-    statement.insert(values_open + 1, IntToText(key) + u",");
-    statement.insert(open + 1, std::u16string(key_column) + u",");
-    return statement;
+    const Result result = FromOutcome(outcome);
+    return result == Result::kDone && HasSecret(entry) ? Result::kDoneWithoutSecret : result;
 }

@@ -15,21 +15,22 @@ class CRecord;
 // Takes one recorded change back through the table's own statements, after the same check for
 // later changes that an editor's save makes: an update is reversed by writing back the old values
 // of the columns it changed, an insert by deleting the row, a delete by inserting the row again
-// with its recorded values and its own key, so that rows pointing at it find it again. The undo
+// with every recorded value and its own key, so that rows pointing at it find it again. The undo
 // goes through the guarded writes (CGuardedWrite), so that a change another operator makes between
 // the undo's read and its write is never lost, and it is recorded in the history like any change.
 class CChangeUndo {
   public:
     enum class Result {
         kDone,
-        kNothing,       // the operator went back, or kept every stored value: nothing written
-        kSecret,        // a password change: its values are never recorded
-        kOtherSite,     // recorded on another server or database than the session's
-        kUnknownTable,  // a table the console does not write
-        kRowGone,       // the row to change back or delete is no longer there
-        kKeyTaken,      // another row holds the deleted row's key now
-        kFailed,        // a statement failed (the link, a refusal): nothing was written
-        kUnknown,       // the link broke after the write was sent and the row cannot be read
+        kDoneWithoutSecret,  // a deleted row is back, without its password (never recorded)
+        kNothing,            // the operator went back, or kept every stored value: nothing written
+        kSecret,             // a password change: its values are never recorded
+        kOtherSite,          // recorded on another server or database than the session's
+        kUnknownTable,       // a table the console does not write
+        kRowGone,            // the row to change back or delete is no longer there
+        kKeyTaken,           // another row holds the deleted row's key now
+        kFailed,             // a statement failed (the link, a refusal): nothing was written
+        kUnknown,            // the link broke after the write was sent and the row cannot be read
     };
     struct Questions {
         // Columns changed since the recorded change that the undo would set to other values.
@@ -42,11 +43,6 @@ class CChangeUndo {
     CChangeUndo(CDbConnection& db, std::u16string server, std::u16string database);
 
     Result Undo(const HistoryEntry& entry, const Questions& questions);
-
-    // The insert statement with the key column and its value added (unchanged when it names the
-    // key column already).
-    static std::u16string WithKeyColumn(std::u16string_view insert, std::u16string_view key_column,
-                                        std::int64_t key);
 
   private:
     // The row of the entry as stored now: kDone when it is there, else why the undo stops.

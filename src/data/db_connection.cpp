@@ -377,6 +377,7 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
     }
     const unsigned error = mysql_errno(handle_);
     last_error_ = error;
+    last_error_text_ = mysql_error(handle_);
     if (!IsLinkError(error)) {
         // The server answered, if only to refuse: the link is in use.
         last_activity_ = CTickClock::Now();

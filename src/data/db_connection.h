@@ -106,6 +106,8 @@ class CDbConnection {
     WriteResult Write(std::u16string_view statement, LinkCheck check = LinkCheck::kPing);
     // The error number of the last statement that failed (0 after one that went through).
     unsigned LastError() const { return last_error_; }
+    // The server's or the client library's text for it.
+    const std::string& LastErrorText() const { return last_error_text_; }
     // Rows the last statement matched (an update that changes nothing still counts the rows it
     // found); 0 when not connected.
     std::uint64_t AffectedRows() const;
@@ -200,6 +202,7 @@ class CDbConnection {
     std::chrono::steady_clock::time_point answered_at_{};
     std::function<void(bool)> reconnect_observer_;
     unsigned last_error_ = 0;
+    std::string last_error_text_;
     // Set when the last wait on the link was not run at all.
     bool wait_refused_ = false;
 };

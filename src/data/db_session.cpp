@@ -129,6 +129,14 @@ bool CDbSession::IsConnected() {
     return Held().current != nullptr && Held().current->IsConnected();
 }
 
+unsigned CDbSession::LastError() {
+    return Held().current != nullptr ? Held().current->LastError() : 0;
+}
+
+std::string CDbSession::LastErrorText() {
+    return Held().current != nullptr ? Held().current->LastErrorText() : std::string();
+}
+
 CDbSession::LinkState CDbSession::State() {
     const SessionState& state = Held();
     if (IsConnected()) {

@@ -44,6 +44,10 @@ class CDbSession {
     static bool HasConnection();
     // True while the held connection is connected; never tries to connect.
     static bool IsConnected();
+    // The error of the held connection's last failed statement (0: none, or no connection);
+    // never tries to connect.
+    static unsigned LastError();
+    static std::string LastErrorText();
     // Drops the current connection and forgets the server (program end, tests).
     static void Reset();
 

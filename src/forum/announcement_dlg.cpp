@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 942;
 constexpr int kBoardDayForm = 3005;
 constexpr int kEndBeforeStartString = 3006;
 

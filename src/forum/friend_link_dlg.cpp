@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 943;
 
 }  // namespace
 

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 944;
 constexpr int kPictureFilter = 192;
 constexpr int kDownloadFailed = 193;
 constexpr int kUnstorableNames = 250;
@@ -182,6 +182,8 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
     LimitToColumns(this, u"photo", {{kNameId, u"name"}, {kPathId, u"filepath"}});
     // The gallery shows an album by its name.
     Require(name, name_label->text());
+    // Its pictures live in that folder: an empty one would put them into the folder above.
+    Require(path, path_label->text());
     folder_ = std::make_unique<CFolderField>(path, path_label->text());
     BindControls(parent, name, path, count, copyright);
     Open();

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 944;
 
 }  // namespace
 
@@ -90,6 +90,8 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
     });
     // The gallery shows a category by its name.
     Require(name, name_label->text());
+    // Its pictures live in that folder: an empty one would put them into the folder above.
+    Require(path, path_label->text());
     folder_ = std::make_unique<CFolderField>(path, path_label->text());
     BindLine(name, u"name");
     BindLine(path, u"filepath");

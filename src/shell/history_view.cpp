@@ -38,6 +38,7 @@ constexpr int kDeleteWord = 374;
 constexpr int kEntrySummary = 375;
 constexpr int kUndoWord = 911;
 constexpr int kUndoUnknown = 931;
+constexpr int kUndoneWithoutPassword = 934;
 constexpr int kUndoSecret = 912;
 constexpr int kUndoOtherSite = 913;
 constexpr int kUndoUnknownTable = 914;
@@ -376,6 +377,10 @@ void CHistoryView::UndoSelected() {
     switch (undo.Undo(*entry, questions)) {
         case CChangeUndo::Result::kDone:
             ShowMessage(this, kUndone, MessageButtons::kOk, MessageIcon::kNone);
+            Refresh();
+            return;
+        case CChangeUndo::Result::kDoneWithoutSecret:
+            ShowMessage(this, kUndoneWithoutPassword, MessageButtons::kOk, MessageIcon::kWarning);
             Refresh();
             return;
         case CChangeUndo::Result::kNothing:

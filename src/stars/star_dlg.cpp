@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 941;
 constexpr int kDeleteInfoQuestion = 170;
 constexpr int kUnpublishQuestion = 171;
 constexpr int kNumberPrompt = 172;
@@ -93,13 +93,6 @@ bool IsMultiLine(int id) {
         }
     }
     return false;
-}
-
-// A new star saved without a chosen sex is male; a stored star keeps what it has.
-void CompleteSex(CRecord& row, bool is_new) {
-    if (is_new && row.GetString(u"sex").empty()) {
-        row.SetString(u"sex", kMaleCode);
-    }
 }
 
 QString ControlText(const QWidget* dialog, int id) {
@@ -178,8 +171,9 @@ void CStarDlg::BuildControls() {
                 control = new QLineEdit(this);
             }
             SetControlId(control, cell.id);
-            if (cell.id == kNameId) {
-                // The site lists a fan star by the name.
+            if (cell.id == kNameId || cell.id == kSexId) {
+                // The site lists a fan star by the name, and shows the sex chosen; a stored star
+                // whose sex is empty keeps it while the operator leaves the field alone.
                 Require(control, label->text().remove(QChar(u'：')));
             }
             if (cell.id != kNumberId) {
@@ -334,10 +328,6 @@ void CStarDlg::BindSex() {
         })));
 }
 
-void CStarDlg::Complete(CRecord& row, bool is_new) {
-    CompleteSex(row, is_new);
-}
-
 void CStarDlg::CollectInto(CStarRecord& star) const {
     static_cast<CRecord&>(star) = Loaded();
     for (const CFieldBinding* binding : bound_) {
@@ -345,7 +335,6 @@ void CStarDlg::CollectInto(CStarRecord& star) const {
             binding->Store(star);
         }
     }
-    CompleteSex(star, Key() == 0);
 }
 
 void CStarDlg::SetPublishedLook(bool published) {

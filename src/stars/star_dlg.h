@@ -72,7 +72,6 @@ class CStarDlg : public CRecordEditor {
     void BuildControls();
     void BindControls();
     void BindSex();
-    void Complete(CRecord& row, bool is_new) override;
     // The star as the controls show it, for the merge: the stored values with the changed
     // controls written over them.
     void CollectInto(CStarRecord& star) const;

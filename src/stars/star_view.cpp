@@ -19,7 +19,7 @@ constexpr int kTitle = 168;
 constexpr int kColumns = 167;
 constexpr int kDeleteQuestion = 169;
 constexpr int kNumberPrompt = 172;
-constexpr int kSaveFailed = 139;
+constexpr int kSaveFailed = 941;
 constexpr int kNumberedMeanwhile = 933;
 
 // The number column, the name column (the delete question names the star by it, not by its

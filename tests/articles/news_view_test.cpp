@@ -535,7 +535,7 @@ TEST_F(NewsViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
-              QStringLiteral("更新文章信息失败！请检查数据后重试。"));
+              QStringLiteral("更新新闻信息失败！请检查数据后重试。"));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     EXPECT_EQ(Stored(id, u"title"), u"原标题");
 }

@@ -369,22 +369,3 @@ TEST_F(HistoryRecordingTest, AnUnwritableHistoryNeverStopsASaveAndIsReportedOnce
 }
 
 }  // namespace
-
-TEST(ChangeUndoStatement, TheKeyColumnIsAddedToATableInsertUnlessItNamesItAlready) {
-    const struct {
-        const char16_t* insert;
-        const char16_t* expected;
-    } cases[] = {
-        {u"insert into disks(name,sn) values('a(b)','x,y')",
-         u"insert into disks(id,name,sn) values(42,'a(b)','x,y')"},
-        {u"insert into votes(name,starttime,flag,enable) VALUES ('v',NOW(),1,0)",
-         u"insert into votes(id,name,starttime,flag,enable) VALUES (42,'v',NOW(),1,0)"},
-        {u"insert into photo(id,pid,type) values(42,1,2)",
-         u"insert into photo(id,pid,type) values(42,1,2)"},
-        {u"insert into star(`id`,`starno`) values(42, 'x')",
-         u"insert into star(`id`,`starno`) values(42, 'x')"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ToUtf8(CChangeUndo::WithKeyColumn(c.insert, u"id", 42)), ToUtf8(c.expected));
-    }
-}

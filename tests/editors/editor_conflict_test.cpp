@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include <memory>
@@ -144,6 +145,48 @@ TEST_F(EditorConflictTest, ASaveThatCannotReachTheServerSaysSoInsteadOfBlamingTh
     editor.accept();
     EXPECT_NE(editor.result(), QDialog::Accepted);
     EXPECT_EQ(Messages(), QStringList{ResourceText(906)});
+}
+
+// A refused save names its cause: the news item's own message when the values are at fault, the
+// other transaction when one held the row.
+TEST_F(EditorConflictTest, ARefusedSaveNamesItsCause) {
+    const int key = AddNews();
+    // A site whose content column is short: a longer text is refused by the session's strict
+    // mode (a multi-line field is not cut to its column).
+    ASSERT_TRUE(
+        CDbSession::Current().Execute(u"alter table news modify content varchar(20) not null"));
+    {
+        CNewsDlg editor(key);
+        FindControl<QPlainTextEdit>(&editor, CNewsDlg::kContentId)
+            ->setPlainText(QString(30, QChar(u'x')));
+        editor.accept();
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        EXPECT_EQ(Messages(), QStringList{ResourceText(940)}) << "the news item's own message";
+        editor.reject();
+    }
+    CMessageScript::Shown().clear();
+    {
+        CNewsDlg editor(key);
+        SetText(&editor, CNewsDlg::kTitleId, QStringLiteral("mine"));
+        // Another administrator's transaction holds the row; the console waits a second for it.
+        ASSERT_TRUE(CDbSession::Current().Execute(u"set session innodb_lock_wait_timeout=1"));
+        ASSERT_TRUE(other_->Execute(u"start transaction"));
+        CDbResult held =
+            other_->Query(u"select id from news where id=" + IntToText(key) + u" for update");
+        held.Release();
+        editor.accept();
+        ASSERT_TRUE(other_->Execute(u"rollback"));
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        ASSERT_EQ(Messages().size(), 1);
+        EXPECT_TRUE(Messages()[0].startsWith(ResourceText(945).section(QStringLiteral("（"), 0, 0)))
+            << Messages()[0].toStdString();
+        EXPECT_EQ(Stored(key, u"title"), u"opened");
+        // The text is kept: once the other is done, the same 保存 goes through.
+        CMessageScript::Shown().clear();
+        editor.accept();
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << Messages().join(u'\n').toStdString();
+        EXPECT_EQ(Stored(key, u"title"), u"mine");
+    }
 }
 
 }  // namespace

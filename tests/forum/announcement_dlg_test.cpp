@@ -222,7 +222,7 @@ TEST_F(AnnouncementDlgTest, RejectedSaveWarnsAndStaysOpen) {
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << target;
         EXPECT_EQ(dialog.AnnounceId(), target);
-        EXPECT_EQ(Messages(), QStringList{"更新用户信息失败！请检查数据后重试。"});
+        EXPECT_EQ(Messages(), QStringList{"更新公告失败！请检查数据后重试。"});
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     }
     EXPECT_EQ(Count(u"ibf_announcements"), 1);

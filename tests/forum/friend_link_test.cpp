@@ -192,7 +192,7 @@ TEST_F(FriendLinkTest, RejectedSaveWarnsAndStaysOpen) {
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << target;
         EXPECT_EQ(dialog.LinkId(), target);
-        EXPECT_EQ(Messages(), QStringList{"更新用户信息失败！请检查数据后重试。"});
+        EXPECT_EQ(Messages(), QStringList{"更新友情链接失败！请检查数据后重试。"});
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     }
     EXPECT_EQ(Count(u"ibf_leagues"), 1);

@@ -269,6 +269,7 @@ TEST_F(PhotoAlbumDlgTest, ANewAlbumBelongsToTheGivenCategory) {
     EXPECT_EQ(dialog->Photos()->count(), 0);
     SetEditText(dialog.get(), CPhotoAlbumDlg::kNameId, QStringLiteral("O'Brien \\ 专辑"));
     SetEditText(dialog.get(), CPhotoAlbumDlg::kCopyrightId, QStringLiteral("line 1\nline 2"));
+    SetEditText(dialog.get(), CPhotoAlbumDlg::kPathId, QStringLiteral("obrien"));
     Click(dialog.get(), 1);
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     const CRecord stored = StoredNode(dialog->AlbumId());

@@ -153,6 +153,7 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(EditText(&dialog, CPhotoCategoryDlg::kParentId), QStringLiteral("2005巡演"));
         SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("上海站"));
+        SetEditText(&dialog, CPhotoCategoryDlg::kPathId, QStringLiteral("shanghai"));
         Click(&dialog, 1);
     });
     Click(view_, CPhotoView::kNewCategoryId);
@@ -175,10 +176,11 @@ TEST_F(PhotoViewTest, NewSubCategoriesGoUnderTheSelectedNode) {
 TEST_F(PhotoViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     CModalRunner::Then([](QDialog& dialog) {
         SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QString(300, QChar(u'长')));
+        SetEditText(&dialog, CPhotoCategoryDlg::kPathId, QStringLiteral("short"));
         Click(&dialog, 1);
         ASSERT_EQ(CMessageScript::Shown().size(), 1u);
         EXPECT_EQ(CMessageScript::Shown()[0].text,
-                  QStringLiteral("更新用户信息失败！请检查数据后重试。"));
+                  QStringLiteral("更新照片栏目或专辑信息失败！请检查数据后重试。"));
         EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         SetEditText(&dialog, CPhotoCategoryDlg::kNameId, QStringLiteral("短名"));

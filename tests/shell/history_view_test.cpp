@@ -22,6 +22,7 @@
 #include <string>
 
 #include "admins/admin_records.h"
+#include "articles/news_record.h"
 #include "data/change_history.h"
 #include "data/db_connection.h"
 #include "data/db_result.h"
@@ -43,6 +44,7 @@
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "stars/star_record.h"
 #include "support/area_view_test.h"
 #include "support/test_database.h"
 
@@ -478,6 +480,63 @@ TEST_F(HistoryUndoTest, ADeletedAlbumComesBackWithItsKeySoItsSongsFindItAgain) {
     EXPECT_EQ(Messages(),
               QStringList{WithValues(ResourceText(916), {"disks", QString::number(album)})});
     EXPECT_EQ(Stored(u"select count(*) as v from disks where id=" + IntToText(album)), u"1");
+}
+
+TEST_F(HistoryUndoTest, ADeletedRowComesBackAsItWasRecordedWithItsStampsAndCounts) {
+    struct Case {
+        const char* name;
+        std::u16string insert;
+        std::u16string table;
+        // What must come back, as one text.
+        std::u16string kept;
+        std::function<std::unique_ptr<CRecord>(int)> make;
+        int message;
+    };
+    const Case cases[] = {
+        {"news item",
+         u"insert into news(poster,title,newskey,posttime,fromip,viewnum,publish,content) "
+         u"values(3,'标题','k','2001-02-03 04:05:06','10.0.0.1',4902,'Y','a\nb')",
+         u"news", u"concat_ws('|',poster,posttime,fromip,viewnum,publish,HEX(content))",
+         [](int id) { return std::make_unique<CNewsRecord>(id); }, 918},
+        {"fan star",
+         u"insert into star(starno,name,sex,regtime,publish,content) "
+         u"values('A12','小星','F','2002-03-04 05:06:07','Y','c')",
+         u"star", u"concat_ws('|',starno,name,sex,regtime,publish,content)",
+         [](int id) { return std::make_unique<CStarRecord>(id); }, 918},
+        {"administrator",
+         u"insert into users(name,password,sex,regtime,regip,power) "
+         u"values('zavu','secret','M','2003-04-05 06:07:08','1.2.3.4',-1)",
+         u"users", u"concat_ws('|',name,sex,regtime,regip,power)",
+         [](int id) { return std::make_unique<CUserRecord>(id); }, 934},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Db().Execute(c.insert));
+        const int id = Db().InsertId();
+        const std::u16string kept =
+            u"select " + c.kept + u" as v from " + c.table + u" where id=" + IntToText(id);
+        const std::u16string before = Stored(kept);
+        const std::unique_ptr<CRecord> row = c.make(id);
+        ASSERT_TRUE(Db().DeleteRecord(*row));
+
+        CMessageScript::Shown().clear();
+        UndoLine();
+        EXPECT_EQ(Messages(), QStringList{ResourceText(c.message)});
+        EXPECT_EQ(Stored(kept), before);
+        if (c.table == u"users") {
+            // Its password was never recorded: none until one is set for him.
+            EXPECT_EQ(Stored(u"select password as v from users where id=" + IntToText(id)), u"");
+        }
+
+        // Taking back that undo (a delete), then the delete: the row is as it was once more.
+        CMessageScript::Shown().clear();
+        CMessageScript::Answer(MessageAnswer::kYes);
+        UndoLine();
+        EXPECT_EQ(Stored(kept), u"<no row>");
+        CMessageScript::Shown().clear();
+        UndoLine();
+        EXPECT_EQ(Stored(kept), before);
+    }
 }
 
 TEST_F(HistoryUndoTest, APasswordChangeIsNeverTakenBack) {

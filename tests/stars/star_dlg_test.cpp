@@ -205,12 +205,13 @@ TEST_F(StarDlgTest, ASexOrYearOutsideTheListsIsShownAndKeptWhenOtherFieldsChange
 
 TEST_F(StarDlgTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {
     auto dialog = OpenEditor(0);
-    // Longer than the column: the server refuses the insert.
+    // Longer than the column: the server refuses the insert, and the message names a star.
     SetEditText(dialog.get(), CStarDlg::kNameId, QString(80, QChar(u'长')));
+    FindControl<QComboBox>(dialog.get(), CStarDlg::kSexId)->setCurrentIndex(0);
     Click(dialog.get(), 1);
     ASSERT_EQ(CMessageScript::Shown().size(), 1u);
     EXPECT_EQ(CMessageScript::Shown()[0].text,
-              QStringLiteral("更新用户信息失败！请检查数据后重试。"));
+              QStringLiteral("更新Zavu迷之星资料失败！请检查数据后重试。"));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(dialog->isVisible());

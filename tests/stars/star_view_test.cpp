@@ -105,7 +105,7 @@ TEST_F(StarViewTest, ChangeNumberAsksWithTheEditorsPromptPrefilledAndStoresTheAn
     EXPECT_TRUE(CMessageScript::Shown().empty());
 }
 
-TEST_F(StarViewTest, ANewStarWithoutSexOrYearIsStoredAsMaleWithNoYear) {
+TEST_F(StarViewTest, ANewStarWithoutSexIsRefusedAndOneWithoutAYearIsStoredWithNone) {
     CModalRunner::Then([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zavu迷之星信息"));
         const auto* sex = FindControl<QComboBox>(&dialog, CStarDlg::kSexId);
@@ -128,6 +128,11 @@ TEST_F(StarViewTest, ANewStarWithoutSexOrYearIsStoredAsMaleWithNoYear) {
         SetEditText(&dialog, CStarDlg::kNameId, QStringLiteral("O'Neil \\ 林"));
         SetEditText(&dialog, CStarDlg::kClimeId, QStringLiteral("广州"));
         SetEditText(&dialog, CStarDlg::kLikesId, QStringLiteral("唱歌\n旅行"));
+        // No sex chosen: the site would show one nobody gave.
+        Click(&dialog, 1);
+        EXPECT_EQ(CMessageScript::Shown().size(), 1u);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        FindControl<QComboBox>(&dialog, CStarDlg::kSexId)->setCurrentIndex(0);
         Click(&dialog, 1);
     });
     Click(view_, 1005);
