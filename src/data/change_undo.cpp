@@ -100,6 +100,9 @@ CChangeUndo::Result CChangeUndo::UndoUpdate(const HistoryEntry& entry, std::int6
     if (const Result read = ReadStored(entry, key, stored); read != Result::kDone) {
         return read;
     }
+    if (attempt == 0 && questions.confirm_update && !questions.confirm_update(*stored)) {
+        return Result::kNothing;
+    }
     // As if an editor had opened the row as the change left it and typed the old values back.
     CRecord opened;
     CRecord edited;

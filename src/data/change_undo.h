@@ -37,6 +37,8 @@ class CChangeUndo {
         std::function<ConflictChoice(const std::vector<ColumnConflict>& conflicts)> conflicts;
         // Before an inserted row is deleted, with the columns changed since it was inserted.
         std::function<bool(const std::vector<ColumnConflict>& changed_since)> confirm_delete;
+        // Before an update is taken back, with the row as stored now; without it, no question.
+        std::function<bool(const CRecord& stored)> confirm_update;
     };
 
     // The server and database the session writes to: entries of another site are refused.

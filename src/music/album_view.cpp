@@ -191,3 +191,7 @@ bool CAlbumView::RunSongEditor(std::int64_t& id) {
     dialog.setWindowTitle(CSongDlg::AlbumSongCaption());
     return RunSavingEditor(dialog, id);
 }
+
+std::vector<std::u16string> CAlbumView::TablesShown() const {
+    return {MakeRecord(0)->TableName(), u"songs"};
+}

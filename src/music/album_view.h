@@ -38,6 +38,7 @@ class CAlbumView : public CManageView {
     bool LoadRows() override;
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
+    std::vector<std::u16string> TablesShown() const override;
     bool RunEditor(std::int64_t& id) override;
 
   private:

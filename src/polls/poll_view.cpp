@@ -211,3 +211,7 @@ void CPollView::SwitchSelectedPoll() {
             return;
     }
 }
+
+std::vector<std::u16string> CPollView::TablesShown() const {
+    return {MakeRecord(0)->TableName(), u"votesubitems"};
+}

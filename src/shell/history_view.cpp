@@ -18,6 +18,7 @@
 #include "data/history_recorder.h"
 #include "data/history_retention.h"
 #include "data/record.h"
+#include "data/table_items.h"
 #include "data/utf.h"
 #include "shell/conflict_dlg.h"
 #include "shell/control_id.h"
@@ -49,6 +50,7 @@ constexpr int kUndone = 918;
 constexpr int kLinkDown = 906;
 constexpr int kUndoDeleteQuestion = 919;
 constexpr int kUndoChangedDeleteQuestion = 920;
+constexpr int kUndoUpdateQuestion = 935;
 constexpr int kPartialCountLine = 424;
 constexpr int kOperatorOnMachine = 425;
 constexpr int kOperatorLabel = 426;
@@ -359,15 +361,39 @@ void CHistoryView::UndoSelected() {
             },
             this);
     };
-    questions.confirm_delete = [this, &table, &key](const std::vector<ColumnConflict>& changed) {
+    // The row as the operator knows it: its word and name (as inserted, or as stored now).
+    const auto inserted = [&entry](std::u16string_view column) {
+        for (const HistoryChange& change : entry->changes) {
+            if (change.column == column) {
+                return change.new_value;
+            }
+        }
+        return std::u16string();
+    };
+    questions.confirm_delete = [this, &entry, &table,
+                                &inserted](const std::vector<ColumnConflict>& changed) {
+        const QString item = ToQString(CTableItems::Describe(entry->table, entry->key, inserted));
         QStringList columns;
         for (const ColumnConflict& column : changed) {
             columns << ToQString(CFieldLabels::Column(table.toStdU16String(), column.column));
         }
         const QString question = changed.empty()
-                                     ? WithValues(ResourceText(kUndoDeleteQuestion), {table, key})
+                                     ? WithValues(ResourceText(kUndoDeleteQuestion), {item})
                                      : WithValues(ResourceText(kUndoChangedDeleteQuestion),
-                                                  {table, key, columns.join(QStringLiteral("、"))});
+                                                  {item, columns.join(QStringLiteral("、"))});
+        return ShowMessage(this, question, MessageButtons::kYesNo, MessageIcon::kQuestion) ==
+               MessageAnswer::kYes;
+    };
+    questions.confirm_update = [this, &entry](const CRecord& stored) {
+        const QString item = ToQString(CTableItems::Describe(
+            entry->table, entry->key,
+            [&stored](std::u16string_view column) { return stored.GetString(column); }));
+        QStringList columns;
+        for (const HistoryChange& change : entry->changes) {
+            columns << ToQString(CFieldLabels::Column(entry->table, change.column));
+        }
+        const QString question = WithValues(ResourceText(kUndoUpdateQuestion),
+                                            {item, columns.join(QStringLiteral("、"))});
         return ShowMessage(this, question, MessageButtons::kYesNo, MessageIcon::kQuestion) ==
                MessageAnswer::kYes;
     };
@@ -376,10 +402,12 @@ void CHistoryView::UndoSelected() {
     QString message;
     switch (undo.Undo(*entry, questions)) {
         case CChangeUndo::Result::kDone:
+            TellRowChanged(this, entry->table);
             ShowMessage(this, kUndone, MessageButtons::kOk, MessageIcon::kNone);
             Refresh();
             return;
         case CChangeUndo::Result::kDoneWithoutSecret:
+            TellRowChanged(this, entry->table);
             ShowMessage(this, kUndoneWithoutPassword, MessageButtons::kOk, MessageIcon::kWarning);
             Refresh();
             return;

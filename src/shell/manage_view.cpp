@@ -1,5 +1,8 @@
 #include "shell/manage_view.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -102,6 +105,33 @@ void CManageView::Start() {
 std::vector<CReportList::Column> CManageView::Columns() const {
     return CReportList::ColumnsOf(
         CColumnSpec::ParsePlainColumns(CStringTable::Get(columns_string_)));
+}
+
+std::vector<std::u16string> CManageView::TablesShown() const {
+    return {MakeRecord(0)->TableName()};
+}
+
+void CManageView::RowChangedElsewhere(std::u16string_view table) {
+    const std::vector<std::u16string> tables = TablesShown();
+    if (std::find(tables.begin(), tables.end(), table) != tables.end()) {
+        Refresh();
+    }
+}
+
+void CManageView::TellRowChanged(const QWidget* from, std::u16string_view table) {
+    const QMdiArea* area = nullptr;
+    for (const QWidget* up = from; up != nullptr && area == nullptr; up = up->parentWidget()) {
+        area = qobject_cast<const QMdiArea*>(up);
+    }
+    if (area == nullptr) {
+        return;
+    }
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        auto* view = qobject_cast<CManageView*>(window->widget());
+        if (view != nullptr && view != from && !view->isAncestorOf(from)) {
+            view->RowChangedElsewhere(table);
+        }
+    }
 }
 
 void CManageView::Refresh() {

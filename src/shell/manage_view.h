@@ -71,6 +71,14 @@ class CManageView : public QWidget {
     // The next close goes through without asking again.
     void AgreeToClose() { close_agreed_ = true; }
 
+    // The tables whose rows the view shows: its own, and those of a second list.
+    virtual std::vector<std::u16string> TablesShown() const;
+    // A row of the table was changed elsewhere (taken back from the history): a view that shows
+    // the table reads its lines again, unless it holds unsaved work.
+    virtual void RowChangedElsewhere(std::u16string_view table);
+    // Tells every other view open beside from (in the same window area).
+    static void TellRowChanged(const QWidget* from, std::u16string_view table);
+
     // The standard actions (buttons 1005, 1006, 1007, 1009, 1047).
     void NewRow();
     void EditSelectedRow();

@@ -234,3 +234,9 @@ std::unique_ptr<CRecord> CStarTemplateView::MakeRecord(std::int64_t id) const {
 bool CStarTemplateView::RunEditor(std::int64_t&) {
     return false;
 }
+
+void CStarTemplateView::RowChangedElsewhere(std::u16string_view table) {
+    if (!HasUnsavedEdits()) {
+        CManageView::RowChangedElsewhere(table);
+    }
+}

@@ -38,6 +38,8 @@ class CStarTemplateView : public CManageView {
     void BuildForm() override;
     bool LoadRows() override { return true; }
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
+    // Read again only while it holds no unsaved edit.
+    void RowChangedElsewhere(std::u16string_view table) override;
     bool RunEditor(std::int64_t& id) override;
     // Refresh reads the template into the edit.
     void AfterRefresh() override;

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -39,6 +41,7 @@
 #include "shell/history_entry_dlg.h"
 #include "shell/history_session.h"
 #include "shell/history_view.h"
+#include "shell/main_frame.h"
 #include "shell/manage_view.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -392,10 +395,19 @@ class HistoryUndoTest : public HistoryViewTest {
     std::unique_ptr<CManageView> history_;
 };
 
-TEST_F(HistoryUndoTest, AnUpdateGoesBackUnlessALaterChangeIsKeptByTheOperator) {
+TEST_F(HistoryUndoTest, AnUpdateGoesBackAfterTheQuestionUnlessALaterChangeIsKept) {
     const int id = SaveNewLink(QStringLiteral("旧名"));
     RetitleLink(id, QStringLiteral("新名"));
     const std::u16string title = u"select title as v from ibf_leagues where id=" + IntToText(id);
+    const auto question = [](const char* name) {
+        return WithValues(ResourceText(935),
+                          {QStringLiteral("友情链接“%1”").arg(QString::fromUtf8(name)), "名称"});
+    };
+
+    // The question names the link and the field; No writes nothing.
+    UndoLine();
+    EXPECT_EQ(Messages(), QStringList{question("新名")});
+    EXPECT_EQ(Stored(title), u"新名");
 
     // Another operator changed the title since: shown, and going back writes nothing.
     const std::unique_ptr<CDbConnection> other = TestDatabase::Connect();
@@ -408,25 +420,30 @@ TEST_F(HistoryUndoTest, AnUpdateGoesBackUnlessALaterChangeIsKeptByTheOperator) {
         }
         QTest::mouseClick(FindControl<QPushButton>(&dialog, CConflictDlg::kBackId), Qt::LeftButton);
     });
+    CMessageScript::Shown().clear();
+    CMessageScript::Answer(MessageAnswer::kYes);
     UndoLine();
     EXPECT_EQ(shown, (QStringList{"名称", "新名", "别人的", "旧名"}));
     EXPECT_EQ(Stored(title), u"别人的");
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(Messages(), QStringList{question("别人的")});
 
     // Written over only when the operator says so; the undo is itself in the history.
     CModalRunner::Then([](QDialog& dialog) {
         QTest::mouseClick(FindControl<QPushButton>(&dialog, CConflictDlg::kKeepMineId),
                           Qt::LeftButton);
     });
+    CMessageScript::Shown().clear();
+    CMessageScript::Answer(MessageAnswer::kYes);
     UndoLine();
     EXPECT_EQ(Stored(title), u"旧名");
-    EXPECT_EQ(Messages(), QStringList{ResourceText(918)});
+    EXPECT_EQ(Messages(), (QStringList{question("别人的"), ResourceText(918)}));
     EXPECT_EQ(history_->List()->Lines().rowCount(), 3);
     EXPECT_EQ(history_->List()->Lines().Cell(0, CHistoryView::kColumns), QStringLiteral("名称"));
 
-    // Without a later change, no question at all.
+    // Without a later change, no conflict question.
     RetitleLink(id, QStringLiteral("第三个"));
     CMessageScript::Shown().clear();
+    CMessageScript::Answer(MessageAnswer::kYes);
     UndoLine();
     EXPECT_EQ(Stored(title), u"旧名");
     EXPECT_EQ(CModalRunner::Unexpected(), 0);
@@ -436,14 +453,41 @@ TEST_F(HistoryUndoTest, AnInsertIsTakenBackByDeletingTheRowAfterTheQuestion) {
     const int id = SaveNewLink(QStringLiteral("新站"));
     UndoLine();  // answered No
     ASSERT_EQ(Messages().size(), 1);
-    EXPECT_EQ(Messages()[0], WithValues(ResourceText(919), {"ibf_leagues", QString::number(id)}));
+    EXPECT_EQ(Messages()[0], WithValues(ResourceText(919), {"友情链接“新站”"}));
     EXPECT_EQ(CountLinks(), 1);
+    (void)id;
 
     CMessageScript::Shown().clear();
     CMessageScript::Answer(MessageAnswer::kYes);
     UndoLine();  // the same insert: a refused undo records nothing
     EXPECT_EQ(CountLinks(), 0);
     EXPECT_EQ(Messages().last(), ResourceText(918));
+}
+
+TEST_F(HistoryUndoTest, AnUndoneChangeShowsInTheOpenViewsOfItsTable) {
+    const int id = SaveNewLink(QStringLiteral("旧名"));
+    RetitleLink(id, QStringLiteral("新名"));
+    CMainFrame frame(0xFFFFFFFFu, true);
+    frame.show();
+    frame.ExecuteCommand(CFriendLinkView::kCommand);
+    frame.ExecuteCommand(CHistoryView::kCommand);
+    CManageView* links = nullptr;
+    CManageView* history = nullptr;
+    for (QMdiSubWindow* window : frame.Views()->subWindowList()) {
+        auto* view = qobject_cast<CManageView*>(window->widget());
+        (qobject_cast<CHistoryView*>(view) != nullptr ? history : links) = view;
+    }
+    ASSERT_TRUE(links != nullptr && history != nullptr);
+    auto* kinds = FindControl<QComboBox>(links, CFriendLinkView::kKindId);
+    kinds->setCurrentIndex(kinds->findData(CFriendLinkDlg::kTextLink));
+    WaitForFill(links);
+    ASSERT_EQ(links->List()->Lines().rowCount(), 1);
+    EXPECT_EQ(links->List()->Lines().Cell(0, 0), QStringLiteral("新名"));
+    history->List()->SelectRow(0);
+    CMessageScript::Answer(MessageAnswer::kYes);
+    ClickEnabled(history, CHistoryView::kUndoId);
+    WaitForFill(links);
+    EXPECT_EQ(links->List()->Lines().Cell(0, 0), QStringLiteral("旧名"));
 }
 
 TEST_F(HistoryUndoTest, ADeletedAlbumComesBackWithItsKeySoItsSongsFindItAgain) {
