@@ -18,6 +18,7 @@
 #include "data/ssh_tunnel.h"
 #include "data/text_split.h"
 #include "data/utf.h"
+#include "data/write_refusal.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
@@ -33,6 +34,7 @@ constexpr int kNoDatabase = 401;
 constexpr int kAccountRefused = 402;
 constexpr int kTlsFailed = 403;
 constexpr int kConnectFailed = 404;
+constexpr int kNodeNotReady = 407;
 constexpr int kSshUnreachable = 4001;
 constexpr int kSshAuthRefused = 4002;
 constexpr int kSshHostKeyChanged = 4003;
@@ -258,7 +260,17 @@ MessageRequest CLoginDlg::ConnectRefusal(const CDbConnection& probe) {
     MessageRequest request;
     request.icon = MessageIcon::kWarning;
     request.details = QString::fromUtf8(probe.FailureText());
-    switch (probe.IsConnected() ? Failure::kNone : probe.LastConnectFailure()) {
+    // A cluster node outside its cluster lets the console in and refuses every statement: no
+    // fault of the administrator's name or password.
+    const Failure failure = probe.IsConnected() ? Failure::kNone : probe.LastConnectFailure();
+    if (failure == Failure::kNotReady ||
+        ClassifyWriteRefusal(probe.LastError()) == WriteRefusal::kNotAccepting) {
+        request.text = WithValues(ResourceText(kNodeNotReady),
+                                  {ToQString(login.host), QString::number(login.port)});
+        request.details = QString::fromUtf8(probe.LastErrorText().c_str());
+        return request;
+    }
+    switch (failure) {
         case Failure::kNone:
             // The database let the console in: the administrator's own name or password was
             // refused, and the system's own message says so.
@@ -277,6 +289,7 @@ MessageRequest CLoginDlg::ConnectRefusal(const CDbConnection& probe) {
         case Failure::kTls:
             request.text = ResourceText(kTlsFailed);
             break;
+        case Failure::kNotReady:
         case Failure::kOther:
             request.text = ResourceText(kConnectFailed);
             break;

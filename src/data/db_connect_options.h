@@ -4,8 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 class CSettings;
 class CSshTunnel;
+
+// One database server of a site: its host and port.
+struct CDbEndpoint {
+    std::u16string host;
+    int port = 3306;
+    bool operator==(const CDbEndpoint&) const = default;
+};
 
 // How a connection reaches the server: encryption and the time-outs that keep a dead or silent
 // server from holding the console for good.
@@ -32,10 +41,18 @@ struct CDbConnectOptions {
     std::shared_ptr<CSshTunnel> tunnel;
     // SshHost is set but unusable: no connection is made (never a direct one instead).
     bool tunnel_setting_bad = false;
+    // The site's other database servers (deployment value DatabaseServers: "host:port,host",
+    // 3306 where no port is given), in the order a link moves to them when the server in use
+    // does not answer or takes no part in its cluster. Not used through an SSH tunnel, which
+    // reaches one address.
+    std::vector<CDbEndpoint> servers;
 
     // The deployment values DatabaseTls ("off", "preferred", "required" or "verify"; preferred
     // when absent) and DatabaseTlsCa. An unknown mode is read as the strictest one, with a
     // warning on standard error. SshHost and SshDatabaseAddress give the tunnel.
     static CDbConnectOptions FromSettings(const CSettings& settings);
     static bool ParseTls(std::u16string_view text, Tls& tls);
+    // The servers of a DatabaseServers value; a malformed item is left out with a warning on
+    // standard error.
+    static std::vector<CDbEndpoint> ParseServers(std::u16string_view text);
 };

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -21,6 +22,12 @@
 
 namespace {
 
+// A Galera node outside the cluster's primary component answers every statement with this, and
+// carries none of them out: the link is left for the site's next server.
+bool IsNotReady(unsigned error) {
+    return error == ER_UNKNOWN_COM_ERROR;
+}
+
 // Errors after which the link is unusable: the server went away or dropped us, the answer timed
 // out, the encrypted link broke (on an open link the TLS layer reports the server's close as its
 // own error), or the server killed the connection's thread (1927) or timed it out for inactivity
@@ -28,7 +35,7 @@ namespace {
 bool IsLinkError(unsigned error) {
     return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST ||
            error == CR_SERVER_LOST_EXTENDED || error == CR_SSL_CONNECTION_ERROR || error == 1927 ||
-           error == 4031;
+           error == 4031 || IsNotReady(error);
 }
 
 // What a failed connect's error number says about its cause.
@@ -47,6 +54,8 @@ CDbConnection::ConnectFailure ClassifyConnectError(unsigned error) {
             return Failure::kUnreachable;
         case ER_BAD_DB_ERROR:
             return Failure::kNoDatabase;
+        case ER_UNKNOWN_COM_ERROR:
+            return Failure::kNotReady;
         case ER_DBACCESS_DENIED_ERROR:
         case ER_ACCESS_DENIED_ERROR:
         case ER_HOST_IS_BLOCKED:
@@ -65,12 +74,17 @@ CDbConnection::ConnectFailure ClassifyConnectError(unsigned error) {
 // The one statement that prepares a session: the character set, and the server's mode without
 // NO_BACKSLASH_ESCAPES (the escaping writes "\\" for a backslash) and with STRICT_TRANS_TABLES
 // (a text too long for its column is refused, not cut). The mode is worked out by the server from
-// its own, so that setting it costs no round trip of its own.
-std::string SessionSetup(const std::string& character_set) {
+// its own, so that setting it costs no round trip of its own. On a Galera cluster reads are made
+// causal (wsrep_sync_wait): a read on any node waits for the writes the cluster has taken, so a
+// list read right after a save (through the readers' link, maybe on another node) shows it; on a
+// server that is no cluster node the value does nothing. A server without the variable (not
+// MariaDB) is prepared without it.
+std::string SessionSetup(const std::string& character_set, bool causal_reads) {
     return "SET NAMES '" + character_set +
            "', SESSION sql_mode = CONCAT_WS(',', 'STRICT_TRANS_TABLES', NULLIF(TRIM(BOTH ',' FROM "
            "REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','), "
-           "',STRICT_TRANS_TABLES,', ',')), ''))";
+           "',STRICT_TRANS_TABLES,', ',')), ''))" +
+           std::string(causal_reads ? ", SESSION wsrep_sync_wait = 1" : "");
 }
 
 }  // namespace
@@ -85,6 +99,12 @@ CDbConnection::CDbConnection(std::u16string_view host, std::u16string_view datab
       port_(port),
       options_(std::move(options)),
       last_activity_(CTickClock::Now()) {
+    nodes_.push_back(CDbEndpoint{host_, port_});
+    for (const CDbEndpoint& server : options_.servers) {
+        if (std::find(nodes_.begin(), nodes_.end(), server) == nodes_.end()) {
+            nodes_.push_back(server);
+        }
+    }
     Open();
 }
 
@@ -93,6 +113,27 @@ CDbConnection::~CDbConnection() {
 }
 
 bool CDbConnection::Open() {
+    // Through a tunnel there is one address: the tunnel's.
+    const std::size_t count = options_.tunnel || options_.tunnel_setting_bad ? 1 : nodes_.size();
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t node = (node_ + tried) % nodes_.size();
+        host_ = nodes_[node].host;
+        port_ = nodes_[node].port;
+        if (OpenNode()) {
+            node_ = node;
+            return true;
+        }
+        // Only a server that did not answer, or takes no part in its cluster, is passed over: a
+        // refused account or a missing database is the site's own answer, and a connect the
+        // operator gave up ends the attempt.
+        if (failure_ != ConnectFailure::kUnreachable && failure_ != ConnectFailure::kNotReady) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool CDbConnection::OpenNode() {
     const CBusyScope busy;
     failure_ = ConnectFailure::kOther;
     failure_text_.clear();
@@ -223,6 +264,9 @@ bool CDbConnection::Open() {
                            [this, &prepared] { prepared = PrepareSession(); }) ||
                !prepared) {
         failure_text_ = mysql_error(handle_);
+        if (IsNotReady(mysql_errno(handle_))) {
+            failure_ = ConnectFailure::kNotReady;
+        }
     } else {
         opened = true;
     }
@@ -244,15 +288,22 @@ bool CDbConnection::PrepareSession() {
     // utf8mb4, so that characters outside the Basic Multilingual Plane survive a round trip. The
     // handshake already asked for it (Open); the statement makes sure of it and sets the mode.
     character_set_ = "utf8mb4";
-    if (ExecuteRaw(SessionSetup(character_set_))) {
+    bool causal = true;
+    if (ExecuteRaw(SessionSetup(character_set_, causal))) {
         return true;
+    }
+    if (mysql_errno(handle_) == ER_UNKNOWN_SYSTEM_VARIABLE) {
+        causal = false;
+        if (ExecuteRaw(SessionSetup(character_set_, causal))) {
+            return true;
+        }
     }
     if (mysql_errno(handle_) != ER_UNKNOWN_CHARACTER_SET) {
         return false;
     }
     character_set_ = "utf8";
     if (mysql_set_character_set(handle_, "utf8") != 0 ||
-        !ExecuteRaw(SessionSetup(character_set_))) {
+        !ExecuteRaw(SessionSetup(character_set_, causal))) {
         std::cerr << "venlora: the database server offers neither utf8mb4 nor utf8; "
                      "not using this connection\n";
         return false;
@@ -298,6 +349,10 @@ void CDbConnection::NoteFailure(unsigned error) {
         Close();
         lost_ = true;
     }
+    if (IsNotReady(error) && nodes_.size() > 1 && !options_.tunnel) {
+        // The next link goes to the next server first.
+        node_ = (node_ + 1) % nodes_.size();
+    }
 }
 
 void CDbConnection::MarkLost() {
@@ -308,7 +363,14 @@ void CDbConnection::MarkLost() {
 }
 
 CDbLogin CDbConnection::Login() const {
-    return CDbLogin{host_, database_, account_, password_, port_, options_};
+    // Another link of the session goes to the server in use first, then on in the same order.
+    CDbConnectOptions options = options_;
+    options.servers.clear();
+    for (std::size_t i = 1; i < nodes_.size(); ++i) {
+        options.servers.push_back(nodes_[(node_ + i) % nodes_.size()]);
+    }
+    return CDbLogin{nodes_[node_].host, database_,          account_,
+                    password_,          nodes_[node_].port, options};
 }
 
 int CDbConnection::Socket() const {
@@ -488,8 +550,10 @@ CDbConnection::WriteResult CDbConnection::Write(std::u16string_view statement, L
         case Sent::kLinkLost:
             // The client library says "gone" when it could not hand the statement to the link,
             // "lost" when the link broke while it waited for the answer.
-            return last_error_ == CR_SERVER_GONE_ERROR ? WriteResult::kNotSent
-                                                       : WriteResult::kAnswerLost;
+            // A node outside its cluster carried nothing out either.
+            return last_error_ == CR_SERVER_GONE_ERROR || IsNotReady(last_error_)
+                       ? WriteResult::kNotSent
+                       : WriteResult::kAnswerLost;
         case Sent::kTimedOut:
             return WriteResult::kNoAnswer;
         case Sent::kCancelled:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/busy_scope.h"
 #include "data/db_connect_options.h"
@@ -45,6 +46,7 @@ class CDbConnection {
         kAccountRefused,  // the server refused the database account or its password
         kTls,             // no encrypted link as the TLS setting demands (or its check failed)
         kTunnel,          // the SSH tunnel could not carry the link: TunnelFailure tells why
+        kNotReady,        // the server is a cluster node that takes no part in the cluster now
         kOther,           // anything else: the failure text tells
     };
 
@@ -161,7 +163,11 @@ class CDbConnection {
   private:
     enum class Sent { kOk, kRejected, kLinkLost, kTimedOut, kCancelled };
 
+    // Opens a link to the server in use, or, when it does not answer or takes no part in its
+    // cluster, to the site's next server (CDbConnectOptions::servers), each tried once.
     bool Open();
+    // Opens a link to host_ and port_.
+    bool OpenNode();
     // Character set and session mode, right after the handshake.
     bool PrepareSession();
     bool ExecuteRaw(const std::string& bytes);
@@ -183,6 +189,10 @@ class CDbConnection {
     bool WaitOnLink(CStatementWaiter::Kind kind, const std::function<void()>& work);
 
     std::u16string host_;
+    // The site's servers: the one given first, then the others in their order; node_ is the one
+    // in use.
+    std::vector<CDbEndpoint> nodes_;
+    std::size_t node_ = 0;
     std::u16string database_;
     std::u16string account_;
     std::u16string password_;

@@ -1,5 +1,7 @@
 #include "data/guarded_write.h"
 
+#include <mysqld_error.h>
+
 #include "data/db_connection.h"
 #include "data/history_recorder.h"
 #include "data/record.h"
@@ -122,6 +124,19 @@ std::optional<bool> RowExists(CDbConnection& db, const CRecord& record) {
     return found;
 }
 
+// After a write refused because another transaction was in the way: the row as it is now.
+Outcome AfterRefusedForConflict(CDbConnection& db, CRecord& stored) {
+    switch (db.FindRecord(stored)) {
+        case CDbConnection::Lookup::kFound:
+            return Outcome::kChanged;
+        case CDbConnection::Lookup::kMissing:
+            return Outcome::kGone;
+        case CDbConnection::Lookup::kFailed:
+            break;
+    }
+    return Outcome::kRefused;
+}
+
 }  // namespace
 
 std::u16string CGuardedWrite::HoldsAsRead(const CDbConnection& db, std::u16string_view column,
@@ -178,6 +193,12 @@ CGuardedWrite::Outcome CGuardedWrite::Update(CDbConnection& db, const CRecord& o
             case CDbConnection::WriteResult::kDone:
                 break;
             case CDbConnection::WriteResult::kRefused:
+                if (db.LastError() == ER_LOCK_DEADLOCK) {
+                    // Another transaction (on a cluster, a write on another node at the same
+                    // moment) was first: nothing was written, and the row as it is now decides.
+                    // A lock held too long (a lock wait time-out) is said as it is.
+                    return AfterRefusedForConflict(db, stored);
+                }
                 return Outcome::kRefused;
             case CDbConnection::WriteResult::kNoLink:
                 return Outcome::kNotSaved;

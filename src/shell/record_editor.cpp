@@ -307,15 +307,9 @@ void CRecordEditor::SaveChanges() {
                 return;
         }
         NoteRead(stored.get());
-        // Another operator stored a column this save writes: the save starts again from the row
-        // as stored now. A check that failed with every such column as it was read would fail
-        // again: the server keeps the value in another form than it gave it.
-        const std::vector<ColumnValue> written = CGuardedWrite::ChangedValues(*basis, *mine);
-        if (std::all_of(written.begin(), written.end(), [&](const ColumnValue& value) {
-                return stored->GetString(value.column) == basis->GetString(value.column);
-            })) {
-            break;
-        }
+        // Another operator stored a column this save writes, or another transaction was in the
+        // way: the save starts again from the row as stored now. When no field the operator
+        // changed is in question, it is simply sent again, under the same check.
         std::unique_ptr<CRecord> next = make_record_(key_);
         *next = *stored;
         if (!MergeChanges(*stored, *next)) {
@@ -325,7 +319,8 @@ void CRecordEditor::SaveChanges() {
         basis = std::move(stored);
         mine = std::move(next);
     }
-    ShowSaveFailure(this, save_failed_string_);
+    // The row changed under every write: said as such, not as a fault of the data.
+    ShowMessage(this, kKeptChangingString, MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 void CRecordEditor::SaveUntouched() {

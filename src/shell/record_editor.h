@@ -120,6 +120,7 @@ class CRecordEditor : public QDialog {
     static constexpr int kFillFieldString = 3000;
     static constexpr int kChooseFieldString = 3001;
     static constexpr int kFieldFormString = 3002;
+    static constexpr int kKeptChangingString = 949;
     // Writes of one save: the first, and one more for each conflict the operator settles.
     static constexpr int kWriteAttempts = 4;
 

@@ -17,12 +17,14 @@ constexpr int kFull = 948;
 }  // namespace
 
 void ShowSaveFailure(QWidget* owner, int table_message) {
-    if (!CDbSession::IsConnected()) {
+    const WriteRefusal refusal = ClassifyWriteRefusal(CDbSession::LastError());
+    // A cluster node outside its cluster closes the link as well: its cause is the news.
+    if (!CDbSession::IsConnected() && refusal != WriteRefusal::kNotAccepting) {
         ShowMessage(owner, kLinkDown, MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
     int message = table_message;
-    switch (ClassifyWriteRefusal(CDbSession::LastError())) {
+    switch (refusal) {
         case WriteRefusal::kData:
             break;
         case WriteRefusal::kConflict:
@@ -47,6 +49,10 @@ void ShowSaveFailure(QWidget* owner, int table_message) {
 void ShowWriteFailure(QWidget* owner, CGuardedWrite::Outcome outcome, int table_message) {
     switch (outcome) {
         case CGuardedWrite::Outcome::kNotSaved:
+            if (ClassifyWriteRefusal(CDbSession::LastError()) == WriteRefusal::kNotAccepting) {
+                ShowSaveFailure(owner, table_message);
+                return;
+            }
             ShowMessage(owner, kLinkDown, MessageButtons::kOk, MessageIcon::kWarning);
             return;
         case CGuardedWrite::Outcome::kUnknown:

@@ -28,6 +28,7 @@ constexpr int kUnreadable = 907;
 constexpr int kUntouched = 908;
 constexpr int kDeletedQuestion = 909;
 constexpr int kTemplateLabel = 910;
+constexpr int kKeptChanging = 949;
 // Writes of one save: the first, and one more for each conflict the operator settles.
 constexpr int kWriteAttempts = 3;
 
@@ -164,7 +165,7 @@ bool CStarTemplateView::Store(const std::u16string& text) {
                 return false;
         }
         if (attempt == kWriteAttempts) {
-            ShowSaveFailure(this, kSaveFailed);
+            ShowMessage(this, kKeptChanging, MessageButtons::kOk, MessageIcon::kWarning);
             return false;
         }
         // Changed by another operator since it was read.

@@ -35,7 +35,9 @@ class CStatementRelay {
     int Port() const { return port_; }
     using Meanwhile = std::function<void(const std::string& statement)>;
     void Arm(std::string statement_part, Fault fault, Meanwhile meanwhile = {});
-    // Takes connections again after kLoseAnswerAndStop: the server is back.
+    // Refuses every new connection from now on (those open go on), as a server gone away.
+    void Stop() { stopped_ = true; }
+    // Takes connections again after Stop or a fault that stopped it: the server is back.
     void Resume() { stopped_ = false; }
     // True once the armed fault was met.
     bool Fired() const { return fired_; }
