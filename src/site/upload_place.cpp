@@ -20,6 +20,28 @@ int HexValue(char digit) {
     return -1;
 }
 
+// A registered name (letters, digits, "-", ".", "_", and non-ASCII for international names) or an
+// IPv4 address: nothing that the transfer library would read as the start of a path, a query, a
+// fragment or an encoded byte ("web?x", "%2e").
+bool IsHostName(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (const char byte : host) {
+        const auto value = static_cast<unsigned char>(byte);
+        const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+        const bool digit = byte >= '0' && byte <= '9';
+        if (!(letter || digit || byte == '-' || byte == '.' || byte == '_' || value > 0x7F)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsIpv6Literal(std::string_view host) {
+    return !host.empty() && host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
+}
+
 }  // namespace
 
 std::string DecodeUrlPath(std::string_view encoded) {
@@ -73,7 +95,7 @@ std::optional<CUploadPlace> CUploadPlace::Parse(std::u16string_view address) {
     }
     const std::string authority = text.substr(authority_start, path_start - authority_start);
     std::string path = text.substr(path_start);
-    if (authority.find('@') != std::string::npos || path.find_first_of("?#") != std::string::npos) {
+    if (authority.find('@') != std::string::npos || text.find_first_of("?#") != std::string::npos) {
         return std::nullopt;
     }
     std::string host = authority;
@@ -96,7 +118,7 @@ std::optional<CUploadPlace> CUploadPlace::Parse(std::u16string_view address) {
         port = host.substr(colon + 1);
         host.resize(colon);
     }
-    if (host.empty()) {
+    if (place.bracketed_ ? !IsIpv6Literal(host) : !IsHostName(host)) {
         return std::nullopt;
     }
     if (!port.empty()) {

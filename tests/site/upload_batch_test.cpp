@@ -43,6 +43,17 @@ TEST(UploadPlace, ParsesTheThreePlacesAndRefusesOthers) {
         {u"ftp://host/site?x=1", false, {}, {}, 0, {}},
         {u"ftp://host/si te", false, {}, {}, 0, {}},
         {u"www.example.com/site", false, {}, {}, 0, {}},
+        // The host ends at the first "/": what stands before it must be a host.
+        {u"sftp://web?x/var/www/site", false, {}, {}, 0, {}},
+        {u"sftp://web#x/var/www/site", false, {}, {}, 0, {}},
+        {u"ftp://%2e", false, {}, {}, 0, {}},
+        {u"ftp://%2e%2e/site", false, {}, {}, 0, {}},
+        {u"sftp://web%2Fother/site", false, {}, {}, 0, {}},
+        {u"ftp://we\\b/site", false, {}, {}, 0, {}},
+        {u"ftps://[::1%25lo]/site", false, {}, {}, 0, {}},
+        {u"ftps://[web]/site", false, {}, {}, 0, {}},
+        {u"sftp://网站.example/site", true, CUploadPlace::Protocol::kSftp,
+         "\xE7\xBD\x91\xE7\xAB\x99.example", 0, "/site"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.text.begin(), test.text.end()));
