@@ -4,6 +4,7 @@
 
 #include "data/settings.h"
 #include "data/utf.h"
+#include "site/masked_address.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ std::optional<CUploadPlace> CUploadPlace::FromDeployment() {
     }
     std::optional<CUploadPlace> place = Parse(*value);
     if (!place) {
-        std::cerr << "venlora: ignoring SiteUploadAddress \"" << ToUtf8(*value)
+        std::cerr << "venlora: ignoring SiteUploadAddress \"" << WithPasswordMasked(ToUtf8(*value))
                   << "\": give sftp://, ftp:// or ftps://, the host, an optional port and the "
                      "folder of the site's root, e.g. sftp://www.example.com/var/www/site\n";
         return std::nullopt;
