@@ -266,6 +266,23 @@ TEST_F(SftpUploadTest, AFileWhereTheFolderShouldBeIsNamedAndTheRestGoOn) {
     EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded);
 }
 
+// A disk that fills up during the transfer, as OpenSSH's sftp-server meets it: its writes fail
+// with ENOSPC (here the temporary name leads to /dev/full, which no one needs to be root to make
+// full). The server said so; the link was fine, and the next picture goes through.
+TEST_F(SftpUploadTest, AWriteTheServerFailsIsNamedAndTheNextPictureGoesThrough) {
+    KnowTheHost();
+    std::filesystem::create_directories(AlbumFolder());
+    std::filesystem::create_symlink("/dev/full",
+                                    AlbumFolder() / CPictureUpload::TemporaryName("full.jpg"));
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), {Picture("full.jpg", 3000, 1), Picture("after.jpg", 3000, 2)});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kFailed);
+    EXPECT_EQ(results[0].upload.failure, UploadFailure::kWriteFailed) << results[0].upload.detail;
+    EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded) << results[1].upload.detail;
+    EXPECT_EQ(FilesBelow(AlbumFolder()), std::vector<std::string>{"after.jpg"});
+}
+
 TEST_F(SftpUploadTest, StoppingMidUploadLeavesNothingUnderTheNameNorBehindIt) {
     KnowTheHost();
     const std::vector<Item> items = {Picture("big.jpg", 48u << 20, 7)};
