@@ -103,6 +103,12 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
+    // Tab follows the rows as drawn: the chooser was made after the fields it stands above.
+    QWidget* const tab_order[] = {site_, user_, password_, server_, port_, login_, cancel};
+    for (std::size_t at = 1; at < std::size(tab_order); ++at) {
+        QWidget::setTabOrder(tab_order[at - 1], tab_order[at]);
+    }
+
     FillSites();
     FillFromSettings();
     connect(site_, &QComboBox::currentIndexChanged, this, &CLoginDlg::ChooseSite);

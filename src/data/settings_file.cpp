@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "data/text_escape.h"
+#include "data/utf.h"
 
 namespace {
 
@@ -43,6 +44,12 @@ std::string ToHex(std::string_view bytes) {
         out.push_back(kHexDigits[byte & 0xF]);
     }
     return out;
+}
+
+constexpr std::string_view kMalformedWarning = "skipping a malformed settings line";
+
+bool IsUtf8(std::string_view bytes) {
+    return ToUtf8(FromUtf8(bytes)) == bytes;
 }
 
 std::optional<std::pair<std::string, CSettingsFile::Value>> ParseLine(std::string_view line) {
@@ -91,8 +98,9 @@ void WarnOnce(const std::filesystem::path& file, const CSettingsFile::Contents& 
     for (std::size_t i = 0; i < contents.malformed.size(); ++i) {
         const std::string where =
             file.string() + ":" + std::to_string(contents.malformed_line_numbers[i]);
-        if (warned.insert(where + "\n" + contents.malformed[i]).second) {
-            std::cerr << "venlora: " << where << ": skipping a malformed settings line\n";
+        if (!contents.malformed_warnings[i].empty() &&
+            warned.insert(where + "\n" + contents.malformed[i]).second) {
+            std::cerr << "venlora: " << where << ": " << contents.malformed_warnings[i] << "\n";
         }
     }
 }
@@ -118,7 +126,14 @@ void WriteValues(std::ostream& out, const CSettingsFile::Values& values) {
 
 CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
     Contents contents;
-    // Values go to the part of the file their line stands in.
+    const auto keep_malformed = [&contents](std::string_view raw, int number,
+                                            std::string_view warning) {
+        contents.malformed.emplace_back(raw);
+        contents.malformed_line_numbers.push_back(number);
+        contents.malformed_warnings.emplace_back(warning);
+    };
+    // Values go to the part of the file their line stands in; nowhere after a section whose name
+    // cannot be read.
     Values* current = &contents.values;
     std::size_t start = 0;
     int number = 0;
@@ -138,8 +153,17 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
         if (line.empty() || line[0] == '#') {
             continue;
         }
+        const bool utf8 = IsUtf8(line);
         if (line.size() > 2 && line.front() == '[' && line.back() == ']' &&
             line.find('\t') == std::string_view::npos) {
+            if (!utf8) {
+                // The site could be neither shown nor chosen by its name.
+                keep_malformed(raw, number,
+                               "the section name is not UTF-8 (save the file as UTF-8): the "
+                               "section is not offered, and its lines are not read");
+                current = nullptr;
+                continue;
+            }
             const std::string name(line.substr(1, line.size() - 2));
             const auto known = std::find_if(contents.sections.begin(), contents.sections.end(),
                                             [&](const Section& s) { return s.name == name; });
@@ -151,11 +175,16 @@ CSettingsFile::Contents CSettingsFile::Parse(std::string_view content) {
             }
             continue;
         }
-        if (auto parsed = ParseLine(line)) {
+        if (current == nullptr) {
+            // Said with the section's name.
+            keep_malformed(raw, number, {});
+        } else if (!utf8) {
+            keep_malformed(raw, number,
+                           "skipping a settings line that is not UTF-8 (save the file as UTF-8)");
+        } else if (auto parsed = ParseLine(line)) {
             current->insert_or_assign(std::move(parsed->first), std::move(parsed->second));
         } else {
-            contents.malformed.emplace_back(raw);
-            contents.malformed_line_numbers.push_back(number);
+            keep_malformed(raw, number, kMalformedWarning);
         }
     }
     return contents;

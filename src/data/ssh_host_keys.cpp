@@ -60,7 +60,7 @@ std::optional<CSshHostKeyOffer> CSshHostKeys::Fetch(const CSshTarget& target,
     // The options given first win over the operator's configuration.
     std::vector<std::string> argv{"ssh", "-N"};
     for (const std::string& option : {
-             "UserKnownHostsFile=" + offered.string(),
+             "UserKnownHostsFile=" + CSshOptions::FileValue(offered),
              std::string("GlobalKnownHostsFile=/dev/null"),
              std::string("StrictHostKeyChecking=accept-new"),
              std::string("HashKnownHosts=no"),
@@ -96,13 +96,18 @@ std::optional<CSshHostKeyOffer> CSshHostKeys::Fetch(const CSshTarget& target,
     query.insert(query.end(), common.begin(), common.end());
     query.insert(query.end(), destination.begin(), destination.end());
     const std::string effective = CProgramRun::Run(query, 10000).output;
-    std::string files = EffectiveValue(effective, "userknownhostsfile");
-    files = files.substr(0, files.find(' '));
-    if (files.rfind("~/", 0) == 0) {
-        files = (CSshOptions::Home() / files.substr(2)).string();
+    // ssh -G prints its file names unquoted, one blank between them: a name of our own is taken
+    // as we gave it, not read back from there.
+    offer.known_hosts = CSshOptions::OwnKnownHosts();
+    if (offer.known_hosts.empty()) {
+        std::string files = EffectiveValue(effective, "userknownhostsfile");
+        files = files.substr(0, files.find(' '));
+        if (files.rfind("~/", 0) == 0) {
+            files = (CSshOptions::Home() / files.substr(2)).string();
+        }
+        offer.known_hosts = files.empty() ? CSshOptions::Home() / ".ssh" / "known_hosts"
+                                          : std::filesystem::path(files);
     }
-    offer.known_hosts =
-        files.empty() ? CSshOptions::Home() / ".ssh" / "known_hosts" : std::filesystem::path(files);
     offer.hash = EffectiveValue(effective, "hashknownhosts") == "yes";
     return offer;
 }

@@ -37,14 +37,32 @@ std::vector<std::string> CSshOptions::Common() {
     const std::filesystem::path ssh = Home() / ".ssh";
     std::error_code error;
     const std::filesystem::path config = ssh / "config";
+    // -F takes its file name as it stands.
     std::vector<std::string> options{
         "-F", std::filesystem::exists(config, error) ? config.string() : "/dev/null", "-o",
-        "UserKnownHostsFile=" + (ssh / "known_hosts").string()};
+        "UserKnownHostsFile=" + FileValue(OwnKnownHosts())};
     for (const char* key : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
         if (std::filesystem::exists(ssh / key, error)) {
             options.push_back("-o");
-            options.push_back("IdentityFile=" + (ssh / key).string());
+            options.push_back("IdentityFile=" + FileValue(ssh / key));
         }
     }
     return options;
+}
+
+std::filesystem::path CSshOptions::OwnKnownHosts() {
+    return HomeIsOwnChoice() ? Home() / ".ssh" / "known_hosts" : std::filesystem::path();
+}
+
+std::string CSshOptions::FileValue(const std::filesystem::path& file) {
+    std::string value = "\"";
+    for (const char c : file.string()) {
+        if (c == '"' || c == '\\' || c == '\'') {
+            value += '\\';
+        } else if (c == '%') {
+            value += '%';
+        }
+        value += c;
+    }
+    return value + "\"";
 }

@@ -14,4 +14,12 @@ struct CSshOptions {
     static bool HomeIsOwnChoice();
     // Options for every ssh run, before the destination.
     static std::vector<std::string> Common();
+    // Where an accepted host key goes when Common() names known_hosts itself; empty otherwise
+    // (ssh's configuration decides).
+    static std::filesystem::path OwnKnownHosts();
+    // A file name as the value of an -o option ("UserKnownHostsFile=" + FileValue(path)): ssh
+    // splits such a value at blanks, reads quotes and backslashes, and expands "%" sequences in
+    // file names, so the name goes in double quotes with '"', '\' and '\'' escaped and "%"
+    // doubled.
+    static std::string FileValue(const std::filesystem::path& file);
 };

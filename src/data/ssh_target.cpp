@@ -52,6 +52,18 @@ bool SplitHostPort(std::string_view text, std::string& host, int& port) {
     return !host.empty() && ParsePort(text.substr(colon + 1), port);
 }
 
+// A socket path as one field of ssh's -L argument.
+std::string ForwardField(std::string_view path) {
+    std::string field;
+    for (const char c : path) {
+        if (c == ':' || c == '\\') {
+            field += '\\';
+        }
+        field += c;
+    }
+    return field;
+}
+
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -86,7 +98,8 @@ std::optional<CSshTarget> CSshTarget::Parse(std::string_view ssh_host,
         database_address = kDefaultDatabaseAddress;
     }
     if (database_address.front() == '/') {
-        if (!IsPlainName(database_address)) {
+        if (!IsPlainName(database_address) ||
+            database_address.find("${") != std::string_view::npos) {
             return std::nullopt;
         }
         target.database_socket.assign(database_address);
@@ -105,4 +118,10 @@ std::string CSshTarget::ForwardTarget() const {
     }
     const bool v6 = database_host.find(':') != std::string::npos;
     return (v6 ? "[" + database_host + "]" : database_host) + ":" + std::to_string(database_port);
+}
+
+std::string CSshTarget::ForwardArgument(const std::string& local_socket) const {
+    const std::string far_end =
+        database_socket.empty() ? ForwardTarget() : ForwardField(database_socket);
+    return ForwardField(local_socket) + ":" + far_end;
 }

@@ -21,11 +21,15 @@ struct CSshTarget {
 
     static constexpr std::string_view kDefaultDatabaseAddress = "127.0.0.1:3306";
 
-    // Nothing when a value is not of these forms (an option-like or blank name, a bad port).
+    // Nothing when a value is not of these forms (an option-like or blank name, a bad port, a
+    // socket path holding "${", which ssh would expand from its environment).
     static std::optional<CSshTarget> Parse(std::string_view ssh_host,
                                            std::string_view database_address);
-    // The far end of ssh's -L: "host:port" ("[v6]:port") or the socket path.
+    // The far end of ssh's -L: "host:port" ("[v6]:port") or the socket path, as messages name it.
     std::string ForwardTarget() const;
+    // ssh's -L argument from the local socket to that far end. ssh splits it at ":" and takes a
+    // backslash as an escape, so each ":" and backslash of a socket path (either end) is escaped.
+    std::string ForwardArgument(const std::string& local_socket) const;
 
     bool operator==(const CSshTarget&) const = default;
 };

@@ -26,12 +26,14 @@ Registry& Held() {
     return registry;
 }
 
-// The user's runtime folder when it is private to the user (and short enough for a socket path),
-// else /tmp: the tunnel's own folder inside is made 0700 either way.
+// The user's runtime folder when it is private to the user (and short enough for a socket path,
+// and free of the "${" that ssh would expand in -L), else /tmp: the tunnel's own folder inside is
+// made 0700 either way.
 std::filesystem::path RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat info {};
     if (runtime != nullptr && *runtime == '/' && std::string_view(runtime).size() < 64 &&
+        std::string_view(runtime).find("${") == std::string_view::npos &&
         stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
         return runtime;
@@ -181,8 +183,8 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
     if (target_.port != 0) {
         launch.argv.insert(launch.argv.end(), {"-p", std::to_string(target_.port)});
     }
-    launch.argv.insert(launch.argv.end(), {"-L", socket.string() + ":" + target_.ForwardTarget(),
-                                           "--", target_.destination});
+    launch.argv.insert(launch.argv.end(),
+                       {"-L", target_.ForwardArgument(socket.string()), "--", target_.destination});
     if (!ask_pass.empty()) {
         launch.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
                               "VENLORA_ASKPASS=1"};

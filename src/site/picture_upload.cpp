@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -131,6 +132,24 @@ int CPictureUpload::OnHostKey(CURL*, const curl_khkey*, const curl_khkey* found,
     return CURLKHSTAT_FINE;
 }
 
+namespace {
+
+// What an FTP server's reply to a file it did not store says. 421 closes the control connection
+// and 425 and 426 tell of a broken data connection: those are lost connections, not the
+// server's own refusal.
+std::optional<UploadFailure> FtpRefusalOf(long response_code) {
+    if (response_code == 452 || response_code == 552) {
+        return UploadFailure::kDiskFull;
+    }
+    if (response_code >= 400 && response_code < 600 && response_code != 421 &&
+        response_code != 425 && response_code != 426) {
+        return UploadFailure::kWriteFailed;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 UploadFailure UploadFailureOf(CURLcode code, long response_code, bool sftp) {
     switch (code) {
         case CURLE_OK:
@@ -151,11 +170,12 @@ UploadFailure UploadFailureOf(CURLcode code, long response_code, bool sftp) {
         case CURLE_REMOTE_DISK_FULL:
             return UploadFailure::kDiskFull;
         case CURLE_UPLOAD_FAILED:
-            // FTP: 452 and 552 say there is no room; 550 and 553 that the name may not be written.
+            // FTP, the upload refused before its data: 452 and 552 say there is no room, 451 that
+            // the server could not begin the file; 550 and 553 that the name may not be written.
             if (response_code == 452 || response_code == 552) {
                 return UploadFailure::kDiskFull;
             }
-            return UploadFailure::kNoFolder;
+            return response_code == 451 ? UploadFailure::kWriteFailed : UploadFailure::kNoFolder;
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
             return UploadFailure::kNoFolder;
@@ -163,10 +183,19 @@ UploadFailure UploadFailureOf(CURLcode code, long response_code, bool sftp) {
             return UploadFailure::kRenameRefused;
         case CURLE_READ_ERROR:
             return UploadFailure::kLocalUnreadable;
+        case CURLE_PARTIAL_FILE:
+            // FTP: after the data, the server's final reply was not "complete" (451 "Failure
+            // writing to local file", 452 "No space left on device"). The link is fine: only a
+            // reply that tells of a broken connection, or none at all, is a lost connection.
+            if (!sftp) {
+                if (const std::optional<UploadFailure> refusal = FtpRefusalOf(response_code)) {
+                    return *refusal;
+                }
+            }
+            return UploadFailure::kConnectionLost;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
-        case CURLE_PARTIAL_FILE:
         case CURLE_OPERATION_TIMEDOUT:
         case CURLE_SSH:
         case CURLE_FTP_ACCEPT_FAILED:
@@ -351,7 +380,7 @@ CURLcode CPictureUpload::Send(CURL* handle, const std::atomic<bool>& cancelled,
     return curl_easy_perform(handle);
 }
 
-void CPictureUpload::RemoveTemporary(CURL* handle) const {
+bool CPictureUpload::RemoveTemporary(CURL* handle) const {
     char error_buffer[CURL_ERROR_SIZE];
     Prepare(handle, HostUrl(temporary_path_), nullptr, error_buffer);
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -365,7 +394,16 @@ void CPictureUpload::RemoveTemporary(CURL* handle) const {
     remove.Add(place_.Kind() == CUploadPlace::Protocol::kSftp ? "*rm " + SftpArgument(path)
                                                               : "*DELE " + path);
     curl_easy_setopt(handle, CURLOPT_QUOTE, remove.Get());
-    curl_easy_perform(handle);
+    // Whatever became of the file, the server answered on a new connection.
+    switch (curl_easy_perform(handle)) {
+        case CURLE_OK:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_QUOTE_ERROR:
+            return true;
+        default:
+            return false;
+    }
 }
 
 CPictureUpload::Result CPictureUpload::Run(CURL* handle, const std::atomic<bool>& cancelled) {
@@ -420,7 +458,15 @@ CPictureUpload::Result CPictureUpload::Run(CURL* handle, const std::atomic<bool>
         result.failure != UploadFailure::kHostKeyChanged &&
         result.failure != UploadFailure::kHostKeyUnknown &&
         result.failure != UploadFailure::kCertificate) {
-        RemoveTemporary(handle);
+        const bool answered = RemoveTemporary(handle);
+        // An sftp write that the server refused (OpenSSH's sftp-server tells a full disk only as
+        // "Failure") ends the transfer with the same code as a broken link, and the library
+        // gives no more. The link had just carried the comparison; a server that answers at once
+        // on a new one was not lost: it could not write the file.
+        if (place_.Kind() == CUploadPlace::Protocol::kSftp && code == CURLE_SSH &&
+            result.failure == UploadFailure::kConnectionLost && answered) {
+            result.failure = UploadFailure::kWriteFailed;
+        }
     }
     return result;
 }

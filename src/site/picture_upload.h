@@ -11,7 +11,8 @@
 #include "site/http_limits.h"
 #include "site/upload_place.h"
 
-// Why a picture did not reach the site.
+// Why a picture did not reach the site. A new cause goes at the end: the album editor takes the
+// text of each from strings 4110 on, in this order.
 enum class UploadFailure {
     kNone,
     kLocalUnreadable,  // the local file cannot be read
@@ -27,6 +28,7 @@ enum class UploadFailure {
     kRenameRefused,    // the complete file could not take its final name
     kOther,            // any other failure of the transfer
     kOutsideRoot,      // a folder or the name would lead out of the upload root
+    kWriteFailed,      // the server took the data but could not write the file
 };
 
 // What became of one picture.
@@ -96,7 +98,8 @@ class CPictureUpload {
                  char* error_buffer) const;
     Presence Compare(CURL* handle, const std::atomic<bool>& cancelled, Result& result) const;
     CURLcode Send(CURL* handle, const std::atomic<bool>& cancelled, char* error_buffer) const;
-    void RemoveTemporary(CURL* handle) const;
+    // True when the server answered (the file removed, or not there).
+    bool RemoveTemporary(CURL* handle) const;
     Result Failed(CURLcode code, CURL* handle, const char* error_buffer) const;
 
     const CUploadPlace& place_;

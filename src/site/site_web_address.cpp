@@ -5,6 +5,7 @@
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/utf.h"
+#include "site/masked_address.h"
 #include "site/site_address.h"
 
 CSiteWebAddress CSiteWebAddress::FromDeployment() {
@@ -14,7 +15,7 @@ CSiteWebAddress CSiteWebAddress::FromDeployment() {
     }
     std::optional<std::u16string> root = ParseRoot(*value);
     if (!root) {
-        std::cerr << "venlora: ignoring SiteWebAddress \"" << ToUtf8(*value)
+        std::cerr << "venlora: ignoring SiteWebAddress \"" << WithPasswordMasked(ToUtf8(*value))
                   << "\": give the scheme, host and port only, e.g. https://www.example.com\n";
         return CSiteWebAddress();
     }

@@ -151,11 +151,24 @@ bool AddKnownHost(const std::string& file, const std::string& host, int port,
         std::filesystem::create_directories(path.parent_path(), error);
         chmod(path.parent_path().c_str(), 0700);
     }
+    // A last line without its line feed (a file edited by hand) would otherwise run into ours,
+    // and neither key would be found.
+    bool ends_in_line_feed = true;
+    if (std::ifstream existing{file, std::ios::binary}; existing) {
+        existing.seekg(0, std::ios::end);
+        if (existing.tellg() > 0) {
+            existing.seekg(-1, std::ios::end);
+            ends_in_line_feed = existing.get() == '\n';
+        }
+    }
     std::ofstream out(file, std::ios::app);
     if (!out) {
         return false;
     }
     const std::string name = port == 22 ? host : "[" + host + "]:" + std::to_string(port);
+    if (!ends_in_line_feed) {
+        out << '\n';
+    }
     out << name << ' ' << key_type << ' ' << Base64(key) << '\n';
     out.flush();
     return static_cast<bool>(out);

@@ -4,6 +4,7 @@
 
 #include "data/settings.h"
 #include "data/utf.h"
+#include "site/masked_address.h"
 
 namespace {
 
@@ -18,6 +19,28 @@ int HexValue(char digit) {
         return digit - 'A' + 10;
     }
     return -1;
+}
+
+// A registered name (letters, digits, "-", ".", "_", and non-ASCII for international names) or an
+// IPv4 address: nothing that the transfer library would read as the start of a path, a query, a
+// fragment or an encoded byte ("web?x", "%2e").
+bool IsHostName(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (const char byte : host) {
+        const auto value = static_cast<unsigned char>(byte);
+        const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+        const bool digit = byte >= '0' && byte <= '9';
+        if (!(letter || digit || byte == '-' || byte == '.' || byte == '_' || value > 0x7F)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsIpv6Literal(std::string_view host) {
+    return !host.empty() && host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
 }
 
 }  // namespace
@@ -73,7 +96,7 @@ std::optional<CUploadPlace> CUploadPlace::Parse(std::u16string_view address) {
     }
     const std::string authority = text.substr(authority_start, path_start - authority_start);
     std::string path = text.substr(path_start);
-    if (authority.find('@') != std::string::npos || path.find_first_of("?#") != std::string::npos) {
+    if (authority.find('@') != std::string::npos || text.find_first_of("?#") != std::string::npos) {
         return std::nullopt;
     }
     std::string host = authority;
@@ -96,7 +119,7 @@ std::optional<CUploadPlace> CUploadPlace::Parse(std::u16string_view address) {
         port = host.substr(colon + 1);
         host.resize(colon);
     }
-    if (host.empty()) {
+    if (place.bracketed_ ? !IsIpv6Literal(host) : !IsHostName(host)) {
         return std::nullopt;
     }
     if (!port.empty()) {
@@ -125,7 +148,7 @@ std::optional<CUploadPlace> CUploadPlace::FromDeployment() {
     }
     std::optional<CUploadPlace> place = Parse(*value);
     if (!place) {
-        std::cerr << "venlora: ignoring SiteUploadAddress \"" << ToUtf8(*value)
+        std::cerr << "venlora: ignoring SiteUploadAddress \"" << WithPasswordMasked(ToUtf8(*value))
                   << "\": give sftp://, ftp:// or ftps://, the host, an optional port and the "
                      "folder of the site's root, e.g. sftp://www.example.com/var/www/site\n";
         return std::nullopt;

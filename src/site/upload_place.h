@@ -22,7 +22,8 @@ class CUploadPlace {
 
     enum class Protocol { kSftp, kFtp, kFtps };
 
-    // Nothing when the text is not such an address: another scheme, no host, a port that is not
+    // Nothing when the text is not such an address: another scheme, no host or a host that is
+    // neither a name nor an address (an encoded byte, a "?" or "#" in it), a port that is not
     // 1 to 65535, a user or password in it, a query or fragment, or control characters.
     static std::optional<CUploadPlace> Parse(std::u16string_view address);
     // The deployment's place as it is now, with its account; nothing when SiteUploadAddress is not

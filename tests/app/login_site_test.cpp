@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/login_dlg.h"
 #include "data/program_run.h"
@@ -158,6 +159,29 @@ TEST_F(LoginSiteTest, ChoosingASiteShowsThatSitesServerPortAndRecentServers) {
     expect(shown(dialog), {"127.0.0.3", "3306", {"127.0.0.3"}});
     site->setCurrentIndex(0);
     expect(shown(dialog), {Host(), Port(), {"www.example.com", Host()}});
+}
+
+// Tab goes through the fields in the order they are drawn, the 站点 chooser first.
+TEST_F(LoginSiteTest, TabGoesFromTheSiteChooserDownToTheButtons) {
+    WriteDeployment(saved_ +
+                    "\n[正式站点]\nDefaultServer\ttext\twww.example.com\n"
+                    "\n[测试副本]\nDefaultServer\ttext\tcopy.example.org\n");
+    CLoginDlg dialog;
+    dialog.show();
+    QWidget* const first = FindControl(&dialog, CLoginDlg::kSiteId);
+    ASSERT_TRUE(first->isVisible());
+    std::vector<int> order;
+    QWidget* widget = first;
+    do {
+        if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            ControlId(widget) != 0) {
+            order.push_back(ControlId(widget));
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first && order.size() < 20);
+    EXPECT_EQ(order,
+              (std::vector<int>{CLoginDlg::kSiteId, CLoginDlg::kUserId, CLoginDlg::kPasswordId,
+                                CLoginDlg::kServerId, CLoginDlg::kPortId, 1, 2}));
 }
 
 TEST_F(LoginSiteTest, AFileOfTodaysFormShowsNoChooserAndLogsInAsBefore) {

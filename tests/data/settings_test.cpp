@@ -244,6 +244,60 @@ TEST_F(SiteSettingsTest, WritingAValueKeepsEverySection) {
     EXPECT_EQ(settings_.Sites().size(), 2u);
 }
 
+// A deployment file saved in GBK: "[正式站点]" in GBK bytes, and one shared value in GBK.
+constexpr const char* kGbkSite =
+    "PrivilegedOperators\ttext\tzavu\n"
+    "DatabaseName\ttext\tshared\n"
+    "DatabaseAccount\ttext\t\xD5\xFD\xCA\xBD\n"
+    "\n"
+    "[\xD5\xFD\xCA\xBD\xD5\xBE\xB5\xE3]\n"
+    "DatabaseName\ttext\tlive\n"
+    "SshHost\ttext\tfansite\n"
+    "\n"
+    "[测试副本]\n"
+    "DatabaseName\ttext\tcopy\n";
+
+// A line that is not UTF-8 is named; a section whose name is not is neither offered nor read, and
+// none of its values is taken for another site's or for every site's.
+TEST_F(SiteSettingsTest, ALineThatIsNotUtf8IsNamedAndItsSectionNeverReadAsAnothers) {
+    WriteRaw(settings_.DeploymentFile(), kGbkSite, 0600);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(settings_.Sites(), std::vector<std::u16string>{u"测试副本"});
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    const std::string file = settings_.DeploymentFile().string();
+    for (const std::string line : {":3: ", ":5: "}) {
+        const std::size_t at = warnings.find(file + line);
+        ASSERT_NE(at, std::string::npos) << warnings;
+        const std::string warning = warnings.substr(at, warnings.find('\n', at) - at);
+        EXPECT_NE(warning.find("not UTF-8"), std::string::npos) << warnings;
+    }
+    // The lines of the unreadable section are said with it, not one by one.
+    EXPECT_EQ(warnings.find(file + ":6:"), std::string::npos) << warnings;
+
+    for (int write = 0; write < 2; ++write) {
+        SCOPED_TRACE(write);
+        for (const std::u16string site : {u"", u"测试副本", u"正式站点"}) {
+            CSettings::ChooseSite(site);
+            EXPECT_NE(settings_.ReadText("DatabaseName"), u"live");
+            EXPECT_FALSE(settings_.ReadText("SshHost")) << "the unreadable section was read";
+            EXPECT_FALSE(settings_.ReadText("DatabaseAccount"));
+            EXPECT_EQ(settings_.ReadText("PrivilegedOperators"), u"zavu");
+        }
+        CSettings::ChooseSite(u"测试副本");
+        EXPECT_EQ(settings_.ReadText("DatabaseName"), u"copy");
+        CSettings::ChooseSite(u"");
+        EXPECT_EQ(settings_.ReadText("DatabaseName"), u"shared");
+        // A write keeps the section's bytes, and it stays apart.
+        ASSERT_TRUE(settings_.WriteText("ForumHost", u"bbs.example.org"));
+        const std::string written = TestDatabase::ReadFile(settings_.DeploymentFile());
+        EXPECT_NE(written.find("[\xD5\xFD\xCA\xBD\xD5\xBE\xB5\xE3]\nDatabaseName\ttext\tlive\n"
+                               "SshHost\ttext\tfansite\n"),
+                  std::string::npos)
+            << written;
+        EXPECT_EQ(settings_.Sites(), std::vector<std::u16string>{u"测试副本"});
+    }
+}
+
 // The site's upload account is a deployment value, and its password a secret of the same rule.
 TEST_F(SettingsTest, TheUploadPasswordFollowsTheDatabasePasswordsRule) {
     WriteRaw(settings_.DeploymentFile(),

@@ -70,6 +70,30 @@ TEST(SshTarget, TakesTheFormsOfSshHostAndRefusesWhatSshWouldReadAsAnOption) {
     }
     EXPECT_FALSE(CSshTarget::Parse("web", "db:port"));
     EXPECT_FALSE(CSshTarget::Parse("web", "-db:3306"));
+    // ssh would put its environment's value there.
+    EXPECT_FALSE(CSshTarget::Parse("web", "/run/${HOME}/db.sock"));
+}
+
+// ssh reads -L as fields split at ":", with a backslash escaping the next character: a socket
+// path of either end is escaped, a host and port are not.
+TEST(SshTarget, TheForwardArgumentEscapesTheSocketPathsOfBothEnds) {
+    const struct {
+        const char* database;
+        const char* local;
+        const char* argument;
+    } cases[] = {
+        {"", "/run/user/0/venlora-ssh-a/db", "/run/user/0/venlora-ssh-a/db:127.0.0.1:3306"},
+        {"[::1]:3307", "/tmp/x/db", "/tmp/x/db:[::1]:3307"},
+        {"/run/mysqld/mysqld.sock", "/tmp/x/db", "/tmp/x/db:/run/mysqld/mysqld.sock"},
+        {"/srv/db:1/my\\sql.sock", "/tmp/a:b\\c/db",
+         "/tmp/a\\:b\\\\c/db:/srv/db\\:1/my\\\\sql.sock"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.database);
+        const auto target = CSshTarget::Parse("web", example.database);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->ForwardArgument(example.local), example.argument);
+    }
 }
 
 }  // namespace

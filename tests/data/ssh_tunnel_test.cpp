@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,6 +311,79 @@ TEST_F(SshTunnelTest, TheAliasOfTheOperatorsConfigGivesUserPortAndKey) {
     SetDeployment("SshHost", u"venlora-site");
     const auto probe = Probe();
     EXPECT_TRUE(probe->IsConnected()) << probe->TunnelFailure().text;
+}
+
+// A home of the operator's choosing holds what ssh would read in a file name otherwise: blanks end
+// it, quotes and backslashes are ssh's own, "%d" is ssh's name for the system's home. ssh must
+// still read (and the console write) that home's known_hosts and use its default key.
+TEST_F(SshTunnelTest, AHomeWhoseNameSshWouldReadOtherwiseIsHandedOverAsItIs) {
+    const auto system_known_hosts = [] {
+        const passwd* entry = getpwuid(getuid());
+        return TestDatabase::ReadFile(std::filesystem::path(entry->pw_dir) / ".ssh" /
+                                      "known_hosts");
+    };
+    const std::string system_before = system_known_hosts();
+    for (const char* name : {"with blank", "quote\"d", "it's", "back\\slash", "per%dcent", "#hash",
+                             "all of ' \" \\ %% %h"}) {
+        SCOPED_TRACE(name);
+        CDbSession::Reset();
+        CSshTunnel::StopAll();
+        const std::filesystem::path home = home_.Path() / name;
+        const std::filesystem::path ssh = home / ".ssh";
+        std::filesystem::create_directories(ssh);
+        // The key is found as the home's default key, not named by the configuration.
+        std::filesystem::copy_file(server_.ClientKeyFile(), ssh / "id_ed25519",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(ssh / "id_ed25519", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+        std::ofstream(ssh / "config") << "Host venlora-site\n"
+                                      << "  HostName " << server_.Host() << "\n"
+                                      << "  Port " << server_.Port() << "\n"
+                                      << "  User " << server_.User() << "\n";
+        std::ofstream(ssh / "known_hosts", std::ios::trunc);
+        const ScopedEnvironment home_here("HOME", home.string());
+
+        auto probe = Probe();
+        EXPECT_FALSE(probe->IsConnected());
+        ASSERT_EQ(probe->TunnelFailure().cause, Cause::kHostKeyUnknown)
+            << probe->TunnelFailure().text;
+        const auto offer = Tunnel()->OfferedHostKey(10);
+        ASSERT_TRUE(offer);
+        EXPECT_EQ(offer->fingerprint, server_.HostKeyFingerprint());
+        EXPECT_EQ(offer->known_hosts, ssh / "known_hosts");
+        ASSERT_TRUE(Tunnel()->AcceptHostKey(*offer));
+        probe = Probe();
+        EXPECT_TRUE(probe->IsConnected()) << probe->TunnelFailure().text;
+        int status = -1;
+        TestSshServer::Capture({"ssh-keygen", "-F", "[127.0.0.1]:" + std::to_string(server_.Port()),
+                                "-f", (ssh / "known_hosts").string()},
+                               &status);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(system_known_hosts(), system_before);
+}
+
+// The database's socket and the tunnel's own folder may hold ":" and "\\", which ssh's -L reads
+// as separators and escapes.
+TEST_F(SshTunnelTest, SocketPathsWithColonsAndBackslashesReachTheDatabase) {
+    const std::filesystem::path runtime = home_.Path() / "run:time\\dir";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ScopedEnvironment runtime_here("XDG_RUNTIME_DIR", runtime.string());
+    const std::filesystem::path link = home_.Path() / "data:base\\sock";
+    std::filesystem::create_symlink(DatabaseSocket(), link);
+    SetDeployment("SshDatabaseAddress", FromUtf8(link.string()));
+    CDbSession::Reset();
+    CSshTunnel::StopAll();
+
+    const auto probe = Probe();
+    ASSERT_TRUE(probe->IsConnected()) << probe->TunnelFailure().text;
+    ASSERT_TRUE(probe->Execute(CProbeRecord::kCreate));
+    EXPECT_TRUE(probe->Execute(u"insert into probe (name) values ('经由套接字')"));
+    EXPECT_EQ(FirstName(), u"经由套接字");
+    const auto socket = Tunnel()->Ensure(10);
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(std::filesystem::path(*socket).parent_path().parent_path(), runtime);
 }
 
 TEST_F(SshTunnelTest, NothingOfTheTunnelOutlivesItsOwnerEvenAfterKill9) {

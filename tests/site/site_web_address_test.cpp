@@ -6,6 +6,7 @@
 
 #include "data/settings.h"
 #include "site/site_web_address.h"
+#include "site/upload_place.h"
 #include "support/test_database.h"
 
 namespace {
@@ -81,6 +82,50 @@ TEST(SiteWebAddressTest, IsReadFromTheDeploymentAndABadValueIsIgnored) {
         setenv("VENLORA_CONFIG_DIR", saved_dir->c_str(), 1);
     } else {
         unsetenv("VENLORA_CONFIG_DIR");
+    }
+}
+
+// A refused address is named in its warning, but a password written into it never is.
+TEST(SiteWebAddressTest, ARefusedAddressIsPrintedWithItsPasswordMasked) {
+    TemporaryFolder folder;
+    const ScopedEnvironment config("VENLORA_CONFIG_DIR", folder.Path().string());
+    const struct {
+        const char* setting;
+        std::u16string value;
+        std::string printed;
+    } cases[] = {
+        {"SiteWebAddress", u"https://zavu:S3cr3tPw@www.example.com",
+         "https://zavu:***@www.example.com"},
+        {"SiteWebAddress", u"http://zavu:S3cr/3tPw@www.example.com:8080",
+         "http://zavu:***@www.example.com:8080"},
+        {"SiteWebAddress", u"https://zavu:S3c@r3tPw@www.example.com/x",
+         "https://zavu:***@www.example.com/x"},
+        {"SiteUploadAddress", u"sftp://web:S3cr3tPw@www.example.com/var/www/site",
+         "sftp://web:***@www.example.com/var/www/site"},
+        {"SiteUploadAddress", u"ftp://web:S3c:r3tPw@www.example.com:21/site",
+         "ftp://web:***@www.example.com:21/site"},
+        {"SiteUploadAddress", u"ftps://web:S3cr3tPw@[::1]:990/site",
+         "ftps://web:***@[::1]:990/site"},
+        // No password: the value as it stands.
+        {"SiteUploadAddress", u"sftp://web@www.example.com/site",
+         "sftp://web@www.example.com/site"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.printed);
+        ASSERT_TRUE(CSettings().WriteText(example.setting, example.value));
+        testing::internal::CaptureStderr();
+        if (std::string_view(example.setting) == "SiteWebAddress") {
+            EXPECT_FALSE(CSiteWebAddress::FromDeployment().Root().has_value());
+        } else {
+            EXPECT_FALSE(CUploadPlace::FromDeployment().has_value());
+        }
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find(example.setting), std::string::npos) << warning;
+        EXPECT_NE(warning.find("\"" + example.printed + "\""), std::string::npos) << warning;
+        for (const char* part : {"S3cr", "3tPw", "r3tPw"}) {
+            EXPECT_EQ(warning.find(part), std::string::npos) << warning;
+        }
+        ASSERT_TRUE(CSettings().WriteText(example.setting, u""));
     }
 }
 

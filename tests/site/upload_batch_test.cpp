@@ -43,6 +43,17 @@ TEST(UploadPlace, ParsesTheThreePlacesAndRefusesOthers) {
         {u"ftp://host/site?x=1", false, {}, {}, 0, {}},
         {u"ftp://host/si te", false, {}, {}, 0, {}},
         {u"www.example.com/site", false, {}, {}, 0, {}},
+        // The host ends at the first "/": what stands before it must be a host.
+        {u"sftp://web?x/var/www/site", false, {}, {}, 0, {}},
+        {u"sftp://web#x/var/www/site", false, {}, {}, 0, {}},
+        {u"ftp://%2e", false, {}, {}, 0, {}},
+        {u"ftp://%2e%2e/site", false, {}, {}, 0, {}},
+        {u"sftp://web%2Fother/site", false, {}, {}, 0, {}},
+        {u"ftp://we\\b/site", false, {}, {}, 0, {}},
+        {u"ftps://[::1%25lo]/site", false, {}, {}, 0, {}},
+        {u"ftps://[web]/site", false, {}, {}, 0, {}},
+        {u"sftp://网站.example/site", true, CUploadPlace::Protocol::kSftp,
+         "\xE7\xBD\x91\xE7\xAB\x99.example", 0, "/site"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.text.begin(), test.text.end()));
@@ -62,6 +73,40 @@ TEST(UploadPlace, ParsesTheThreePlacesAndRefusesOthers) {
     EXPECT_EQ(CUploadPlace::Parse(u"sftp://h/srv/a%20b")->ServerPath("/photo/%E7%85%A7.jpg"),
               "/srv/a b/photo/\xE7\x85\xA7.jpg");
     EXPECT_EQ(CUploadPlace::Parse(u"ftp://h/site")->ServerPath("/photo/x.jpg"), "site/photo/x.jpg");
+}
+
+// What the transfer library's code and the server's last reply say about a file not stored. The
+// codes are those the library gives (FTP: "server did not report OK" after the data is
+// CURLE_PARTIAL_FILE with the reply; sftp: a full disk or quota met at the file's opening is
+// CURLE_REMOTE_DISK_FULL).
+TEST(UploadFailureOf, TheServersReplyNamesTheCauseAndOnlyABrokenLinkIsALostConnection) {
+    const struct {
+        CURLcode code;
+        long reply;
+        bool sftp;
+        UploadFailure failure;
+    } cases[] = {
+        {CURLE_PARTIAL_FILE, 451, false, UploadFailure::kWriteFailed},
+        {CURLE_PARTIAL_FILE, 550, false, UploadFailure::kWriteFailed},
+        {CURLE_PARTIAL_FILE, 452, false, UploadFailure::kDiskFull},
+        {CURLE_PARTIAL_FILE, 552, false, UploadFailure::kDiskFull},
+        {CURLE_REMOTE_DISK_FULL, 552, false, UploadFailure::kDiskFull},
+        {CURLE_UPLOAD_FAILED, 452, false, UploadFailure::kDiskFull},
+        {CURLE_UPLOAD_FAILED, 451, false, UploadFailure::kWriteFailed},
+        {CURLE_UPLOAD_FAILED, 553, false, UploadFailure::kNoFolder},
+        {CURLE_REMOTE_DISK_FULL, 0, true, UploadFailure::kDiskFull},
+        // A cut data connection, a closing server, or a download cut short.
+        {CURLE_PARTIAL_FILE, 426, false, UploadFailure::kConnectionLost},
+        {CURLE_PARTIAL_FILE, 421, false, UploadFailure::kConnectionLost},
+        {CURLE_PARTIAL_FILE, 150, false, UploadFailure::kConnectionLost},
+        {CURLE_PARTIAL_FILE, 0, true, UploadFailure::kConnectionLost},
+        {CURLE_SEND_ERROR, 150, false, UploadFailure::kConnectionLost},
+        {CURLE_SSH, 0, true, UploadFailure::kConnectionLost},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(std::to_string(example.code) + " " + std::to_string(example.reply));
+        EXPECT_EQ(UploadFailureOf(example.code, example.reply, example.sftp), example.failure);
+    }
 }
 
 // The photo's place below the site's root is the path of its web address, encoded the same way.
@@ -234,6 +279,36 @@ TEST_F(FtpUploadTest, PathsLeadingOutOfTheRootAreRefusedAndNothingIsMadeOutside)
                                                  "site/photo/images/现场 live",
                                                  "site/photo/images/现场 live/2005",
                                                  "site/photo/images/现场 live/2005/fine.jpg"}));
+}
+
+// A server that could not store a file says why in its reply: that cause is named, not a lost
+// connection, nothing is left behind, and the next picture goes through.
+TEST_F(FtpUploadTest, AFileTheServerCouldNotStoreNamesTheServersCause) {
+    const struct {
+        int reply;
+        UploadFailure failure;
+    } cases[] = {
+        {451, UploadFailure::kWriteFailed},  // vsftpd: "Failure writing to local file."
+        {452, UploadFailure::kDiskFull},     // "No space left on device"
+        {552, UploadFailure::kDiskFull},     // "Exceeded storage allocation"
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.reply);
+        server_.reset();
+        std::filesystem::remove_all(Site());
+        std::filesystem::create_directories(Site());
+        server_.emplace(FtpTestServer::Options{
+            .folder = Home(), .fail_writes = example.reply, .fail_name_part = "full"});
+        ASSERT_TRUE(server_->Running());
+        const std::vector<Item> items = {Picture("full.jpg", 3000, 1),
+                                         Picture("after.jpg", 3000, 2)};
+        const std::vector<CUploadBatch::Result> results = UploadRun::All(Place(), items);
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kFailed);
+        EXPECT_EQ(results[0].upload.failure, example.failure) << results[0].upload.detail;
+        EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded) << results[1].upload.detail;
+        EXPECT_EQ(FilesBelow(AlbumFolder()), std::vector<std::string>{"after.jpg"});
+    }
 }
 
 TEST_F(FtpUploadTest, AWrongPasswordRefusesEveryFile) {

@@ -193,6 +193,34 @@ TEST_F(SftpUploadTest, AnUnknownHostKeyIsAskedWithItsFingerprintAndKeptOnlyWhenA
     EXPECT_TRUE(questions.asked.empty());
 }
 
+// A known_hosts edited by hand may end without a line feed: the accepted key goes on a line of
+// its own, and both the old line and the new key are found afterwards.
+TEST_F(SftpUploadTest, AnAcceptedKeyStartsALineOfItsOwnAfterALastLineWithoutLineFeed) {
+    const std::string line = server_.KnownHostsLine();
+    const std::string other = "other.example.org" + line.substr(line.find(' '));
+    std::ofstream(KnownHosts(), std::ios::binary) << other;
+    Questions questions;
+    questions.answer = true;
+    std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), {Picture("a.jpg", 3000, 1)}, Asking(questions));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kUploaded) << results[0].upload.detail;
+    ASSERT_EQ(questions.asked.size(), 1u);
+    for (const std::string& host :
+         {std::string("other.example.org"), "[127.0.0.1]:" + std::to_string(server_.Port())}) {
+        int status = -1;
+        TestSshServer::Capture({"ssh-keygen", "-F", host, "-f", KnownHosts().string()}, &status);
+        EXPECT_EQ(status, 0) << host << " is not found in:\n" << ReadFile(KnownHosts());
+    }
+    EXPECT_EQ(ReadFile(KnownHosts()).rfind(other + "\n", 0), 0u) << ReadFile(KnownHosts());
+    // The next upload finds the key: no second question.
+    questions.asked.clear();
+    results = UploadRun::All(Place(), {Picture("b.jpg", 3000, 2)}, Asking(questions));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kUploaded) << results[0].upload.detail;
+    EXPECT_TRUE(questions.asked.empty());
+}
+
 TEST_F(SftpUploadTest, AChangedHostKeyIsRefusedWithoutAQuestion) {
     KnowTheHost();
     server_.Stop();
@@ -236,6 +264,23 @@ TEST_F(SftpUploadTest, AFileWhereTheFolderShouldBeIsNamedAndTheRestGoOn) {
     EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kFailed);
     EXPECT_EQ(results[0].upload.failure, UploadFailure::kNoFolder) << results[0].upload.detail;
     EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded);
+}
+
+// A disk that fills up during the transfer, as OpenSSH's sftp-server meets it: its writes fail
+// with ENOSPC (here the temporary name leads to /dev/full, which no one needs to be root to make
+// full). The server said so; the link was fine, and the next picture goes through.
+TEST_F(SftpUploadTest, AWriteTheServerFailsIsNamedAndTheNextPictureGoesThrough) {
+    KnowTheHost();
+    std::filesystem::create_directories(AlbumFolder());
+    std::filesystem::create_symlink("/dev/full",
+                                    AlbumFolder() / CPictureUpload::TemporaryName("full.jpg"));
+    const std::vector<CUploadBatch::Result> results =
+        UploadRun::All(Place(), {Picture("full.jpg", 3000, 1), Picture("after.jpg", 3000, 2)});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].upload.outcome, UploadOutcome::kFailed);
+    EXPECT_EQ(results[0].upload.failure, UploadFailure::kWriteFailed) << results[0].upload.detail;
+    EXPECT_EQ(results[1].upload.outcome, UploadOutcome::kUploaded) << results[1].upload.detail;
+    EXPECT_EQ(FilesBelow(AlbumFolder()), std::vector<std::string>{"after.jpg"});
 }
 
 TEST_F(SftpUploadTest, StoppingMidUploadLeavesNothingUnderTheNameNorBehindIt) {

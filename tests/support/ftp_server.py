@@ -3,12 +3,16 @@
 
   ftp_server.py <folder> <user> <password> <port file> [--tls <certificate> <key>]
                 [--read-only <folder below the root>]... [--throttle <bytes per second>]
+                [--fail-writes <reply code> <part of a file name>]
 
 One account, whose home is the folder, may do everything there, except in the read-only folders
 (listing and reading only). With --tls the server speaks explicit TLS (AUTH TLS) and requires it
 on the control and data connections. The port is written to the port file once the server
 listens; the server runs until it is stopped (SIGTERM). --throttle slows every data connection
-down, so that a test can catch a transfer in the middle.
+down, so that a test can catch a transfer in the middle. --fail-writes answers an upload to a file
+whose name holds the part, once all of its data came, with the reply code (451, 452 or 552) and the
+words a real server gives with it, as a server whose disk is full or will not take the file does;
+the control connection stays open for the next command.
 """
 import os
 import signal
@@ -17,6 +21,29 @@ import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.servers import FTPServer
 
+# The replies of vsftpd (451), ProFTPD (452) and RFC 959 (552) to a file they could not store.
+WRITE_FAILURES = {
+    451: "451 Failure writing to local file.",
+    452: "452 Transfer aborted.  No space left on device",
+    552: "552 Requested file action aborted. Exceeded storage allocation.",
+}
+
+
+def failing_writes(dtp, code, name_part):
+    """The data channel dtp, answering an upload whose file name holds name_part with code."""
+
+    class FailingDtp(dtp):
+        def handle_close(self):
+            if (not self._closed and self.receive and self.file_obj is not None
+                    and name_part in os.path.basename(self.file_obj.name)):
+                self.transfer_finished = False
+                self._resp = (WRITE_FAILURES[code], lambda *_: None)
+                self.close()
+                return
+            super().handle_close()
+
+    return FailingDtp
+
 
 def main(argv):
     folder, user, password, port_file = argv[1:5]
@@ -24,6 +51,7 @@ def main(argv):
     certificate = key = None
     read_only = []
     throttle = 0
+    fail_writes = None
     while rest:
         if rest[0] == "--tls":
             certificate, key = rest[1], rest[2]
@@ -31,6 +59,9 @@ def main(argv):
         elif rest[0] == "--throttle":
             throttle = int(rest[1])
             rest = rest[2:]
+        elif rest[0] == "--fail-writes":
+            fail_writes = (int(rest[1]), rest[2])
+            rest = rest[3:]
         elif rest[0] == "--read-only":
             read_only.append(rest[1])
             rest = rest[2:]
@@ -76,6 +107,8 @@ def main(argv):
         dtp.read_limit = throttle
         dtp.write_limit = throttle
         handler.dtp_handler = dtp
+    if fail_writes:
+        handler.dtp_handler = failing_writes(handler.dtp_handler, *fail_writes)
     handler.authorizer = authorizer
     # A refused login is answered after a short pause (pyftpdlib's own is 3 s), as by most servers.
     handler.auth_failed_timeout = 0.3

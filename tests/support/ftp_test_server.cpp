@@ -35,6 +35,10 @@ FtpTestServer::FtpTestServer(Options options) : options_(std::move(options)) {
     if (options_.throttle != 0) {
         args.insert(args.end(), {"--throttle", std::to_string(options_.throttle)});
     }
+    if (options_.fail_writes != 0) {
+        args.insert(args.end(), {"--fail-writes", std::to_string(options_.fail_writes),
+                                 options_.fail_name_part});
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

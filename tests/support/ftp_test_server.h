@@ -21,6 +21,10 @@ class FtpTestServer {
         std::vector<std::string> read_only{};
         // Bytes per second of every data connection; 0 for no limit.
         int throttle = 0;
+        // An upload to a file whose name holds fail_name_part is answered, once its data came,
+        // with this reply code (451, 452 or 552: could not write, no room); 0 for none.
+        int fail_writes = 0;
+        std::string fail_name_part{};
     };
 
     explicit FtpTestServer(Options options);
