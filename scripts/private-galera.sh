@@ -36,12 +36,14 @@ os_user=$(id -un)
 
 node_dir() { echo "$folder/node$1"; }
 
-# The pid in node n's pid file, when it is still that node's server: after a reboot the number may
-# belong to an unrelated process, which must never be signalled.
+# The pid in node n's pid file (server.pid, written here at launch: the server's own mysqld.pid is
+# written late and rewritten, emptied first, while the server starts), when it is still that node's
+# server: after a reboot the number may belong to an unrelated process, which must never be
+# signalled.
 node_pid() {
   local dir pid
   dir=$(node_dir "$1")
-  pid=$(cat "$dir/mysqld.pid" 2>/dev/null) || return 1
+  pid=$(cat "$dir/server.pid" 2>/dev/null) || return 1
   [[ "$pid" =~ ^[0-9]+$ ]] || return 1
   [ -r "/proc/$pid/cmdline" ] || return 1
   tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data" || return 1
@@ -203,7 +205,7 @@ launch() {
   if [ "$(id -u)" = 0 ]; then
     user_args=(--user=root)
   fi
-  rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
+  rm -f "$dir/mysqld.sock" "$dir/mysqld.pid" "$dir/server.pid"
   if [ "$(id -u)" = 0 ]; then
     # A joining node receives its data from an rsync daemon that the SST script starts; run by
     # root, rsync switches that daemon to the user "nobody", which must be able to write the data
@@ -213,8 +215,8 @@ launch() {
   fi
   mariadbd --defaults-file="$dir/my.cnf" --datadir="$dir/data" "${user_args[@]}" "$@" \
     </dev/null >/dev/null 2>&1 &
-  # The pid file appears only once the server is well under way; the check above needs it early.
-  echo $! >"$dir/mysqld.pid"
+  # Recorded at once, so that a server that dies while it starts is noticed at once.
+  echo $! >"$dir/server.pid"
 }
 
 provision() {
@@ -297,7 +299,7 @@ stop_node() {
       kill -9 "$pid" 2>/dev/null || true
     fi
   fi
-  rm -f "$(node_dir "$n")/mysqld.pid"
+  rm -f "$(node_dir "$n")/server.pid"
 }
 
 stop() {
@@ -328,7 +330,7 @@ kill_node() {
       sleep 0.05
     done
   fi
-  rm -f "$(node_dir "$n")/mysqld.pid"
+  rm -f "$(node_dir "$n")/server.pid"
 }
 
 restart_node() {
