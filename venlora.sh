@@ -14,7 +14,8 @@ packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libs
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
           qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
           openssh-client openssh-server python3-pyftpdlib python3-openssl
-          desktop-file-utils appstream)
+          desktop-file-utils appstream
+          galera-4 rsync iproute2 procps) # the test cluster: Galera, its rsync transfer (rsync, ss, ps)
 # What building and checking the Debian package takes besides debian/control's Build-Depends.
 package_tools=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 
@@ -163,8 +164,9 @@ run_tests() {
   build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DVENLORA_SANITIZE=ON -DVENLORA_BENCH=OFF
   local status=0
   (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
-  # ctest stops the server itself; this covers an interrupted run.
+  # ctest stops the servers itself; this covers an interrupted run.
   "$root/scripts/private-mariadb.sh" stop "$root/build-test/test-server" || true
+  "$root/scripts/private-galera.sh" stop "$root/build-test/test-galera" || true
   return $status
 }
 
