@@ -1,5 +1,7 @@
 #include "data/db_session.h"
 
+#include "data/utf.h"
+
 #include "data/column_lengths.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
@@ -102,6 +104,14 @@ const std::u16string& CDbSession::ServerName() {
 
 int CDbSession::Port() {
     return Held().port;
+}
+
+std::u16string CDbSession::ServerInUse() {
+    const SessionState& state = Held();
+    if (state.current) {
+        return state.current->Host() + u":" + IntToText(state.current->Port());
+    }
+    return state.server + u":" + IntToText(state.port);
 }
 
 void CDbSession::OnIdle() {

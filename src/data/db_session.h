@@ -38,6 +38,9 @@ class CDbSession {
     static void Adopt(std::unique_ptr<CDbConnection> connection);
     static const std::u16string& ServerName();
     static int Port();
+    // The server the session's link goes to (of the site's several, the one in use), else the
+    // stored server and port; never connects.
+    static std::u16string ServerInUse();
     // Releases the current connection when more than kIdleLimitMs passed since its last activity.
     static void OnIdle();
     // True while a connection is held (for the idle rule and for tests).

@@ -123,8 +123,8 @@ void CMainFrame::BuildStatusLine() {
 }
 
 QString CMainFrame::SessionText() const {
-    const QString server = ToQString(CDbSession::ServerName()) + QLatin1Char(':') +
-                           QString::number(CDbSession::Port());
+    // Of a site's several servers, the one the link goes to now.
+    const QString server = ToQString(CDbSession::ServerInUse());
     const QString database = ToQString(CSettings().ReadText("DatabaseName").value_or(u""));
     const QString name = ToQString(Operator().GetString(u"name"));
     QString line = WithValues(ResourceText(kSessionLine), {server, database, name});
@@ -189,6 +189,13 @@ void CMainFrame::ShowLinkState(int state) {
             break;
     }
     link_line_->setText(ResourceText(text));
+    // A link that moved to another of the site's servers names it.
+    if (static_cast<CDbSession::LinkState>(state) == CDbSession::LinkState::kConnected &&
+        session_line_ != nullptr) {
+        if (const QString session = SessionText(); session != session_line_->text()) {
+            session_line_->setText(session);
+        }
+    }
     ShowProtection();
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <cctype>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "editor_cases.h"
 #include "editor_test.h"
 #include "shell/conflict_dlg.h"
+#include "shell/main_frame.h"
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -428,6 +431,34 @@ TEST_F(EditorRaceTest, TheTemplateIsSavedInOneStatementAndAChangeInsideTheSaveIs
     EXPECT_EQ(Row(u"star", u"id", -1).GetString(u"content"), u"theirs");
     EXPECT_TRUE(view->HasUnsavedEdits());
     CMessageScript::Answer(MessageAnswer::kYes);
+}
+
+// A session whose server stops answering goes on with the site's next server, and the status line
+// names the one in use.
+TEST_F(EditorRaceTest, TheStatusLineNamesTheServerTheLinkMovedTo) {
+    CStatementRelay second(TestServer::Get().port);
+    CSettings(TestDatabase::ConfigDirectory())
+        .WriteText("DatabaseServers", u"127.0.0.1:" + IntToText(second.Port()));
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", relay_->Port());
+    ASSERT_TRUE(CDbSession::Current().IsConnected());
+    CMainFrame frame(0xFFFFFFFFu, true);
+    const auto shown = [&frame] {
+        for (const QLabel* label : frame.statusBar()->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("服务器："))) {
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral(":%1").arg(relay_->Port())))
+        << shown().toStdString();
+    relay_->Arm("select 'moved'", Fault::kCutBeforeAndStop);
+    CRecordList<CRecord> rows;
+    EXPECT_TRUE(CDbSession::Current().LoadRecordList(u"select 'moved' as v", rows));
+    EXPECT_TRUE(shown().contains(QStringLiteral(":%1").arg(second.Port())))
+        << shown().toStdString();
+    CSettings(TestDatabase::ConfigDirectory()).WriteText("DatabaseServers", u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EveryEditorRaceTest, ::testing::ValuesIn(AllEditorCases()),
