@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,96 +11,24 @@
 #include "data/sql_format.h"
 #include "data/utf.h"
 #include "data/write_refusal.h"
+#include "support/galera_cluster.h"
 #include "support/statement_relay.h"
 #include "support/test_database.h"
 
 namespace {
 
-// The private three-node Galera cluster the test run started (VENLORA_TEST_GALERA names its
-// folder), with a database of this test process on it.
+// The console's links against the private three-node Galera cluster.
 class GaleraTest : public ::testing::Test {
   protected:
-    struct Node {
-        std::u16string host;
-        int port = 0;
-    };
+    void SetUp() override { ASSERT_TRUE(CGaleraCluster::Prepare()); }
+    // Whatever a case did to node 1 (and however it ended), the next finds it in the cluster.
+    void TearDown() override { CGaleraCluster::RestoreFirstNode(); }
 
-    static void SetUpTestSuite() {
-        const char* folder = std::getenv("VENLORA_TEST_GALERA");
-        ASSERT_NE(folder, nullptr) << "run the cluster tests through ctest";
-        folder_ = folder;
-        for (int n = 1; n <= 3; ++n) {
-            const std::string content = TestDatabase::ReadFile(std::string(folder) + "/node" +
-                                                               std::to_string(n) + "/connection");
-            Node node;
-            node.host = Field(content, "host");
-            node.port = static_cast<int>(ParseLeadingInt(Field(content, "port")));
-            account_ = Field(content, "account");
-            password_ = Field(content, "password");
-            nodes_.push_back(node);
-        }
-        database_ = u"venlora_galera_" + IntToText(::getpid());
-        const auto admin = Open(0, u"");
-        ASSERT_TRUE(admin->IsConnected()) << admin->FailureText();
-        ASSERT_TRUE(admin->Execute(u"drop database if exists " + database_));
-        ASSERT_TRUE(admin->Execute(u"create database " + database_ + u" character set utf8mb4"));
-        const auto site = Open(0);
-        ASSERT_TRUE(TestDatabase::RunScript(
-            *site,
-            TestDatabase::ReadFile(std::string(VENLORA_SOURCE_DIR) + "/resources/schema.sql")));
-    }
-    static void TearDownTestSuite() {
-        const auto admin = Open(1, u"");
-        if (admin->IsConnected()) {
-            admin->Execute(u"drop database if exists " + database_);
-        }
-        nodes_.clear();
-    }
-    void TearDown() override {
-        // Whatever a case did to node 1 (and however it ended), the next finds it in the cluster.
-        const std::string script = std::string(VENLORA_SOURCE_DIR) + "/scripts/private-galera.sh ";
-        const std::string quiet = " >/dev/null 2>&1";
-        if (std::system((script + "status '" + folder_ + "'" + quiet).c_str()) != 0) {
-            (void)std::system((script + "restart '" + folder_ + "' 1" + quiet).c_str());
-        }
-        (void)std::system((script + "rejoin '" + folder_ + "' 1" + quiet).c_str());
-    }
-
-    static std::u16string Field(const std::string& content, const std::string& key) {
-        const std::size_t at = content.find(key + "=");
-        if (at == std::string::npos) {
-            return {};
-        }
-        const std::size_t end = content.find('\n', at);
-        return FromUtf8(content.substr(at + key.size() + 1, end - at - key.size() - 1));
-    }
-    static CDbConnectOptions Options(std::vector<CDbEndpoint> servers = {}) {
-        CDbConnectOptions options;
-        options.tls = CDbConnectOptions::Tls::kOff;
-        options.connect_timeout_seconds = 5;
-        options.read_timeout_seconds = 20;
-        options.servers = std::move(servers);
-        return options;
-    }
-    // A link to node n (0-based), going on to the others in order when it does not answer.
-    static std::unique_ptr<CDbConnection> Open(int n, std::u16string database = u"?",
-                                               bool with_others = false) {
-        std::vector<CDbEndpoint> others;
-        if (with_others) {
-            for (int i = 1; i < 3; ++i) {
-                const Node& other = nodes_[static_cast<std::size_t>((n + i) % 3)];
-                others.push_back({other.host, other.port});
-            }
-        }
-        const Node& node = nodes_[static_cast<std::size_t>(n)];
-        return std::make_unique<CDbConnection>(node.host, database == u"?" ? database_ : database,
-                                               account_, password_, node.port, Options(others));
+    static std::unique_ptr<CDbConnection> Open(int n, bool with_others = false) {
+        return CGaleraCluster::Open(n, with_others);
     }
     static void Cluster(const char* command, int node) {
-        const std::string line = std::string(VENLORA_SOURCE_DIR) + "/scripts/private-galera.sh " +
-                                 command + " '" + folder_ + "' " + std::to_string(node) +
-                                 " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        ASSERT_TRUE(CGaleraCluster::Run(command, node)) << command << " " << node;
     }
     static std::u16string Value(CDbConnection& db, const std::u16string& select) {
         CRecordList<CRecord> rows;
@@ -128,21 +54,17 @@ class GaleraTest : public ::testing::Test {
                               std::int64_t{GetInt(u"id")}});
         }
     };
-
-    static inline std::string folder_;
-    static inline std::vector<Node> nodes_;
-    static inline std::u16string account_;
-    static inline std::u16string password_;
-    static inline std::u16string database_;
 };
 
 TEST_F(GaleraTest, AWriteOnAnotherNodeAtTheSameMomentIsAConflictNeverOverwritten) {
     // The console's link to node 1 passes a relay that lets node 2's write land just before the
     // console's own update reaches node 1.
-    CStatementRelay relay(nodes_[0].port);
-    auto options = Options();
-    const auto db = std::make_unique<CDbConnection>(u"127.0.0.1", database_, account_, password_,
-                                                    relay.Port(), options);
+    CStatementRelay relay(CGaleraCluster::Nodes()[0].port);
+    CDbConnectOptions options;
+    options.tls = CDbConnectOptions::Tls::kOff;
+    const auto db = std::make_unique<CDbConnection>(
+        u"127.0.0.1", CGaleraCluster::Database(), CGaleraCluster::Account(),
+        CGaleraCluster::Password(), relay.Port(), options);
     ASSERT_TRUE(db->IsConnected());
     const auto other = Open(1);
     const int key = AddNews(*db, u"opened");
@@ -183,13 +105,13 @@ TEST_F(GaleraTest, AReadOnAnotherNodeRightAfterASaveShowsIt) {
 }
 
 TEST_F(GaleraTest, ANodeKilledWhileLinkedIsLeftForTheNextAndNoWriteGoesTwice) {
-    const auto db = Open(0, u"?", true);
+    const auto db = Open(0, true);
     ASSERT_TRUE(db->IsConnected());
     const int key = AddNews(*db, u"opened");
     Cluster("kill", 1);
     // The next read works through node 2.
     EXPECT_EQ(Value(*db, u"select title as v from news where id=" + IntToText(key)), u"opened");
-    EXPECT_EQ(db->Port(), nodes_[1].port);
+    EXPECT_EQ(db->Port(), CGaleraCluster::Nodes()[1].port);
     NewsTitle opened(key);
     ASSERT_EQ(db->FindRecord(opened), CDbConnection::Lookup::kFound);
     NewsTitle mine = opened;
@@ -202,12 +124,12 @@ TEST_F(GaleraTest, ANodeKilledWhileLinkedIsLeftForTheNextAndNoWriteGoesTwice) {
 }
 
 TEST_F(GaleraTest, ANodeCutOffFromTheOthersIsPassedOverAndNamedWhenNoneIsLeft) {
-    const auto db = Open(0, u"?", true);
+    const auto db = Open(0, true);
     ASSERT_TRUE(db->IsConnected());
     const int key = AddNews(*db, u"opened");
     Cluster("isolate", 1);
     EXPECT_EQ(Value(*db, u"select title as v from news where id=" + IntToText(key)), u"opened");
-    EXPECT_EQ(db->Port(), nodes_[1].port);
+    EXPECT_EQ(db->Port(), CGaleraCluster::Nodes()[1].port);
 
     // A link that knows no other server says why it cannot go on.
     const auto alone = Open(0);
