@@ -42,6 +42,13 @@ CDbConnectOptions CDbConnectOptions::FromSettings(const CSettings& settings) {
             ToUtf8(ssh_host), ToUtf8(settings.ReadText("SshDatabaseAddress").value_or(u"")));
         if (target) {
             options.tunnel = CSshTunnel::For(*target);
+            for (const CDbEndpoint& server : options.servers) {
+                CSshTarget node = *target;
+                node.database_host = ToUtf8(server.host);
+                node.database_port = server.port;
+                node.database_socket.clear();
+                options.server_tunnels.push_back(CSshTunnel::For(node));
+            }
         } else {
             options.tunnel_setting_bad = true;
         }

@@ -43,9 +43,11 @@ struct CDbConnectOptions {
     bool tunnel_setting_bad = false;
     // The site's other database servers (deployment value DatabaseServers: "host:port,host",
     // 3306 where no port is given), in the order a link moves to them when the server in use
-    // does not answer or takes no part in its cluster. Not used through an SSH tunnel, which
-    // reaches one address.
+    // does not answer or takes no part in its cluster. Through SshHost they are addresses as the
+    // SSH host sees them, each reached through a tunnel of its own (server_tunnels, in the same
+    // order).
     std::vector<CDbEndpoint> servers;
+    std::vector<std::shared_ptr<CSshTunnel>> server_tunnels;
 
     // The deployment values DatabaseTls ("off", "preferred", "required" or "verify"; preferred
     // when absent) and DatabaseTlsCa. An unknown mode is read as the strictest one, with a

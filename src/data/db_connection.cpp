@@ -100,9 +100,22 @@ CDbConnection::CDbConnection(std::u16string_view host, std::u16string_view datab
       options_(std::move(options)),
       last_activity_(CTickClock::Now()) {
     nodes_.push_back(CDbEndpoint{host_, port_});
-    for (const CDbEndpoint& server : options_.servers) {
-        if (std::find(nodes_.begin(), nodes_.end(), server) == nodes_.end()) {
+    node_tunnels_.push_back(options_.tunnel);
+    for (std::size_t i = 0; i < options_.servers.size(); ++i) {
+        const CDbEndpoint& server = options_.servers[i];
+        if (options_.tunnel) {
+            // Addresses as the SSH host sees them: one tunnel each (the same target, the same
+            // tunnel, is not tried twice).
+            const std::shared_ptr<CSshTunnel> tunnel =
+                i < options_.server_tunnels.size() ? options_.server_tunnels[i] : nullptr;
+            if (tunnel && std::find(node_tunnels_.begin(), node_tunnels_.end(), tunnel) ==
+                              node_tunnels_.end()) {
+                nodes_.push_back(server);
+                node_tunnels_.push_back(tunnel);
+            }
+        } else if (std::find(nodes_.begin(), nodes_.end(), server) == nodes_.end()) {
             nodes_.push_back(server);
+            node_tunnels_.push_back(nullptr);
         }
     }
     Open();
@@ -113,20 +126,27 @@ CDbConnection::~CDbConnection() {
 }
 
 bool CDbConnection::Open() {
-    // Through a tunnel there is one address: the tunnel's.
-    const std::size_t count = options_.tunnel || options_.tunnel_setting_bad ? 1 : nodes_.size();
+    const std::size_t count = options_.tunnel_setting_bad ? 1 : nodes_.size();
     for (std::size_t tried = 0; tried < count; ++tried) {
         const std::size_t node = (node_ + tried) % nodes_.size();
         host_ = nodes_[node].host;
         port_ = nodes_[node].port;
+        if (!options_.tunnel_setting_bad) {
+            options_.tunnel = node_tunnels_[node];
+        }
         if (OpenNode()) {
             node_ = node;
             return true;
         }
-        // Only a server that did not answer, or takes no part in its cluster, is passed over: a
-        // refused account or a missing database is the site's own answer, and a connect the
-        // operator gave up ends the attempt.
-        if (failure_ != ConnectFailure::kUnreachable && failure_ != ConnectFailure::kNotReady) {
+        // Only a server that did not answer (through SSH: nothing took the link at its address),
+        // or takes no part in its cluster, is passed over: a refused account or a missing
+        // database is the site's own answer, an SSH host that cannot be reached is the same for
+        // every server, and a connect the operator gave up ends the attempt.
+        const bool not_there = failure_ == ConnectFailure::kUnreachable ||
+                               failure_ == ConnectFailure::kNotReady ||
+                               (failure_ == ConnectFailure::kTunnel &&
+                                tunnel_failure_.cause == CSshFailure::Cause::kDatabaseRefused);
+        if (!not_there) {
             break;
         }
     }
@@ -349,7 +369,7 @@ void CDbConnection::NoteFailure(unsigned error) {
         Close();
         lost_ = true;
     }
-    if (IsNotReady(error) && nodes_.size() > 1 && !options_.tunnel) {
+    if (IsNotReady(error) && nodes_.size() > 1) {
         // The next link goes to the next server first.
         node_ = (node_ + 1) % nodes_.size();
     }
@@ -366,8 +386,16 @@ CDbLogin CDbConnection::Login() const {
     // Another link of the session goes to the server in use first, then on in the same order.
     CDbConnectOptions options = options_;
     options.servers.clear();
+    options.server_tunnels.clear();
+    if (!options.tunnel_setting_bad) {
+        options.tunnel = node_tunnels_[node_];
+    }
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
-        options.servers.push_back(nodes_[(node_ + i) % nodes_.size()]);
+        const std::size_t node = (node_ + i) % nodes_.size();
+        options.servers.push_back(nodes_[node]);
+        if (node_tunnels_[node]) {
+            options.server_tunnels.push_back(node_tunnels_[node]);
+        }
     }
     return CDbLogin{nodes_[node_].host, database_,          account_,
                     password_,          nodes_[node_].port, options};

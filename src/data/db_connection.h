@@ -192,6 +192,8 @@ class CDbConnection {
     // The site's servers: the one given first, then the others in their order; node_ is the one
     // in use.
     std::vector<CDbEndpoint> nodes_;
+    // Through SshHost, the tunnel to each of them.
+    std::vector<std::shared_ptr<CSshTunnel>> node_tunnels_;
     std::size_t node_ = 0;
     std::u16string database_;
     std::u16string account_;

@@ -67,7 +67,7 @@ class SshTunnelTest : public DatabaseTest {
     void TearDown() override {
         CDbSession::Reset();
         CSshTunnel::StopAll();
-        for (const char* name : {"SshHost", "SshDatabaseAddress"}) {
+        for (const char* name : {"SshHost", "SshDatabaseAddress", "DatabaseServers"}) {
             SetDeployment(name, u"");
         }
         DatabaseTest::TearDown();
@@ -200,6 +200,25 @@ TEST_F(SshTunnelTest, AServerThatWentAwayIsReportedAndReachedAgainOnceBack) {
 
     ASSERT_TRUE(server_.Start()) << server_.Log();
     EXPECT_EQ(FirstName(), u"回来");
+}
+
+TEST_F(SshTunnelTest, TheSitesOtherServersAreReachedThroughTunnelsOfTheirOwn) {
+    // Nothing takes the link at the first address the SSH host sees; the second is the database.
+    SetDeployment("SshDatabaseAddress", u"127.0.0.1:1");
+    SetDeployment("DatabaseServers", u"127.0.0.1:" + IntToText(TestServer::Get().port));
+    CDbSession::Reset();
+    CDbSession::SetServer(u"192.0.2.1", 9);
+    CDbConnection& db = CDbSession::Current();
+    ASSERT_TRUE(db.IsConnected()) << db.FailureText() << db.TunnelFailure().text;
+    ASSERT_TRUE(db.Execute(CProbeRecord::kCreate));
+    ASSERT_TRUE(db.Execute(u"insert into probe (name) values ('第二个')"));
+    EXPECT_EQ(FirstName(), u"第二个");
+    // Another link of the session goes through the same tunnel, to the same server.
+    const std::shared_ptr<CSshTunnel> tunnel = Tunnel();
+    ASSERT_TRUE(tunnel);
+    EXPECT_EQ(tunnel->Target().database_port, TestServer::Get().port);
+    EXPECT_TRUE(Probe()->IsConnected());
+    SetDeployment("DatabaseServers", u"");
 }
 
 TEST_F(SshTunnelTest, AnUnknownHostKeyIsStoredOnlyOnceAccepted) {
