@@ -106,6 +106,10 @@ class CDbConnection {
     WriteResult Write(std::u16string_view statement, LinkCheck check = LinkCheck::kPing);
     // The error number of the last statement that failed (0 after one that went through).
     unsigned LastError() const { return last_error_; }
+    // True when the last statement was given up because the server sent nothing back within the
+    // read time-out. The link is closed like a dropped one, but the server is there and stalled:
+    // sending the statement again on a new link would only make the operator wait twice.
+    bool TimedOut() const { return timed_out_; }
     // Rows the last statement matched (an update that changes nothing still counts the rows it
     // found); 0 when not connected.
     std::uint64_t AffectedRows() const;
@@ -168,6 +172,8 @@ class CDbConnection {
     // True when the server has just answered and the socket holds no sign of the other end
     // closing it (looked at locally, no round trip).
     bool AnsweredLately() const;
+    // True when the last statement's wait lasted the whole read time-out.
+    bool WaitedOutReadTimeout() const;
     bool ExecuteNonEmpty(const std::u16string& statement);
     // then runs in the same wait, right after a statement the server accepted (a read's first
     // row). A cancelled statement leaves the link open for the caller to free what it holds of it.
@@ -200,6 +206,9 @@ class CDbConnection {
     std::chrono::steady_clock::time_point answered_at_{};
     std::function<void(bool)> reconnect_observer_;
     unsigned last_error_ = 0;
+    bool timed_out_ = false;
+    // How long the last statement waited for the server.
+    std::chrono::steady_clock::duration last_wait_{};
     // Set when the last wait on the link was not run at all.
     bool wait_refused_ = false;
 };
