@@ -418,9 +418,11 @@ CDbResult CDbConnection::Query(std::u16string_view statement) {
         sent = Send(statement, CStatementWaiter::Kind::kRead, read_ahead);
     }
     if (sent == Sent::kCancelled) {
-        // The result goes before its link.
+        // The result goes before its link. A read that was never run leaves the link as it was.
         result.Release();
-        MarkLost();
+        if (!wait_refused_) {
+            MarkLost();
+        }
         return CDbResult();
     }
     if (sent != Sent::kOk) {

@@ -52,6 +52,15 @@ constexpr int kIdle = 338;
 constexpr int kClearText = 405;
 constexpr int kClearTextWarning = 406;
 
+// A label of the status line takes a text only when it differs: the line is brought up to date
+// each time the event loop is about to wait, and a label given a text repaints, which wakes the
+// loop again (a console left showing a lost link would repaint for ever).
+void ShowOnLine(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
 std::function<bool()>& Relauncher() {
     static std::function<bool()> relauncher = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {},
@@ -150,11 +159,12 @@ QString CMainFrame::ProtectionText() const {
 void CMainFrame::ShowProtection() {
     const std::optional<CLinkProtection> protection = CDbSession::Protection();
     if (!protection) {
-        protection_line_->clear();
+        ShowOnLine(protection_line_, QString());
         return;
     }
-    protection_line_->setText(protection->Encrypted() ? QString::fromStdString(protection->cipher)
-                                                      : ResourceText(kClearText));
+    ShowOnLine(protection_line_, protection->Encrypted()
+                                     ? QString::fromStdString(protection->cipher)
+                                     : ResourceText(kClearText));
     if (protection->Exposed() && !clear_text_warned_) {
         clear_text_warned_ = true;
         // Said once the operation under way is over: the link is often opened in its midst.
@@ -188,7 +198,7 @@ void CMainFrame::ShowLinkState(int state) {
             text = kLost;
             break;
     }
-    link_line_->setText(ResourceText(text));
+    ShowOnLine(link_line_, ResourceText(text));
     ShowProtection();
 }
 

@@ -15,6 +15,7 @@
 #include "data/utf.h"
 #include "support/delay_forwarder.h"
 #include "support/probe_record.h"
+#include "support/stopped_server.h"
 #include "support/test_database.h"
 
 namespace {
@@ -227,43 +228,6 @@ TEST_F(LinkTest, TlsModesAgainstServersWithAndWithoutTls) {
 class PlainServerTest : public ::testing::Test {
   protected:
     const TestServer& server_ = TestServer::Plain();
-};
-
-// Stops the server's process (SIGSTOP) while it lives: the server keeps its connections and its
-// port, and answers nothing, as a server that hangs.
-class StoppedServer {
-  public:
-    explicit StoppedServer(const TestServer& server)
-        : pid_(
-              static_cast<pid_t>(std::stol(TestDatabase::ReadFile(server.folder / "mysqld.pid")))) {
-        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) {
-            return;
-        }
-        // The signal is delivered asynchronously: wait until the process is really stopped.
-        for (int i = 0; i < 200 && !stopped_; ++i) {
-            const std::string stat =
-                TestDatabase::ReadFile("/proc/" + std::to_string(pid_) + "/stat");
-            const std::size_t state = stat.rfind(") ");
-            stopped_ = state != std::string::npos && stat.compare(state + 2, 1, "T") == 0;
-            if (!stopped_) {
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-    }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-    ~StoppedServer() { Resume(); }
-
-    bool Stopped() const { return stopped_; }
-    void Resume() {
-        if (pid_ > 0) {
-            kill(pid_, SIGCONT);
-        }
-    }
-
-  private:
-    pid_t pid_;
-    bool stopped_ = false;
 };
 
 TEST_F(PlainServerTest, TheSessionModeIsStrictAndBackslashesStayEscapes) {
