@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -59,14 +58,6 @@ void ShowOnLine(QLabel* label, const QString& text) {
     if (label->text() != text) {
         label->setText(text);
     }
-}
-
-std::function<bool()>& Relauncher() {
-    static std::function<bool()> relauncher = [] {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {},
-                                       QCoreApplication::applicationDirPath());
-    };
-    return relauncher;
 }
 
 }  // namespace
@@ -360,10 +351,14 @@ void CMainFrame::FillWindowMenu() {
 void CMainFrame::ExecuteCommand(int command) {
     switch (command) {
         case kLogInAgain:
-            // The views are closed first: one that keeps unsaved work cancels the new login
-            // before a second program is started.
-            if (CloseAllViews() && Relauncher()()) {
-                close();
+            // The views are closed first: one that keeps unsaved work keeps this log-in. The
+            // login dialog then shows in this same program, so whatever knows it by its process
+            // (the demo's record of its console) still does.
+            if (CloseAllViews()) {
+                log_in_again_ = true;
+                if (!close()) {
+                    log_in_again_ = false;
+                }
             }
             return;
         case kExit:
@@ -414,10 +409,6 @@ QMdiSubWindow* CMainFrame::OpenView(std::unique_ptr<CManageView> view) {
     }
     views_->setActiveSubWindow(window);
     return window;
-}
-
-void CMainFrame::SetRelauncher(std::function<bool()> relauncher) {
-    Relauncher() = std::move(relauncher);
 }
 
 WindowPlacement CMainFrame::CurrentPlacement() const {
