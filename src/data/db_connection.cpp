@@ -449,14 +449,17 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
     std::string bytes(length, '\0');
     EncodeUtf8(statement.data(), statement.size(), bytes.data(), bytes.size());
     const CBusyScope busy;
+    timed_out_ = false;
     const auto started = std::chrono::steady_clock::now();
     int status = 0;
-    if (!WaitOnLink(kind, [this, &bytes, &status, &then] {
-            status = mysql_real_query(handle_, bytes.data(), bytes.size());
-            if (status == 0 && then) {
-                then();
-            }
-        })) {
+    const bool ran = WaitOnLink(kind, [this, &bytes, &status, &then] {
+        status = mysql_real_query(handle_, bytes.data(), bytes.size());
+        if (status == 0 && then) {
+            then();
+        }
+    });
+    last_wait_ = std::chrono::steady_clock::now() - started;
+    if (!ran) {
         return Sent::kCancelled;
     }
     if (status == 0) {
@@ -476,9 +479,12 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
     }
     NoteFailure(error);
     // A server that stopped answering is not asked again at once: that would double the wait.
-    const auto waited = std::chrono::steady_clock::now() - started;
-    return waited >= std::chrono::seconds(options_.read_timeout_seconds) ? Sent::kTimedOut
-                                                                         : Sent::kLinkLost;
+    timed_out_ = WaitedOutReadTimeout();
+    return timed_out_ ? Sent::kTimedOut : Sent::kLinkLost;
+}
+
+bool CDbConnection::WaitedOutReadTimeout() const {
+    return last_wait_ >= std::chrono::seconds(options_.read_timeout_seconds);
 }
 
 CDbResult CDbConnection::Query(std::u16string_view statement) {
@@ -503,15 +509,19 @@ CDbResult CDbConnection::Query(std::u16string_view statement) {
         sent = Send(statement, CStatementWaiter::Kind::kRead, read_ahead);
     }
     if (sent == Sent::kCancelled) {
-        // The result goes before its link.
+        // The result goes before its link. A read that was never run leaves the link as it was.
         result.Release();
-        MarkLost();
+        if (!wait_refused_) {
+            MarkLost();
+        }
         return CDbResult();
     }
     if (sent != Sent::kOk) {
         return CDbResult();
     }
     if (error != 0) {
+        // The first row, read in the same wait, may be what the server never sent.
+        timed_out_ = IsLinkError(error) && WaitedOutReadTimeout();
         NoteFailure(error);
     }
     return result;

@@ -110,6 +110,10 @@ class CDbConnection {
     unsigned LastError() const { return last_error_; }
     // The server's or the client library's text for it.
     const std::string& LastErrorText() const { return last_error_text_; }
+    // True when the last statement was given up because the server sent nothing back within the
+    // read time-out. The link is closed like a dropped one, but the server is there and stalled:
+    // sending the statement again on a new link would only make the operator wait twice.
+    bool TimedOut() const { return timed_out_; }
     // Rows the last statement matched (an update that changes nothing still counts the rows it
     // found); 0 when not connected.
     std::uint64_t AffectedRows() const;
@@ -176,6 +180,8 @@ class CDbConnection {
     // True when the server has just answered and the socket holds no sign of the other end
     // closing it (looked at locally, no round trip).
     bool AnsweredLately() const;
+    // True when the last statement's wait lasted the whole read time-out.
+    bool WaitedOutReadTimeout() const;
     bool ExecuteNonEmpty(const std::u16string& statement);
     // then runs in the same wait, right after a statement the server accepted (a read's first
     // row). A cancelled statement leaves the link open for the caller to free what it holds of it.
@@ -215,6 +221,9 @@ class CDbConnection {
     std::function<void(bool)> reconnect_observer_;
     unsigned last_error_ = 0;
     std::string last_error_text_;
+    bool timed_out_ = false;
+    // How long the last statement waited for the server.
+    std::chrono::steady_clock::duration last_wait_{};
     // Set when the last wait on the link was not run at all.
     bool wait_refused_ = false;
 };

@@ -203,9 +203,12 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
             const std::lock_guard lock(shared->mutex);
             return shared->cancelled;
         };
-        if (!result && kept && !connection->IsConnected() && !cancelled()) {
+        if (!result && kept && !connection->IsConnected() && !connection->TimedOut() &&
+            !cancelled()) {
             // The kept link was lost while it waited (the server's idle time-out, a restart):
-            // nothing was read on it, so the select goes once more on a new link.
+            // nothing was read on it, so the select goes once more on a new link. Not when the
+            // server let the whole read time-out pass: it is there but stalled, and a new link's
+            // handshake and select would only wait for it again.
             kept = false;
             connection = login.Open();
             if (!connection->IsConnected()) {

@@ -49,3 +49,7 @@ bool CStatementWaiter::TakeCancelNotice() {
 bool CStatementWaiter::CancelNoticePending() {
     return State().cancel_notice;
 }
+
+void CStatementWaiter::NoteCancel() {
+    State().cancel_notice = true;
+}

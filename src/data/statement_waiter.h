@@ -16,7 +16,8 @@ class CStatementWaiter {
     enum class Outcome {
         kDone,       // the work ran to its end
         kCancelled,  // the operator cancelled it: it was told to stop and has ended
-        kRefused,    // not run: another wait of the interface was still under way
+        kRefused,    // not run: another wait of the interface was still under way, or the
+                     // operator cancelled the action it belongs to
     };
 
     struct Request {
@@ -41,7 +42,12 @@ class CStatementWaiter {
     static bool Busy();
 
     // A cancel that no message has told the operator of yet: set when a wait is cancelled, taken
-    // by whoever reports the failed action.
+    // by whoever reports the failed action. Until then the action is taken to be still ending, and
+    // the interface's runner refuses its further waits: one 取消 ends the whole action, not just
+    // the statement or connect it was waiting for.
     static bool TakeCancelNotice();
     static bool CancelNoticePending();
+    // Sets the notice for an action the operator cancelled otherwise than in a wait (a list he
+    // stopped reading), so that it is told as any other.
+    static void NoteCancel();
 };

@@ -1,6 +1,9 @@
 #include "shell/busy_line.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,6 +18,7 @@ constexpr int kCancellingString = 4306;
 
 CBusyLine::CBusyLine(QWidget* window, std::function<void()> cancel)
     : QFrame(window),
+      cancel_(std::move(cancel)),
       text_(new QLabel(this)),
       cancel_button_(new QPushButton(ResourceText(kCancelString), this)) {
     setObjectName(QStringLiteral("busyLine"));
@@ -28,9 +32,34 @@ CBusyLine::CBusyLine(QWidget* window, std::function<void()> cancel)
     layout->addWidget(cancel_button_);
     // A click on the button must not take the focus from the field the operator was in.
     cancel_button_->setFocusPolicy(Qt::NoFocus);
-    connect(cancel_button_, &QPushButton::clicked, this,
-            [cancel = std::move(cancel)] { cancel(); });
+    connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel_(); });
+    // Keys go to the focused widget, wherever it is in the window: they are looked at on their
+    // way there.
+    qApp->installEventFilter(this);
     FitToWindow();
+}
+
+bool CBusyLine::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == parentWidget()) {
+        FitToWindow();
+        return false;
+    }
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
+        !watched->isWidgetType() || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+        return false;
+    }
+    const QWidget* window = parentWidget();
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (window == nullptr || (widget != window && !window->isAncestorOf(widget))) {
+        return false;
+    }
+    // Taken as a key press, not as a shortcut of the window's; the press then cancels.
+    event->accept();
+    if (type == QEvent::KeyPress && cancel_button_->isEnabled()) {
+        cancel_();
+    }
+    return true;
 }
 
 void CBusyLine::SetText(const QString& text) {

@@ -8,7 +8,9 @@ class QLabel;
 class QPushButton;
 
 // The line that says what the program is waiting for and for how long, with a 取消 button. It
-// lies over the bottom edge of the window it is shown in and follows that window's size.
+// lies over the bottom edge of the window (or view) it is shown in and follows that window's size.
+// Esc pressed anywhere in that window does what 取消 does, before any shortcut of the window's own
+// (a view's Esc clears its filter) can take the key.
 class CBusyLine : public QFrame {
     Q_OBJECT
   public:
@@ -22,7 +24,11 @@ class CBusyLine : public QFrame {
     // Places the line along the bottom of its window.
     void FitToWindow();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    std::function<void()> cancel_;
     QLabel* text_;
     QPushButton* cancel_button_;
 };

@@ -120,13 +120,11 @@ class InputGate : public QObject {
             event->ignore();
             return true;
         }
-        if (type == QEvent::Resize && line_ != nullptr && widget == line_->parentWidget()) {
-            QTimer::singleShot(0, line_, [line = line_] {
-                if (line != nullptr) {
-                    line->FitToWindow();
-                }
-            });
-            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Every key comes here as a key press instead of setting off a shortcut, which would
+            // take it before the gate sees it (a view's own Esc).
+            event->accept();
+            return true;
         }
         if (!IsInputEvent(type)) {
             return false;
@@ -218,6 +216,11 @@ CStatementWaiter::Outcome CInterfaceWaiter::Run(const CStatementWaiter::Request&
     WaiterState& state = State();
     if (state.waiting) {
         // Something that ran while the link waited wants it too: it must not be used twice at once.
+        return Outcome::kRefused;
+    }
+    if (CStatementWaiter::CancelNoticePending()) {
+        // The operator cancelled the action this wait belongs to, and it has not said so yet: what
+        // it would still wait for (a reconnect, the write after the read) is given up as well.
         return Outcome::kRefused;
     }
     QElapsedTimer clock;

@@ -5,6 +5,8 @@
 #include "data/db_session.h"
 #include "data/record.h"
 #include "data/statement_waiter.h"
+#include "shell/busy_line.h"
+#include "shell/interface_waiter.h"
 #include "shell/list_model.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -18,6 +20,8 @@ constexpr std::size_t kBatchRows = 200;
 constexpr int kServerUnreachableString = 300;
 constexpr int kListReadFailedString = 301;
 constexpr int kReadingString = 3101;
+constexpr int kElapsedString = 4304;
+constexpr int kListCancelledString = 4308;
 
 }  // namespace
 
@@ -39,6 +43,7 @@ void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_reco
     rows_ = 0;
     stream_ = std::make_unique<CRowStream>(CDbSession::Login(), std::move(statement),
                                            std::move(make_record), columns_);
+    since_start_.start();
     ShowProgress();
     timer_.start(kPollMs);
 }
@@ -77,14 +82,58 @@ void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string s
 }
 
 void CListFill::TellFailure(CReportList* list, QWidget* owner, bool reachable) {
-    const int reason = reachable ? kListReadFailedString : kServerUnreachableString;
+    // A fill the operator cancelled: the message says so (ShowMessage), and so does the list.
+    const int reason = CStatementWaiter::CancelNoticePending() ? kListCancelledString
+                       : reachable                             ? kListReadFailedString
+                                                               : kServerUnreachableString;
     // The list keeps saying it after the message is gone, until it is read again.
     list->SetNotice(ResourceText(reason));
     ShowMessage(owner, reason, MessageButtons::kOk, MessageIcon::kWarning);
 }
 
+void CListFill::ShowWait() {
+    auto* window = qobject_cast<QWidget*>(parent());
+    if (window == nullptr || !window->isVisible()) {
+        return;
+    }
+    const QString text =
+        WithValues(ResourceText(kElapsedString),
+                   {CInterfaceWaiter::WaitText(CStatementWaiter::Kind::kRead, {}),
+                    QString::number(static_cast<double>(since_start_.elapsed()) / 1000, 'f', 1)});
+    if (wait_line_ == nullptr) {
+        wait_line_ = new CBusyLine(window, [this] { CancelByOperator(); });
+        wait_line_->SetText(text);
+        wait_line_->FitToWindow();
+        wait_line_->show();
+    } else {
+        wait_line_->SetText(text);
+    }
+}
+
+void CListFill::HideWait() {
+    if (wait_line_ != nullptr) {
+        // It may be the line whose button is being handled.
+        wait_line_->hide();
+        wait_line_->deleteLater();
+        wait_line_ = nullptr;
+    }
+}
+
+void CListFill::CancelByOperator() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    Ended ended = std::move(ended_);
+    Stop();
+    CStatementWaiter::NoteCancel();
+    if (ended) {
+        ended(CRowStream::State::kCancelled);
+    }
+}
+
 void CListFill::Stop() {
     timer_.stop();
+    HideWait();
     if (stream_ != nullptr && list_ != nullptr) {
         list_->SetNotice(QString());
     }
@@ -129,6 +178,13 @@ void CListFill::Turn() {
         ShowProgress();
         if (progress_) {
             progress_(rows_);
+        }
+    }
+    if (stream_ != nullptr && state == CRowStream::State::kRunning) {
+        if (rows_ == 0 && since_start_.elapsed() >= CInterfaceWaiter::kShowAfterMs) {
+            ShowWait();
+        } else {
+            HideWait();
         }
     }
     if (stream_ == nullptr || state == CRowStream::State::kRunning) {

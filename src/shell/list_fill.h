@@ -12,6 +12,7 @@
 
 #include "data/row_stream.h"
 
+class CBusyLine;
 class CListModel;
 class CRecord;
 class CReportList;
@@ -21,6 +22,10 @@ class QWidget;
 // thread of its own; every few milliseconds the rows that have arrived are handed to the line
 // filler here, on the interface thread, for at most kSliceMs at a time, so the window keeps
 // answering however long the list is. Starting again or stopping drops the rows still to come.
+//
+// While no row has come after CInterfaceWaiter::kShowAfterMs, the busy line of the waits shows
+// over the window the fill belongs to (its parent), with 取消 (and Esc in that window): the
+// operator can give up a server that does not answer instead of waiting out its time-out.
 class CListFill : public QObject {
     Q_OBJECT
   public:
@@ -31,8 +36,9 @@ class CListFill : public QObject {
     static constexpr int kPollMs = 5;
 
     using EachRow = std::function<void(const CRecord&)>;
-    // Told once the rows have ended: kDone, or why they stopped (never kCancelled: a stopped fill
-    // tells nothing).
+    // Told once the rows have ended: kDone, or why they stopped; kCancelled when the operator
+    // cancelled the fill on its busy line, which is then told as a cancelled action is (a stopped
+    // fill tells nothing).
     using Ended = std::function<void(CRowStream::State)>;
     // Told after each turn that added lines, with the number of rows handed over so far.
     using Progress = std::function<void(int rows)>;
@@ -67,6 +73,10 @@ class CListFill : public QObject {
     void Turn();
 
     void ShowProgress();
+    // The busy line while the first rows are awaited, and none once they come.
+    void ShowWait();
+    void HideWait();
+    void CancelByOperator();
 
     QTimer timer_;
     QPointer<CReportList> list_;
@@ -77,4 +87,6 @@ class CListFill : public QObject {
     Progress progress_;
     int rows_ = 0;
     std::vector<std::u16string> columns_;
+    QElapsedTimer since_start_;
+    QPointer<CBusyLine> wait_line_;
 };

@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -52,12 +51,13 @@ constexpr int kIdle = 338;
 constexpr int kClearText = 405;
 constexpr int kClearTextWarning = 406;
 
-std::function<bool()>& Relauncher() {
-    static std::function<bool()> relauncher = [] {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {},
-                                       QCoreApplication::applicationDirPath());
-    };
-    return relauncher;
+// A label of the status line takes a text only when it differs: the line is brought up to date
+// each time the event loop is about to wait, and a label given a text repaints, which wakes the
+// loop again (a console left showing a lost link would repaint for ever).
+void ShowOnLine(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+    }
 }
 
 }  // namespace
@@ -150,11 +150,12 @@ QString CMainFrame::ProtectionText() const {
 void CMainFrame::ShowProtection() {
     const std::optional<CLinkProtection> protection = CDbSession::Protection();
     if (!protection) {
-        protection_line_->clear();
+        ShowOnLine(protection_line_, QString());
         return;
     }
-    protection_line_->setText(protection->Encrypted() ? QString::fromStdString(protection->cipher)
-                                                      : ResourceText(kClearText));
+    ShowOnLine(protection_line_, protection->Encrypted()
+                                     ? QString::fromStdString(protection->cipher)
+                                     : ResourceText(kClearText));
     if (protection->Exposed() && !clear_text_warned_) {
         clear_text_warned_ = true;
         // Said once the operation under way is over: the link is often opened in its midst.
@@ -188,13 +189,11 @@ void CMainFrame::ShowLinkState(int state) {
             text = kLost;
             break;
     }
-    link_line_->setText(ResourceText(text));
+    ShowOnLine(link_line_, ResourceText(text));
     // A link that moved to another of the site's servers names it.
     if (static_cast<CDbSession::LinkState>(state) == CDbSession::LinkState::kConnected &&
         session_line_ != nullptr) {
-        if (const QString session = SessionText(); session != session_line_->text()) {
-            session_line_->setText(session);
-        }
+        ShowOnLine(session_line_, SessionText());
     }
     ShowProtection();
 }
@@ -357,10 +356,14 @@ void CMainFrame::FillWindowMenu() {
 void CMainFrame::ExecuteCommand(int command) {
     switch (command) {
         case kLogInAgain:
-            // The views are closed first: one that keeps unsaved work cancels the new login
-            // before a second program is started.
-            if (CloseAllViews() && Relauncher()()) {
-                close();
+            // The views are closed first: one that keeps unsaved work keeps this log-in. The
+            // login dialog then shows in this same program, so whatever knows it by its process
+            // (the demo's record of its console) still does.
+            if (CloseAllViews()) {
+                log_in_again_ = true;
+                if (!close()) {
+                    log_in_again_ = false;
+                }
             }
             return;
         case kExit:
@@ -411,10 +414,6 @@ QMdiSubWindow* CMainFrame::OpenView(std::unique_ptr<CManageView> view) {
     }
     views_->setActiveSubWindow(window);
     return window;
-}
-
-void CMainFrame::SetRelauncher(std::function<bool()> relauncher) {
-    Relauncher() = std::move(relauncher);
 }
 
 WindowPlacement CMainFrame::CurrentPlacement() const {

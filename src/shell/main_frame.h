@@ -55,8 +55,9 @@ class CMainFrame : public QMainWindow {
     void ShowWithPlacement(const WindowPlacement* placement);
     WindowPlacement CurrentPlacement() const;
 
-    // What "log in again" starts; replaced by tests.
-    static void SetRelauncher(std::function<bool()> relauncher);
+    // True once "log in again" closed the window: the program shows the login dialog again
+    // instead of ending.
+    bool LogInAgainChosen() const { return log_in_again_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,4 +85,5 @@ class CMainFrame : public QMainWindow {
     // A clear-text link to another machine is warned of once per log-in.
     bool clear_text_warned_ = false;
     bool placement_saved_ = false;
+    bool log_in_again_ = false;
 };

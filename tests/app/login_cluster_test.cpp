@@ -75,7 +75,7 @@ TEST_F(ClusterLoginTest, ANodeOutsideItsClusterIsNamedAtLoginAndPassedOverForThe
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         const CDbEndpoint& first = CGaleraCluster::Nodes()[0];
         EXPECT_EQ(Messages(),
-                  QStringList{WithValues(ResourceText(407),
+                  QStringList{WithValues(ResourceText(409),
                                          {ToQString(first.host), QString::number(first.port)})});
     }
     CMessageScript::Shown().clear();

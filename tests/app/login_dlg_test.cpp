@@ -3,16 +3,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
+#include "app/application.h"
 #include "app/login_dlg.h"
 #include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
+#include "shell/main_frame.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
 #include "shell/shell_test.h"
@@ -208,6 +212,58 @@ TEST_F(LoginDlgTest, TheRecentServersFollowTheDefaultInTheList) {
     EXPECT_EQ(server->itemText(1), QStringLiteral("one"));
     EXPECT_EQ(server->itemText(2), QStringLiteral("two"));
     EXPECT_EQ(FindControl<QLineEdit>(&dialog, CLoginDlg::kPortId)->text(), QStringLiteral("3306"));
+}
+
+TEST_F(LoginDlgTest, WithoutADeploymentFileTheStartSaysWhereItIsLookedFor) {
+    EXPECT_TRUE(FindDeployment());
+    EXPECT_TRUE(CMessageScript::Shown().empty());
+    const TemporaryFolder empty;
+    const ScopedEnvironment folder("VENLORA_CONFIG_DIR", empty.Path().string());
+    EXPECT_FALSE(FindDeployment());
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    const QString text = CMessageScript::Shown()[0].text;
+    EXPECT_TRUE(text.contains(QString::fromStdString((empty.Path() / "deployment").string())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("VENLORA_CONFIG_DIR"))) << text.toStdString();
+    EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
+}
+
+// 重新登录 closes the main window and shows the login dialog again in this same program; a new
+// main window follows the next log-in, and closing that one ends the sessions.
+TEST_F(LoginDlgTest, LogInAgainShowsTheLoginDialogInThisProgram) {
+    int logins = 0;
+    int frames = 0;
+    QPointer<CMainFrame> last_frame;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* login = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+            login != nullptr && login->isVisible() && login->result() != QDialog::Accepted) {
+            ++logins;
+            // The window of the log-in before is gone by now.
+            EXPECT_TRUE(last_frame == nullptr || !last_frame->isVisible());
+            Fill(*login, "zavu", "Secret", Host(), Port());
+            login->accept();
+            return;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<CMainFrame*>(window);
+            if (frame == nullptr || !frame->isVisible() || frame == last_frame) {
+                continue;
+            }
+            last_frame = frame;
+            ++frames;
+            EXPECT_EQ(Operator().GetString(u"name"), u"zavu");
+            // The first window logs in again; the second closes.
+            frame->ExecuteCommand(frames == 1 ? CMainFrame::kLogInAgain : CMainFrame::kExit);
+        }
+    });
+    driver.start();
+    EXPECT_EQ(RunSessions(), 0);
+    driver.stop();
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(CMessageScript::Shown().empty());
 }
 
 }  // namespace

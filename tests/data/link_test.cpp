@@ -8,10 +8,14 @@
 #include <thread>
 
 #include "data/db_connection.h"
+#include "data/db_login.h"
 #include "data/db_session.h"
+#include "data/reader_link.h"
+#include "data/row_stream.h"
 #include "data/utf.h"
 #include "support/delay_forwarder.h"
 #include "support/probe_record.h"
+#include "support/stopped_server.h"
 #include "support/test_database.h"
 
 namespace {
@@ -253,25 +257,8 @@ TEST_F(PlainServerTest, TheSessionModeIsStrictAndBackslashesStayEscapes) {
 TEST_F(PlainServerTest, AStatementOnAServerThatStoppedAnsweringReturnsWithinTheTimeOut) {
     const auto db = ConnectTo(server_, Options(CDbConnectOptions::Tls::kOff));
     ASSERT_TRUE(db->IsConnected());
-    const pid_t pid =
-        static_cast<pid_t>(std::stol(TestDatabase::ReadFile(server_.folder / "mysqld.pid")));
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    struct Resume {
-        pid_t pid;
-        ~Resume() { kill(pid, SIGCONT); }
-    } resume{pid};
-    // The signal is delivered asynchronously: wait until the process is really stopped.
-    bool stopped = false;
-    for (int i = 0; i < 200 && !stopped; ++i) {
-        const std::string stat = TestDatabase::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t state = stat.rfind(") ");
-        stopped = state != std::string::npos && stat.compare(state + 2, 1, "T") == 0;
-        if (!stopped) {
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-    ASSERT_TRUE(stopped);
+    StoppedServer stopped(server_);
+    ASSERT_TRUE(stopped.Stopped());
 
     const auto started = std::chrono::steady_clock::now();
     CRecordList<CRecord> rows;
@@ -285,9 +272,65 @@ TEST_F(PlainServerTest, AStatementOnAServerThatStoppedAnsweringReturnsWithinTheT
     // attempt of at most three seconds for the write.
     EXPECT_LT(read_waited, 4s);
     EXPECT_LT(waited, 9s);
-    kill(pid, SIGCONT);
+    stopped.Resume();
     // Once the server answers again, so does the connection.
     EXPECT_EQ(Value(*db, u"1+1"), u"2");
+}
+
+TEST_F(PlainServerTest, AListOnAServerThatStoppedAnsweringEndsWithinOneTimeOut) {
+    const CDbLogin login{server_.host,     u"",          server_.account,
+                         server_.password, server_.port, Options(CDbConnectOptions::Tls::kOff)};
+    // The reader's link kept from the last list times out in its select: that is the end of the
+    // list, not a link to open again (whose handshake and select would wait once more). Without
+    // a kept link the handshake of a new one times out.
+    struct Case {
+        const char* name;
+        bool kept;
+        std::chrono::seconds time_out;
+        CRowStream::State state;
+    };
+    const Case cases[] = {
+        {"kept link", true, std::chrono::seconds(login.options.read_timeout_seconds),
+         CRowStream::State::kBroken},
+        {"new link", false, std::chrono::seconds(login.options.connect_timeout_seconds),
+         CRowStream::State::kUnreachable},
+    };
+    for (const Case& c : cases) {
+        CReaderLink::Release();
+        if (c.kept) {
+            CReaderLink::OpenBeside(login);
+            // Take waits for the link being opened; it goes back at once.
+            CReaderLink::GiveBack(CReaderLink::Take(login));
+            ASSERT_TRUE(CReaderLink::Kept()) << c.name;
+        }
+        StoppedServer stopped(server_);
+        ASSERT_TRUE(stopped.Stopped()) << c.name;
+        const auto started = std::chrono::steady_clock::now();
+        CRowStream stream(login, u"select 1 as v", [] { return std::make_unique<CRecord>(); });
+        CRowStream::Batch rows;
+        CRowStream::State state = CRowStream::State::kRunning;
+        while ((state = stream.Take(rows, 100)) == CRowStream::State::kRunning) {
+            stream.WaitForRows(50);
+        }
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(state, c.state) << c.name;
+        EXPECT_TRUE(rows.empty()) << c.name;
+        if (c.kept) {
+            // The select did wait for its answer.
+            EXPECT_GE(waited, c.time_out - 100ms) << c.name;
+        }
+        EXPECT_LT(waited, c.time_out + 1s) << c.name;
+    }
+    CReaderLink::Release();
+    // Once the server answers again, so does the next list.
+    CRowStream stream(login, u"select 1 as v", [] { return std::make_unique<CRecord>(); });
+    CRowStream::Batch rows;
+    CRowStream::State state = CRowStream::State::kRunning;
+    while ((state = stream.Take(rows, 100)) == CRowStream::State::kRunning) {
+        stream.WaitForRows(50);
+    }
+    EXPECT_EQ(state, CRowStream::State::kDone);
+    EXPECT_EQ(rows.size(), 1u);
 }
 
 }  // namespace

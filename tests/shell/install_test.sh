@@ -35,7 +35,17 @@ package_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 answer=$("$prefix/bin/venlora" --version)
 [ "$answer" = "Venlora $version" ] || { echo "--version said: $answer" >&2; exit 1; }
 
-# Started for real it waits at the login dialog until it is stopped.
+# Started for real without a deployment file, it says where the file is looked for and waits at
+# that message until it is stopped; Qt's own options pass.
 status=0
-VENLORA_CONFIG_DIR="$config" timeout 5 "$prefix/bin/venlora" || status=$?
+VENLORA_CONFIG_DIR="$config" timeout 5 "$prefix/bin/venlora" -platform offscreen \
+  2>"$config/stderr" || status=$?
 [ "$status" = 124 ] || { echo "the program ended by itself with status $status" >&2; exit 1; }
+grep -qF "no deployment file $config/deployment" "$config/stderr" ||
+  { echo "nothing said of the deployment file: $(cat "$config/stderr")" >&2; exit 1; }
+
+# An option neither the console's nor Qt's is refused as command-line tools refuse one.
+status=0
+output=$(VENLORA_CONFIG_DIR="$config" timeout 5 "$prefix/bin/venlora" --bogus 2>&1) || status=$?
+[ "$status" = 2 ] || { echo "--bogus ended with status $status: $output" >&2; exit 1; }
+grep -qF "unknown option --bogus" <<<"$output" || { echo "--bogus said: $output" >&2; exit 1; }

@@ -2,21 +2,31 @@
 // doing while the server stops and starts again under a running console.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <time.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "data/background_job.h"
 #include "data/link_peer.h"
 #include "data/settings.h"
 #include "data/tick_clock.h"
 #include "data/utf.h"
 #include "probe_view.h"
+#include "shell/busy_line.h"
+#include "shell/interface_waiter.h"
 #include "shell/main_frame.h"
 #include "shell/qt_text.h"
 #include "shell_test.h"
+#include "support/stopped_server.h"
 
 namespace {
 
@@ -26,12 +36,37 @@ constexpr int kIdle = 338;
 constexpr int kClearText = 405;
 constexpr int kClearTextWarning = 406;
 constexpr int kServerUnreachable = 300;
+constexpr int kCancelled = 4307;
+constexpr int kListCancelled = 4308;
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The processor time this process has used, in milliseconds.
+double ProcessorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // The plain server (no TLS) is this program's own: it may be pointed at, stopped and started.
 class LinkStatusTest : public ShellTest {
   protected:
     void TearDown() override {
         SetRemoteStandIn({});
+        CInterfaceWaiter::Uninstall();
+        CStatementWaiter::TakeCancelNotice();
         if (stopped_) {
             Server("start");
         }
@@ -215,6 +250,160 @@ TEST_F(LinkStatusTest, TheStatusLineFollowsTheLinkThroughStatementsFillsAndAStop
     Server("start");
     ASSERT_TRUE(statement());
     EXPECT_EQ(frame.LinkText(), ResourceText(kConnected));
+}
+
+// 取消 on a server that stopped answering (its process stopped, its connections open): one press
+// ends the whole action, however many connects and statements it had still to wait for, and the
+// action says that it was cancelled.
+TEST_F(LinkStatusTest, OneCancelEndsASaveOnAStalledServerAndTheSaveSaysSo) {
+    UsePlainServer(u"127.0.0.1");
+    CInterfaceWaiter::Install();
+    CMainFrame frame(0, false);
+    frame.show();
+    CProbeDlg editor(1);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    FindControl<QLineEdit>(&editor, 1002)->setText(QStringLiteral("changed"));
+    editor.setResult(QDialog::Rejected);
+    // The session's link was given up before (a read that timed out): the save reconnects first.
+    CDbSession::Current().MarkLost();
+    StoppedServer stopped(TestServer::Plain());
+    ASSERT_TRUE(stopped.Stopped());
+
+    // Every busy line that shows is cancelled at once.
+    int lines = 0;
+    QElapsedTimer clock;
+    qint64 cancelled_at = -1;
+    QPointer<CBusyLine> last;
+    QTimer canceller;
+    canceller.setInterval(20);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        CBusyLine* line = CInterfaceWaiter::ShownLine();
+        if (line != nullptr && line != last) {
+            last = line;
+            ++lines;
+            cancelled_at = clock.elapsed();
+            QTest::mouseClick(line->CancelButton(), Qt::LeftButton);
+        }
+    });
+    clock.start();
+    canceller.start();
+    editor.accept();
+    const qint64 ended_at = clock.elapsed();
+    canceller.stop();
+    EXPECT_EQ(lines, 1);
+    ASSERT_GE(cancelled_at, 0) << "no busy line showed";
+    EXPECT_LT(ended_at - cancelled_at, 1000);
+    EXPECT_EQ(Messages(), QStringList{ResourceText(kCancelled)});
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+
+    stopped.Resume();
+    CBackgroundJob::WaitForAll();
+    CProbeRecord stored(1);
+    ASSERT_TRUE(CDbSession::Current().LoadRecord(stored));
+    EXPECT_EQ(stored.GetString(u"name"), u"一");
+}
+
+// A refresh whose list reader waits on a stalled server shows the busy line over its view after
+// 300 ms; its 取消, or Esc in the view, ends the fill at once: the list says it was not read.
+TEST_F(LinkStatusTest, ARefreshOnAStalledServerShowsTheBusyLineAndEndsOnCancel) {
+    UsePlainServer(u"127.0.0.1");
+    CInterfaceWaiter::Install();
+    CMainFrame frame(0, false);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto owned = std::make_unique<CProbeView>();
+    CProbeView* view = owned.get();
+    view->streamed_statement = u"select id, name, body from probe order by id";
+    frame.OpenView(std::move(owned));
+    WaitForFill(view);
+    ASSERT_EQ(view->List()->Lines().rowCount(), 2);
+
+    const std::pair<const char*, std::function<void(CBusyLine*)>> ways[] = {
+        {"取消", [](CBusyLine* line) { QTest::mouseClick(line->CancelButton(), Qt::LeftButton); }},
+        {"Esc",
+         [&frame, view](CBusyLine*) {
+             view->List()->setFocus();
+             QTest::keyClick(frame.windowHandle(), Qt::Key_Escape);
+         }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        CMessageScript::Shown().clear();
+        StoppedServer stopped(TestServer::Plain());
+        ASSERT_TRUE(stopped.Stopped());
+        QElapsedTimer clock;
+        clock.start();
+        view->Refresh();
+        const auto shown = [view] {
+            const CBusyLine* line = view->findChild<CBusyLine*>();
+            return line != nullptr && line->isVisible();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shown, 3000)) << way;
+        EXPECT_GE(clock.elapsed(), CInterfaceWaiter::kShowAfterMs) << way;
+        CBusyLine* line = view->findChild<CBusyLine*>();
+        EXPECT_TRUE(line->Text().contains(ResourceText(4301).left(4))) << way;
+        const qint64 cancelled_at = clock.elapsed();
+        cancel(line);
+        EXPECT_TRUE(QTest::qWaitFor([view] { return !view->IsFilling(); }, 1000)) << way;
+        EXPECT_LT(clock.elapsed() - cancelled_at, 1000) << way;
+        EXPECT_FALSE(shown()) << way;
+        EXPECT_EQ(Messages(), QStringList{ResourceText(kCancelled)}) << way;
+        EXPECT_EQ(view->List()->Lines().rowCount(), 0) << way;
+        EXPECT_EQ(view->List()->Notice(), ResourceText(kListCancelled)) << way;
+    }
+    // Back again, the next refresh reads the list.
+    CRowStream::WaitForStoppedReaders();
+    view->Refresh();
+    WaitForFill(view);
+    EXPECT_EQ(view->List()->Lines().rowCount(), 2);
+}
+
+// A console left alone uses no processor, whatever its status line shows: the line repaints when
+// what it shows changes, not each time the event loop is about to wait.
+TEST_F(LinkStatusTest, AnIdleConsoleRepaintsItsStatusLineOnlyWhenItChanges) {
+    UsePlainServer(u"127.0.0.1");
+    CMainFrame frame(0, false);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    PaintCount count;
+    frame.statusBar()->installEventFilter(&count);
+    for (QWidget* part : frame.statusBar()->findChildren<QWidget*>()) {
+        part->installEventFilter(&count);
+    }
+    const auto idle = [&count] {
+        Settle();
+        count.paints = 0;
+        const double before = ProcessorMs();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return std::pair<int, double>{count.paints, ProcessorMs() - before};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int text;
+    };
+    const Case cases[] = {
+        {"connected", [] { ASSERT_TRUE(CDbSession::Current().Execute(u"DO 1")); }, kConnected},
+        {"lost",
+         [this] {
+             Server("stop");
+             EXPECT_FALSE(CDbSession::Current().Execute(u"DO 1"));
+         },
+         kLost},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        Settle();
+        ASSERT_EQ(frame.LinkText(), ResourceText(c.text)) << c.name;
+        const auto [paints, processor_ms] = idle();
+        // A second of waiting for the operator: no repaint at all, and next to no processor time
+        // (a line repainted over and over takes the whole second).
+        EXPECT_EQ(paints, 0) << c.name;
+        EXPECT_LT(processor_ms, 250) << c.name;
+    }
 }
 
 }  // namespace

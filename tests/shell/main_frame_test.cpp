@@ -150,16 +150,11 @@ TEST_F(MainFrameTest, AViewKeepingUnsavedEditsKeepsTheProgramOpen) {
     EXPECT_EQ(frame.Views()->subWindowList().size(), 1);
     EXPECT_TRUE(frame.isVisible());
 
-    // Logging in again is refused the same way, before another program starts.
-    int started = 0;
-    CMainFrame::SetRelauncher([&] {
-        ++started;
-        return true;
-    });
+    // Logging in again is refused the same way: the window stays, and no login follows.
     frame.ExecuteCommand(CMainFrame::kLogInAgain);  // answered No
-    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(frame.LogInAgainChosen());
+    EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(CMessageScript::Shown().size(), 2u);
-    CMainFrame::SetRelauncher(nullptr);
 
     CMessageScript::Answer(MessageAnswer::kYes);
     EXPECT_TRUE(frame.close());
@@ -209,18 +204,13 @@ TEST_F(MainFrameTest, ACancelledQuitLeavesEveryViewAsItWas) {
     EXPECT_TRUE(frame.Views()->subWindowList().isEmpty());
 }
 
-TEST_F(MainFrameTest, LogInAgainStartsTheProgramAndClosesThisWindow) {
-    int started = 0;
-    CMainFrame::SetRelauncher([&] {
-        ++started;
-        return true;
-    });
+TEST_F(MainFrameTest, LogInAgainClosesThisWindowForTheNextLogIn) {
     CMainFrame frame(0, false);
     frame.show();
+    EXPECT_FALSE(frame.LogInAgainChosen());
     frame.ExecuteCommand(CMainFrame::kLogInAgain);
-    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(frame.LogInAgainChosen());
     EXPECT_FALSE(frame.isVisible());
-    CMainFrame::SetRelauncher(nullptr);
 }
 
 TEST_F(MainFrameTest, ClosingSavesThePlacementAndAMaximisedWindowComesBackMaximised) {

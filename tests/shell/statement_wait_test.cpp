@@ -2,6 +2,7 @@
 // 取消 button, and what a cancel leaves behind on the server and in the rows.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "probe_view.h"
 #include "shell/busy_line.h"
 #include "shell/interface_waiter.h"
+#include "shell/main_frame.h"
 #include "shell/qt_text.h"
 #include "shell_test.h"
 #include "site/http_test_server.h"
@@ -86,9 +88,10 @@ class StatementWaitTest : public ShellTest {
     }
 
     // Runs the action while a timer samples the interface every 20 ms: it repaints the window,
-    // clicks another button at 400 ms, and presses 取消 once the busy line shows and cancel_at ms
-    // have passed (never when cancel_at is negative).
-    WaitRecord Watch(const std::function<void()>& action, qint64 cancel_at) {
+    // clicks another button at 400 ms, and presses 取消 (or cancels the line as cancel says) once
+    // the busy line shows and cancel_at ms have passed (never when cancel_at is negative).
+    WaitRecord Watch(const std::function<void()>& action, qint64 cancel_at,
+                     const std::function<void(CBusyLine*)>& cancel = {}) {
         WaitRecord record;
         QElapsedTimer clock;
         const int paints_before = window_->paints;
@@ -114,7 +117,11 @@ class StatementWaitTest : public ShellTest {
             }
             if (line != nullptr && cancel_at >= 0 && now >= cancel_at && record.cancelled_at < 0) {
                 record.cancelled_at = now;
-                QTest::mouseClick(line->CancelButton(), Qt::LeftButton);
+                if (cancel) {
+                    cancel(line);
+                } else {
+                    QTest::mouseClick(line->CancelButton(), Qt::LeftButton);
+                }
             }
         });
         clock.start();
@@ -296,6 +303,36 @@ TEST_F(StatementWaitTest, ACancelNoMessageToldOfIsSaidInTheMainWindowsStatusLine
     EXPECT_EQ(main.statusBar()->currentMessage(), ResourceText(kCancelledText));
     EXPECT_FALSE(CStatementWaiter::CancelNoticePending());
     EXPECT_TRUE(GoneFromServer(u"do sleep(30)"));
+}
+
+TEST_F(StatementWaitTest, EscCancelsAWaitInTheMainWindowAsInAnEditor) {
+    // A view in the main window has an Esc of its own (it clears the list's filter): during a
+    // wait the key is the busy line's.
+    CMainFrame frame(0, false);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto owned = std::make_unique<CProbeView>();
+    CProbeView* view = owned.get();
+    frame.OpenView(std::move(owned));
+    QDialog editor;
+    editor.resize(300, 200);
+    auto* field = new QLineEdit(&editor);
+    const std::pair<const char*, QWidget*> windows[] = {{"main window", view->List()},
+                                                        {"editor", field}};
+    for (const auto& [name, focus] : windows) {
+        QWidget* window = focus->window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+        focus->setFocus();
+        const WaitRecord record = Watch(
+            [] { CDbSession::Current().Execute(u"do sleep(30)"); }, 600,
+            [window](CBusyLine*) { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); });
+        ExpectAnsweredAndCancelled(record, kWriteText);
+        EXPECT_TRUE(CStatementWaiter::TakeCancelNotice()) << name;
+        EXPECT_TRUE(GoneFromServer(u"do sleep(30)")) << name;
+    }
 }
 
 }  // namespace
