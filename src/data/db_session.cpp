@@ -8,6 +8,7 @@
 #include "data/reader_link.h"
 #include "data/session_memo.h"
 #include "data/settings.h"
+#include "data/ssh_tunnel.h"
 #include "data/statement_waiter.h"
 #include "data/tick_clock.h"
 
@@ -107,11 +108,13 @@ int CDbSession::Port() {
 }
 
 std::u16string CDbSession::ServerInUse() {
-    const SessionState& state = Held();
-    if (state.current) {
-        return state.current->Host() + u":" + IntToText(state.current->Port());
+    const CDbLogin login = Login();
+    // Through SSH the host and port typed are not used: the database is where the SSH host
+    // reaches it.
+    if (login.options.tunnel) {
+        return FromUtf8(login.options.tunnel->Target().ForwardTarget());
     }
-    return state.server + u":" + IntToText(state.port);
+    return login.host + u":" + IntToText(login.port);
 }
 
 void CDbSession::OnIdle() {

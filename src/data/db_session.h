@@ -39,7 +39,8 @@ class CDbSession {
     static const std::u16string& ServerName();
     static int Port();
     // The server the session's link goes to (of the site's several, the one in use), else the
-    // stored server and port; never connects.
+    // stored server and port; through SSH, the database's address as the SSH host sees it.
+    // Never connects.
     static std::u16string ServerInUse();
     // Releases the current connection when more than kIdleLimitMs passed since its last activity.
     static void OnIdle();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/ssh_options.h"
+#include "data/tunnel_folders.h"
 #include "data/tunnel_process.h"
 
 namespace {
@@ -105,7 +106,9 @@ bool CSshTunnel::MakeFolder() {
     if (!folder_.empty() && std::filesystem::is_directory(folder_, error)) {
         return true;
     }
-    std::string pattern = (RuntimeFolder() / "venlora-ssh-XXXXXX").string();
+    // What consoles ended by a signal left behind goes first.
+    CTunnelFolders::RemoveAbandoned(RuntimeFolder());
+    std::string pattern = CTunnelFolders::NewFolderPattern(RuntimeFolder());
     if (mkdtemp(pattern.data()) == nullptr) {
         return false;
     }

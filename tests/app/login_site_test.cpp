@@ -105,8 +105,13 @@ TEST_F(LoginSiteTest, TwoSitesAreOfferedAndTheChoiceIsRememberedPerUser) {
     EXPECT_EQ(FindControl<QComboBox>(&next, CLoginDlg::kSiteId)->currentText(),
               QStringLiteral("测试副本"));
     EXPECT_EQ(CSettings().ReadText("DefaultServer"), u"copy.example.org");
+    // No link of the first site is held (as after a log-in to this one).
+    CDbSession::Reset();
     CMainFrame frame(0x4000, false);
     EXPECT_TRUE(frame.SessionText().endsWith(QStringLiteral("通过 SSH: admin@copy.example.org")))
+        << frame.SessionText().toStdString();
+    // The server named is where the SSH host reaches the database, not a port typed and unused.
+    EXPECT_TRUE(frame.SessionText().contains(QStringLiteral("服务器：127.0.0.1:3306")))
         << frame.SessionText().toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include "data/row_stream.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
+#include "data/tunnel_folders.h"
 #include "data/utf.h"
 #include "support/probe_record.h"
 #include "support/ssh_server.h"
@@ -127,6 +128,42 @@ class SshTunnelTest : public DatabaseTest {
     ScopedEnvironment no_agent_{"SSH_AUTH_SOCK", ""};
     TestSshServer server_;
 };
+
+// A console ended by a signal (after ssh failed, or while a host key was offered) leaves its
+// tunnel folder; the next console removes it, and nothing that may still be in use.
+TEST(TunnelFolders, AFolderWhoseConsoleIsGoneIsRemovedAndNoOther) {
+    TemporaryFolder runtime;
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string self = std::to_string(getpid());
+    std::string mine = CTunnelFolders::NewFolderPattern(runtime.Path());
+    ASSERT_NE(mkdtemp(mine.data()), nullptr);
+    const struct {
+        std::string name;
+        bool stays;
+    } folders[] = {
+        {"venlora-ssh-" + std::to_string(child) + "-12345-aBcDeF", false},
+        // This process's number, but started at another time: a later process has it.
+        {"venlora-ssh-" + self + "-1-aBcDeF", false},
+        {std::filesystem::path(mine).filename().string(), true},
+        // Named as consoles before named their folders, or not a tunnel's at all.
+        {"venlora-ssh-aBcDeF", true},
+        {"other-" + std::to_string(child) + "-12345-aBcDeF", true},
+    };
+    for (const auto& folder : folders) {
+        std::filesystem::create_directories(runtime.Path() / folder.name);
+        std::ofstream(runtime.Path() / folder.name / "offered_host_key") << "ssh-ed25519 AAAA\n";
+    }
+    CTunnelFolders::RemoveAbandoned(runtime.Path());
+    for (const auto& folder : folders) {
+        EXPECT_EQ(std::filesystem::exists(runtime.Path() / folder.name), folder.stays)
+            << folder.name;
+    }
+}
 
 TEST_F(SshTunnelTest, ListsRowsAndSavesThroughTheTunnelOnly) {
     ASSERT_TRUE(Tunnel());
