@@ -7,6 +7,7 @@
 #include "data/statement_waiter.h"
 #include "shell/busy_line.h"
 #include "shell/interface_waiter.h"
+#include "shell/link_words.h"
 #include "shell/list_model.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -88,7 +89,9 @@ void CListFill::TellFailure(CReportList* list, QWidget* owner, bool reachable) {
                                                                : kServerUnreachableString;
     // The list keeps saying it after the message is gone, until it is read again.
     list->SetNotice(ResourceText(reason));
-    ShowMessage(owner, reason, MessageButtons::kOk, MessageIcon::kWarning);
+    const QString message =
+        reason == kListCancelledString ? ResourceText(reason) : WithSshNote(ResourceText(reason));
+    ShowMessage(owner, message, MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 void CListFill::ShowWait() {

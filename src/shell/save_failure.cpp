@@ -2,6 +2,7 @@
 
 #include "data/db_session.h"
 #include "data/write_refusal.h"
+#include "shell/link_words.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 
@@ -20,7 +21,8 @@ void ShowSaveFailure(QWidget* owner, int table_message) {
     const WriteRefusal refusal = ClassifyWriteRefusal(CDbSession::LastError());
     // A cluster node outside its cluster closes the link as well: its cause is the news.
     if (!CDbSession::IsConnected() && refusal != WriteRefusal::kNotAccepting) {
-        ShowMessage(owner, kLinkDown, MessageButtons::kOk, MessageIcon::kWarning);
+        ShowMessage(owner, WithSshNote(ResourceText(kLinkDown)), MessageButtons::kOk,
+                    MessageIcon::kWarning);
         return;
     }
     int message = table_message;
@@ -53,10 +55,12 @@ void ShowWriteFailure(QWidget* owner, CGuardedWrite::Outcome outcome, int table_
                 ShowSaveFailure(owner, table_message);
                 return;
             }
-            ShowMessage(owner, kLinkDown, MessageButtons::kOk, MessageIcon::kWarning);
+            ShowMessage(owner, WithSshNote(ResourceText(kLinkDown)), MessageButtons::kOk,
+                        MessageIcon::kWarning);
             return;
         case CGuardedWrite::Outcome::kUnknown:
-            ShowMessage(owner, kOutcomeUnknown, MessageButtons::kOk, MessageIcon::kWarning);
+            ShowMessage(owner, WithSshNote(ResourceText(kOutcomeUnknown)), MessageButtons::kOk,
+                        MessageIcon::kWarning);
             return;
         default:
             ShowSaveFailure(owner, table_message);

@@ -13,9 +13,12 @@
 #include "data/record.h"
 #include "data/settings.h"
 #include "data/utf.h"
+#include "shell/manage_view.h"
+#include "shell/menu_tree.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "shell/view_registry.h"
 #include "support/galera_cluster.h"
 #include "support/test_database.h"
 #include "support/widget_test_helpers.h"
@@ -87,6 +90,27 @@ TEST_F(ClusterLoginTest, ANodeOutsideItsClusterIsNamedAtLoginAndPassedOverForThe
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << Messages().join(u'\n').toStdString();
     const CDbEndpoint& second = CGaleraCluster::Nodes()[1];
     EXPECT_EQ(CDbSession::ServerInUse(), second.host + u":" + IntToText(second.port));
+
+    // Every view reads its lists through that node, none fails.
+    RegisterAreaViewsOnce();
+    int views = 0;
+    const CMenuTree menu = CMenuTree::MainMenu();
+    for (const MenuEntry& entry : menu.Entries()) {
+        for (const MenuItem& item : entry.items) {
+            if (item.command == 0 || !CViewRegistry::Has(item.command)) {
+                continue;
+            }
+            SCOPED_TRACE(ToUtf8(item.text));
+            const std::unique_ptr<CManageView> view = Open(item.command);
+            ASSERT_TRUE(view != nullptr);
+            WaitForFill(view.get());
+            ++views;
+        }
+    }
+    EXPECT_GE(views, 23);
+    for (const QString& failure : {ResourceText(300), ResourceText(301)}) {
+        EXPECT_FALSE(Messages().contains(failure)) << Messages().join(u'\n').toStdString();
+    }
 
     // An editor's changed save through that node shows on the others.
     const auto third = CGaleraCluster::Open(2);

@@ -9,6 +9,7 @@
 #include "articles/news_dlg.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/settings.h"
 #include "data/utf.h"
 #include "editor_test.h"
 #include "shell/conflict_dlg.h"
@@ -145,6 +146,19 @@ TEST_F(EditorConflictTest, ASaveThatCannotReachTheServerSaysSoInsteadOfBlamingTh
     editor.accept();
     EXPECT_NE(editor.result(), QDialog::Accepted);
     EXPECT_EQ(Messages(), QStringList{ResourceText(906)});
+
+    // Through SSH, the message also names the SSH host: the silence may be its.
+    CMessageScript::Shown().clear();
+    CSettings().WriteText("SshHost", u"nowhere.invalid");
+    CDbSession::Reset();
+    CDbSession::SetServer(u"127.0.0.1", 1);
+    editor.accept();
+    CSettings().WriteText("SshHost", u"");
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(ResourceText(906))) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].contains(WithValues(ResourceText(4020), {"nowhere.invalid"})))
+        << Messages()[0].toStdString();
 }
 
 // A refused save names its cause: the news item's own message when the values are at fault, the
