@@ -171,21 +171,15 @@ void RecordPasswordChange(const CUserRecord& record) {
 // password (compared on the bytes, as at login).
 PasswordChange AfterLostPasswordChange(CDbConnection& connection, const CUserRecord& record,
                                        std::u16string_view new_password) {
-    CDbResult result = connection.Query(
-        SqlFormat(kPasswordHeldSql, {SqlEscape(new_password), std::int64_t{record.Id()}}));
-    if (!result) {
-        return PasswordChange::kUnknown;
-    }
     CRecord row;
-    const bool found = result.FillNext(row);
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        connection.NoteFailure(error);
-        return PasswordChange::kUnknown;
-    }
-    if (!found) {
-        return PasswordChange::kNoSuchAdministrator;
+    switch (connection.FindRow(
+        SqlFormat(kPasswordHeldSql, {SqlEscape(new_password), std::int64_t{record.Id()}}), row)) {
+        case CDbConnection::Lookup::kFound:
+            break;
+        case CDbConnection::Lookup::kMissing:
+            return PasswordChange::kNoSuchAdministrator;
+        case CDbConnection::Lookup::kFailed:
+            return PasswordChange::kUnknown;
     }
     if (row.GetInt(u"held") != 1) {
         return PasswordChange::kLinkDown;

@@ -711,7 +711,11 @@ int CDbConnection::InsertId() const {
 }
 
 CDbConnection::Lookup CDbConnection::FindRecord(CRecord& record) {
-    CDbResult result = Query(record.SelectSql());
+    return FindRow(record.SelectSql(), record);
+}
+
+CDbConnection::Lookup CDbConnection::FindRow(std::u16string_view statement, CRecord& record) {
+    CDbResult result = Query(statement);
     if (!result) {
         return Lookup::kFailed;
     }

@@ -136,6 +136,8 @@ class CDbConnection {
     };
     // Fills the record from the first row of its select; the record is unchanged unless found.
     Lookup FindRecord(CRecord& record);
+    // The same with a statement of the caller's (a check the server works out for one row).
+    Lookup FindRow(std::u16string_view statement, CRecord& row);
     bool LoadRecord(CRecord& record) { return FindRecord(record) == Lookup::kFound; }
     template <typename Record>
     bool LoadRecordList(std::u16string_view statement, CRecordList<Record>& list);

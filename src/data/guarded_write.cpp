@@ -69,22 +69,16 @@ Outcome AfterLostUpdate(CDbConnection& db, const UpdateParts& parts, const CReco
         holds_opened.push_back(
             CGuardedWrite::HoldsAsRead(db, value.column, opened.GetString(value.column)));
     }
-    CDbResult result =
-        db.Query(u"select (" + AllOf(holds_mine) + u") as mine,(" + AllOf(holds_opened) +
-                 u") as opened from " + mine.TableName() + u" where " + parts.condition);
-    if (!result) {
-        return Outcome::kUnknown;
-    }
     CRecord row;
-    const bool found = result.FillNext(row);
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        db.NoteFailure(error);
-        return Outcome::kUnknown;
-    }
-    if (!found) {
-        return Outcome::kGone;
+    switch (db.FindRow(u"select (" + AllOf(holds_mine) + u") as mine,(" + AllOf(holds_opened) +
+                           u") as opened from " + mine.TableName() + u" where " + parts.condition,
+                       row)) {
+        case CDbConnection::Lookup::kFound:
+            break;
+        case CDbConnection::Lookup::kMissing:
+            return Outcome::kGone;
+        case CDbConnection::Lookup::kFailed:
+            return Outcome::kUnknown;
     }
     if (row.GetInt(u"mine") == 1) {
         RecordUpdate(opened, mine, written);
@@ -107,21 +101,18 @@ Outcome AfterLostUpdate(CDbConnection& db, const UpdateParts& parts, const CReco
 // Whether the row of the record's key is there; nothing when the server cannot be asked.
 std::optional<bool> RowExists(CDbConnection& db, const CRecord& record) {
     const std::u16string key = Quoted(record.KeyColumn());
-    CDbResult result =
-        db.Query(u"select " + key + u" from " + record.TableName() + u" where " + key + u"='" +
-                 SqlEscape(record.GetString(record.KeyColumn())) + u"'");
-    if (!result) {
-        return std::nullopt;
-    }
     CRecord row;
-    const bool found = result.FillNext(row);
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        db.NoteFailure(error);
-        return std::nullopt;
+    switch (db.FindRow(u"select " + key + u" from " + record.TableName() + u" where " + key +
+                           u"='" + SqlEscape(record.GetString(record.KeyColumn())) + u"'",
+                       row)) {
+        case CDbConnection::Lookup::kFound:
+            return true;
+        case CDbConnection::Lookup::kMissing:
+            return false;
+        case CDbConnection::Lookup::kFailed:
+            break;
     }
-    return found;
+    return std::nullopt;
 }
 
 // After a write refused because another transaction was in the way: the row as it is now.
@@ -250,20 +241,18 @@ std::optional<int> CGuardedWrite::FindInserted(CDbConnection& db, const CRecord&
         }
     }
     const std::u16string key = Quoted(row.KeyColumn());
-    CDbResult result = db.Query(u"select " + key + u" as k from " + row.TableName() + u" where " +
-                                AllOf(holds) + u" order by " + key + u" desc limit 1");
-    if (!result) {
-        return std::nullopt;
-    }
     CRecord found;
-    const bool any = result.FillNext(found);
-    const unsigned error = result.Error();
-    result.Release();
-    if (error != 0) {
-        db.NoteFailure(error);
-        return std::nullopt;
+    switch (db.FindRow(u"select " + key + u" as k from " + row.TableName() + u" where " +
+                           AllOf(holds) + u" order by " + key + u" desc limit 1",
+                       found)) {
+        case CDbConnection::Lookup::kFound:
+            return found.GetInt(u"k");
+        case CDbConnection::Lookup::kMissing:
+            return 0;
+        case CDbConnection::Lookup::kFailed:
+            break;
     }
-    return any ? found.GetInt(u"k") : 0;
+    return std::nullopt;
 }
 
 CGuardedWrite::Outcome CGuardedWrite::Insert(CDbConnection& db, const CRecord& row, int& id,

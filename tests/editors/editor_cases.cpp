@@ -1,5 +1,7 @@
 #include "editor_cases.h"
 
+#include <cctype>
+
 #include "admins/admin_dlg.h"
 #include "articles/article_dlg.h"
 #include "articles/news_dlg.h"
@@ -18,6 +20,14 @@
 const std::u16string kHardText =
     u"first\nbare LF\rbare CR\r\nCR LF\u00a0no-break\u2028line sep\u2029para sep \U0001F3B5 end  ";
 const std::u16string kHardLine = u" lead\u00a0no-break \U0001F3B5 \u2028trail  ";
+
+std::string EditorCaseTestName(const EditorCase& c) {
+    std::string name;
+    for (const char letter : c.name) {
+        name += std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
+    }
+    return name;
+}
 
 std::u16string Literal(std::u16string_view text) {
     return u"'" + SqlEscape(text) + u"'";

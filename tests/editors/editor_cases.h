@@ -27,6 +27,8 @@ inline void PrintTo(const EditorCase& c, std::ostream* out) {
 
 // Every editor's cases.
 const std::vector<EditorCase>& AllEditorCases();
+// A case's name as a test name: letters and digits, "_" for the rest.
+std::string EditorCaseTestName(const EditorCase& c);
 
 // Texts the site holds and the editors must give back unchanged: bare LF, bare CR, CR LF, a
 // no-break space, the Unicode line and paragraph separators, an emoji and trailing blanks.

@@ -163,11 +163,7 @@ TEST_P(EditorIntegrityTest, EveryEditorSavesWithTheSameWord) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorIntegrityTest, ::testing::ValuesIn(AllEditorCases()),
                          [](const ::testing::TestParamInfo<EditorCase>& info) {
-                             std::string name;
-                             for (const char c : info.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return EditorCaseTestName(info.param);
                          });
 
 }  // namespace

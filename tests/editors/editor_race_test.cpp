@@ -463,11 +463,7 @@ TEST_F(EditorRaceTest, TheStatusLineNamesTheServerTheLinkMovedTo) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EveryEditorRaceTest, ::testing::ValuesIn(AllEditorCases()),
                          [](const ::testing::TestParamInfo<EditorCase>& info) {
-                             std::string name;
-                             for (const char c : info.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return EditorCaseTestName(info.param);
                          });
 
 }  // namespace

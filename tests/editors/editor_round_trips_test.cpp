@@ -78,11 +78,7 @@ TEST_P(EditorRoundTripsTest, OpenAndSaveStayWithinTheirBudgets) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorRoundTripsTest, ::testing::ValuesIn(AllEditorCases()),
                          [](const ::testing::TestParamInfo<EditorCase>& info) {
-                             std::string name;
-                             for (const char c : info.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return EditorCaseTestName(info.param);
                          });
 
 }  // namespace
