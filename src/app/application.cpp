@@ -22,6 +22,7 @@
 #include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
+#include "shell/qt_translations.h"
 #include "shell/view_registry.h"
 
 namespace {
@@ -115,6 +116,7 @@ int RunApplication(int& argc, char** argv) {
         return 2;
     }
     SetUpProgramIdentity(app);
+    InstallQtTranslations();
     // ssh asks for key passphrases and passwords through the console itself.
     CSshTunnel::SetAskPassProgram(QCoreApplication::applicationFilePath().toStdString());
     // No statement or site call holds the window from here on, the login's included.
