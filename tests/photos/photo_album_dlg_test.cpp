@@ -213,9 +213,9 @@ TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
     });
     Click(dialog.get(), CPhotoAlbumDlg::kAddId);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(offered, (QStringList{"All Picture Files (*.bmp *.jpg *.jpeg *.gif *.png)",
-                                    "Bitmap Files (*.bmp)", "JPEG (*.jpg *.jpeg)", "GIF (*.gif)",
-                                    "All Files (*)"}));
+    EXPECT_EQ(offered,
+              (QStringList{"所有图片文件 (*.bmp *.jpg *.jpeg *.gif *.png)", "位图文件 (*.bmp)",
+                           "JPEG 图片 (*.jpg *.jpeg)", "GIF 图片 (*.gif)", "所有文件 (*)"}));
     const CPhotoListBox& photos = *dialog->Photos();
     ASSERT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg", "舞台 1.png",
                                           "broken.gif", "舞台 1.png"}));

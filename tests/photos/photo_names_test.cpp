@@ -98,8 +98,8 @@ TEST(PhotoNames, NamesPeopleUseSurviveTheStoredListAndTheAddress) {
 
 TEST(PictureFilter, TheResourceFilterBecomesFileDialogEntries) {
     EXPECT_EQ(FileDialogFilters(CStringTable::Get(192)),
-              (Names{u"All Picture Files (*.bmp *.jpg *.jpeg *.gif *.png)", u"Bitmap Files (*.bmp)",
-                     u"JPEG (*.jpg *.jpeg)", u"GIF (*.gif)", u"All Files (*)"}));
+              (Names{u"所有图片文件 (*.bmp *.jpg *.jpeg *.gif *.png)", u"位图文件 (*.bmp)",
+                     u"JPEG 图片 (*.jpg *.jpeg)", u"GIF 图片 (*.gif)", u"所有文件 (*)"}));
     EXPECT_EQ(FileDialogFilters(u"Text|*.txt|"), Names{u"Text (*.txt)"});
     EXPECT_EQ(FileDialogFilters(u"Text|*.txt||Ignored|*.x"), Names{u"Text (*.txt)"});
     EXPECT_EQ(FileDialogFilters(u""), Names{});
