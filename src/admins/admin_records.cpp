@@ -59,7 +59,7 @@ const std::array<UserRightEntry, 20> kUserRightList = {{
     {u"照片管理", kRightPhotos},
     {u"行踪管理", kRightWhereabouts},
     {u"近期热点", kRightRecentTopics},
-    {u"节目导航", kRightProgrammeGuide},
+    {u"节目导向", kRightProgrammeGuide},
     {u"Zavu迷之星", kRightFanStars},
     {u"精彩文字", kRightQuotations},
     {u"Zavu迷文章", kRightFanArticles},

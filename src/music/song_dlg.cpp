@@ -123,7 +123,7 @@ const std::vector<Template>& Templates() {
          false,
          false,
          {{u"歌曲名称", kNameId, Kind::kEdit},
-          {u"演员", 1060, Kind::kEdit},
+          {u"参演", 1060, Kind::kEdit},
           {u"导演", 1059, Kind::kEdit},
           {u"歌曲大小", 1057, Kind::kEdit},
           {u"URL", 1052, Kind::kEdit},

@@ -362,7 +362,7 @@ TEST_F(ArticleViewTest, ANewFanArticleHidesItsKindAndIsStoredUnderTheChosenSubKi
 TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
     std::unique_ptr<CManageView> view = Open(kProgrammes);
     CModalRunner::Then([](QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("节目导航"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("节目导向"));
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeLabelId)->isHidden());
         SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("音乐之声"));

@@ -33,7 +33,7 @@ TEST(SectionForType, Resources) {
     EXPECT_EQ(SectionForType(157, 1), u"");
     EXPECT_EQ(SectionForType(151, 200),
               u"更新时间^posttime^120\t发布人^name^108\t内容^content^480");
-    EXPECT_EQ(SectionForType(165, 22), u"节目导航");
+    EXPECT_EQ(SectionForType(165, 22), u"节目导向");
     EXPECT_EQ(SectionForType(165, 2), u"");
     EXPECT_EQ(SectionForType(150, 16), u"Zavu迷K歌");
     EXPECT_EQ(SectionForType(150, 23), u"写给别人的歌曲");
