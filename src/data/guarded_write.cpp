@@ -18,8 +18,13 @@ std::u16string Quoted(std::u16string_view column) {
 
 std::u16string Text(const CDbConnection& db, std::u16string_view expression) {
     // The column as the connection reads it: converted to its character set, NULL as empty.
+    // A link not yet opened talks utf8mb4 once it is.
+    std::string character_set = db.CharacterSet();
+    if (character_set.empty()) {
+        character_set = "utf8mb4";
+    }
     return u"binary convert(ifnull(" + std::u16string(expression) + u",'') using " +
-           FromNarrow(db.CharacterSet()) + u")";
+           FromNarrow(character_set) + u")";
 }
 
 // The conjunction of the clauses ("1" when there are none).
