@@ -629,11 +629,7 @@ std::optional<CRecord> CDbConnection::ReadStoredRow(const CRecord& record) {
 }
 
 bool CDbConnection::InsertRecord(const CRecord& record) {
-    return InsertRecordWith(record, record.InsertSql());
-}
-
-bool CDbConnection::InsertRecordWith(const CRecord& record, std::u16string_view statement) {
-    if (!ExecuteNonEmpty(std::u16string(statement))) {
+    if (!ExecuteNonEmpty(record.InsertSql())) {
         return false;
     }
     if (CHistoryRecorder::Active()) {

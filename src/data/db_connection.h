@@ -150,8 +150,6 @@ class CDbConnection {
     // While the history records (CHistoryRecorder), each of them also writes its entry: the
     // row as stored just before the statement is the old value, the record the new one.
     bool InsertRecord(const CRecord& record);
-    // The same with a statement of the caller's making for the record (its key added).
-    bool InsertRecordWith(const CRecord& record, std::u16string_view statement);
     // before: the row as the caller just read it, which the history then takes instead of
     // reading it once more.
     bool UpdateRecord(const CRecord& record, const CRecord* before = nullptr);

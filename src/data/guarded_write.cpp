@@ -63,6 +63,21 @@ void RecordInsert(const CRecord& row, int given) {
     CHistoryRecorder::RecordInsert(row.TableName(), written.GetString(row.KeyColumn()), written);
 }
 
+// After a write that did not go through its check (or that another transaction beat): stored
+// reads the row as it is now, for the conflict question; unreadable is the outcome when the row
+// cannot be read.
+Outcome RowAsItIsNow(CDbConnection& db, CRecord& stored, Outcome unreadable) {
+    switch (db.FindRecord(stored)) {
+        case CDbConnection::Lookup::kFound:
+            return Outcome::kChanged;
+        case CDbConnection::Lookup::kMissing:
+            return Outcome::kGone;
+        case CDbConnection::Lookup::kFailed:
+            break;
+    }
+    return unreadable;
+}
+
 // After an update's answer was lost: which of the row's states the server holds now.
 Outcome AfterLostUpdate(CDbConnection& db, const UpdateParts& parts, const CRecord& opened,
                         const CRecord& mine, const std::vector<ColumnValue>& written,
@@ -92,15 +107,7 @@ Outcome AfterLostUpdate(CDbConnection& db, const UpdateParts& parts, const CReco
     if (row.GetInt(u"opened") == 1) {
         return Outcome::kNotSaved;
     }
-    switch (db.FindRecord(stored)) {
-        case CDbConnection::Lookup::kFound:
-            return Outcome::kChanged;
-        case CDbConnection::Lookup::kMissing:
-            return Outcome::kGone;
-        case CDbConnection::Lookup::kFailed:
-            break;
-    }
-    return Outcome::kUnknown;
+    return RowAsItIsNow(db, stored, Outcome::kUnknown);
 }
 
 // Whether the row of the record's key is there; nothing when the server cannot be asked.
@@ -118,19 +125,6 @@ std::optional<bool> RowExists(CDbConnection& db, const CRecord& record) {
             break;
     }
     return std::nullopt;
-}
-
-// After a write refused because another transaction was in the way: the row as it is now.
-Outcome AfterRefusedForConflict(CDbConnection& db, CRecord& stored) {
-    switch (db.FindRecord(stored)) {
-        case CDbConnection::Lookup::kFound:
-            return Outcome::kChanged;
-        case CDbConnection::Lookup::kMissing:
-            return Outcome::kGone;
-        case CDbConnection::Lookup::kFailed:
-            break;
-    }
-    return Outcome::kRefused;
 }
 
 }  // namespace
@@ -193,7 +187,7 @@ CGuardedWrite::Outcome CGuardedWrite::Update(CDbConnection& db, const CRecord& o
                     // Another transaction (on a cluster, a write on another node at the same
                     // moment) was first: nothing was written, and the row as it is now decides.
                     // A lock held too long (a lock wait time-out) is said as it is.
-                    return AfterRefusedForConflict(db, stored);
+                    return RowAsItIsNow(db, stored, Outcome::kRefused);
                 }
                 return Outcome::kRefused;
             case CDbConnection::WriteResult::kNoLink:
@@ -220,16 +214,8 @@ CGuardedWrite::Outcome CGuardedWrite::Update(CDbConnection& db, const CRecord& o
         RecordUpdate(opened, mine, written);
         return Outcome::kSaved;
     }
-    switch (db.FindRecord(stored)) {
-        case CDbConnection::Lookup::kFound:
-            return Outcome::kChanged;
-        case CDbConnection::Lookup::kMissing:
-            return Outcome::kGone;
-        case CDbConnection::Lookup::kFailed:
-            break;
-    }
-    // Nothing was written (the guard held it back), but the row could not be read.
-    return Outcome::kNotSaved;
+    // Nothing was written (the check held it back); a row that cannot be read says no more.
+    return RowAsItIsNow(db, stored, Outcome::kNotSaved);
 }
 
 std::optional<int> CGuardedWrite::FindInserted(CDbConnection& db, const CRecord& row,

@@ -294,9 +294,7 @@ void CRecordEditor::SaveChanges() {
                 QDialog::accept();
                 return;
             case CGuardedWrite::Outcome::kGone:
-                NoteRead(nullptr);
-                ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
-                QDialog::reject();
+                CloseAsGone();
                 return;
             case CGuardedWrite::Outcome::kChanged:
                 break;
@@ -333,14 +331,18 @@ void CRecordEditor::SaveUntouched() {
             QDialog::accept();
             return;
         case CDbConnection::Lookup::kMissing:
-            NoteRead(nullptr);
-            ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
-            QDialog::reject();
+            CloseAsGone();
             return;
         case CDbConnection::Lookup::kFailed:
             break;
     }
     ShowSaveFailure(this, save_failed_string_);
+}
+
+void CRecordEditor::CloseAsGone() {
+    NoteRead(nullptr);
+    ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
+    QDialog::reject();
 }
 
 bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {

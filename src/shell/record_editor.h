@@ -148,6 +148,8 @@ class CRecordEditor : public QDialog {
     void SaveNew();
     void SaveChanges();
     void SaveUntouched();
+    // Says the row was deleted by another administrator, and closes without a save.
+    void CloseAsGone();
     // Writes the operator's changes into row, which holds the stored row as read again; when
     // another operator changed the same fields since opening, the operator chooses. False: back
     // to editing, nothing written.

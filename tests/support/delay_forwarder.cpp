@@ -1,6 +1,5 @@
 #include "support/delay_forwarder.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -70,35 +70,9 @@ class CommandCounter {
 }  // namespace
 
 CDelayForwarder::CDelayForwarder(int target_port, int delay_ms)
-    : target_port_(target_port), delay_ms_(delay_ms) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(listener_, 16);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (::pipe(stop_pipe_) != 0) {
-        stop_pipe_[0] = stop_pipe_[1] = -1;
-    }
-    acceptor_ = std::thread([this] { AcceptLoop(); });
-}
+    : target_port_(target_port), delay_ms_(delay_ms) {}
 
-CDelayForwarder::~CDelayForwarder() {
-    if (stop_pipe_[1] >= 0) {
-        const char stop = 's';
-        (void)!::write(stop_pipe_[1], &stop, 1);
-    }
-    acceptor_.join();
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
-    ::close(listener_);
-    ::close(stop_pipe_[0]);
-    ::close(stop_pipe_[1]);
-}
+CDelayForwarder::~CDelayForwarder() = default;
 
 CDelayForwarder::Counts CDelayForwarder::Take() {
     Counts counts;
@@ -108,39 +82,18 @@ CDelayForwarder::Counts CDelayForwarder::Take() {
     return counts;
 }
 
-void CDelayForwarder::AcceptLoop() {
-    for (;;) {
-        pollfd watched[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) {
-            return;
-        }
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) {
-            continue;
-        }
-        const std::lock_guard lock(mutex_);
-        workers_.emplace_back([this, client] { Serve(client); });
-    }
-}
-
 void CDelayForwarder::Serve(int client) {
     ++connections_;
     // The TCP handshake of a distant link: one round trip before anything can be said.
     const int delay = delay_ms_;
     ++round_trips_;
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * delay));
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(target_port_));
-    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(server);
+    const int server = ConnectToLoopback(target_port_);
+    if (server < 0) {
         ::close(client);
         return;
     }
     const int yes = 1;
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     Direction up{client, server, {}, false};
     Direction down{server, client, {}, false};
@@ -179,7 +132,7 @@ void CDelayForwarder::Serve(int client) {
         }
         pollfd watched[3] = {{up.ended ? -1 : client, POLLIN, 0},
                              {down.ended ? -1 : server, POLLIN, 0},
-                             {stop_pipe_[0], POLLIN, 0}};
+                             {listener_.StopFd(), POLLIN, 0}};
         if (::poll(watched, 3, timeout) < 0 || (watched[2].revents & POLLIN) != 0) {
             break;
         }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "support/loopback_listener.h"
 
 // A forwarder on loopback between the console and a database server that holds every piece of
 // data for a set delay in each direction, as a distant link does (the round trip is twice the
@@ -19,7 +18,7 @@ class CDelayForwarder {
     CDelayForwarder(const CDelayForwarder&) = delete;
     CDelayForwarder& operator=(const CDelayForwarder&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return listener_.Port(); }
     void SetDelay(int delay_ms) { delay_ms_ = delay_ms; }
 
     struct Counts {
@@ -30,18 +29,13 @@ class CDelayForwarder {
     Counts Take();
 
   private:
-    void AcceptLoop();
     void Serve(int client);
 
     int target_port_;
     std::atomic<int> delay_ms_;
-    int listener_ = -1;
-    int stop_pipe_[2] = {-1, -1};
-    int port_ = 0;
     std::atomic<int> connections_{0};
     std::atomic<int> round_trips_{0};
     std::atomic<int> commands_{0};
-    std::mutex mutex_;
-    std::vector<std::thread> workers_;
-    std::thread acceptor_;
+    // Last: its threads end before the members they use.
+    CLoopbackListener listener_{[this](int client) { Serve(client); }};
 };

@@ -1,9 +1,6 @@
 #include "support/statement_relay.h"
 
-#include <arpa/inet.h>
 #include <mysql.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,52 +24,11 @@ bool WriteAll(int socket, const char* data, std::size_t size) {
     return true;
 }
 
-int ConnectTo(int port) {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(server);
-        return -1;
-    }
-    const int yes = 1;
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    return server;
-}
-
 }  // namespace
 
-CStatementRelay::CStatementRelay(int target_port) : target_port_(target_port) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(listener_, 16);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (::pipe(stop_pipe_) != 0) {
-        stop_pipe_[0] = stop_pipe_[1] = -1;
-    }
-    acceptor_ = std::thread([this] { AcceptLoop(); });
-}
+CStatementRelay::CStatementRelay(int target_port) : target_port_(target_port) {}
 
-CStatementRelay::~CStatementRelay() {
-    if (stop_pipe_[1] >= 0) {
-        const char stop = 's';
-        (void)!::write(stop_pipe_[1], &stop, 1);
-    }
-    acceptor_.join();
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
-    ::close(listener_);
-    ::close(stop_pipe_[0]);
-    ::close(stop_pipe_[1]);
-}
+CStatementRelay::~CStatementRelay() = default;
 
 void CStatementRelay::Arm(std::string statement_part, Fault fault, Meanwhile meanwhile) {
     const std::lock_guard lock(mutex_);
@@ -97,27 +53,9 @@ bool CStatementRelay::TakeFault(const std::string& packet, Fault& fault, Meanwhi
     return true;
 }
 
-void CStatementRelay::AcceptLoop() {
-    for (;;) {
-        pollfd watched[2] = {{listener_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) {
-            return;
-        }
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) {
-            continue;
-        }
-        if (stopped_) {
-            ::close(client);
-            continue;
-        }
-        const std::lock_guard lock(mutex_);
-        workers_.emplace_back([this, client] { Serve(client); });
-    }
-}
-
 void CStatementRelay::Serve(int client) {
-    const int server = ConnectTo(target_port_);
+    // A server gone away takes no more links.
+    const int server = stopped_ ? -1 : ConnectToLoopback(target_port_);
     if (server < 0) {
         ::close(client);
         return;
@@ -126,7 +64,8 @@ void CStatementRelay::Serve(int client) {
     char buffer[65536];
     bool open = true;
     while (open) {
-        pollfd watched[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+        pollfd watched[3] = {
+            {client, POLLIN, 0}, {server, POLLIN, 0}, {listener_.StopFd(), POLLIN, 0}};
         if (::poll(watched, 3, -1) < 0 || (watched[2].revents & POLLIN) != 0) {
             break;
         }

@@ -4,8 +4,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "support/loopback_listener.h"
 
 // A relay on loopback between the console and a database server (in clear text) that passes
 // everything through, except the one statement a test arms it for: the first statement the
@@ -32,7 +32,7 @@ class CStatementRelay {
     CStatementRelay(const CStatementRelay&) = delete;
     CStatementRelay& operator=(const CStatementRelay&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return listener_.Port(); }
     using Meanwhile = std::function<void(const std::string& statement)>;
     void Arm(std::string statement_part, Fault fault, Meanwhile meanwhile = {});
     // Refuses every new connection from now on (those open go on), as a server gone away.
@@ -43,23 +43,19 @@ class CStatementRelay {
     bool Fired() const { return fired_; }
 
   private:
-    void AcceptLoop();
     void Serve(int client);
     // The armed fault when the packet is the statement it waits for (and disarms it).
     bool TakeFault(const std::string& packet, Fault& fault, Meanwhile& meanwhile);
 
     int target_port_;
-    int listener_ = -1;
-    int stop_pipe_[2] = {-1, -1};
-    int port_ = 0;
     std::mutex mutex_;
     std::string armed_;
     Fault fault_ = Fault::kOtherFirst;
     Meanwhile meanwhile_;
     std::atomic<bool> fired_{false};
     std::atomic<bool> stopped_{false};
-    std::vector<std::thread> workers_;
-    std::thread acceptor_;
+    // Last: its threads end before the members they use.
+    CLoopbackListener listener_{[this](int client) { Serve(client); }};
 };
 
 // Runs a statement on a link of its own to the test database, as another administrator's console
