@@ -111,6 +111,10 @@ std::unique_ptr<CDbConnection> TestDatabase::Connect() {
 
 void TestDatabase::Reset() {
     static const bool created = [] {
+        // Made before the exit handler below is registered, so that it is destroyed after the
+        // handler has run (statics and exit handlers end in the reverse order of their making).
+        (void)ConfigDirectory();
+        (void)Name();
         const TestServer& server = TestServer::Get();
         CDbConnection admin(server.host, u"", server.account, server.password, server.port);
         EXPECT_TRUE(admin.IsConnected()) << "cannot reach the private test server";
