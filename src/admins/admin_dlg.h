@@ -16,6 +16,8 @@ class QPlainTextEdit;
 class CAdminDlg : public CRecordEditor {
     Q_OBJECT
   public:
+    // The row as it was read when the editor opened (a new row's defaults).
+    const CRecord& RowAsOpened() const { return Loaded(); }
     static constexpr int kDialogId = 206;
     static constexpr int kNameId = 1002;
     static constexpr int kRegtimeId = 1030;

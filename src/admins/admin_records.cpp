@@ -157,6 +157,8 @@ int CharacterCount(std::u16string_view text) {
     return count;
 }
 
+}  // namespace
+
 // Recorded as changed, without either password.
 void RecordPasswordChange(const CUserRecord& record) {
     HistoryEntry entry;
@@ -166,6 +168,8 @@ void RecordPasswordChange(const CUserRecord& record) {
     entry.changes.push_back(HistoryChange{u"password", {}, {}, true});
     CHistoryRecorder::Record(std::move(entry));
 }
+
+namespace {
 
 // A change whose answer was lost: the row, read on a new link, tells whether it holds the new
 // password (compared on the bytes, as at login).

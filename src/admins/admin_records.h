@@ -102,7 +102,11 @@ enum class PasswordChange {
     kFailed,               // the server refused the statement
     kLinkDown,             // the link broke and the password is not changed
     kUnknown,              // the link broke after the statement left, and could not be checked
+    kAccountNotChanged,    // the users row holds the new password, his database account not
 };
+
+// Puts a password change of the record's row in the history, without either password.
+void RecordPasswordChange(const CUserRecord& record);
 
 // Sets the password of the row with the record's id, as ChangePassword, and says what failed.
 PasswordChange TryChangePassword(CDbConnection& connection, const CUserRecord& record,

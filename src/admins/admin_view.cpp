@@ -4,13 +4,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "admins/admin_accounts.h"
 #include "admins/admin_dlg.h"
 #include "admins/admin_records.h"
 #include "admins/password_dlg.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/settings.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/modal_runner.h"
+#include "shell/operator.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -18,6 +22,22 @@ namespace {
 constexpr int kTitle = 164;
 constexpr int kColumns = 132;
 constexpr int kDeleteQuestion = 138;
+constexpr int kNoAccountRight = 5700;
+constexpr int kAccountNotFollowed = 5701;
+
+// The operator was told once that his account may not change accounts.
+bool g_told_no_account_right = false;
+
+CAdminAccounts::Holder HolderOf(const CRecord& row) {
+    CAdminAccounts::Holder holder;
+    holder.id = row.GetInt64(u"id");
+    holder.name = row.GetString(u"name");
+    holder.power = static_cast<std::uint32_t>(row.GetInt64(u"power"));
+    holder.manages_users =
+        (holder.power & kUserManagementBit) != 0 ||
+        IsPrivilegedName(holder.name, CSettings().ReadText("PrivilegedOperators").value_or(u""));
+    return holder;
+}
 
 }  // namespace
 
@@ -66,7 +86,56 @@ std::unique_ptr<CRecord> CAdminView::MakeRecord(std::int64_t id) const {
 
 bool CAdminView::RunEditor(std::int64_t& id) {
     CAdminDlg dialog(static_cast<int>(id), this);
-    return RunSavingEditor(dialog, id);
+    const bool is_new = id == 0;
+    if (!RunSavingEditor(dialog, id)) {
+        return false;
+    }
+    if (CAdminAccounts::PerOperator(CSettings())) {
+        FollowAccount(is_new ? nullptr : &dialog.RowAsOpened(), id);
+    }
+    return true;
+}
+
+void CAdminView::FollowAccount(const CRecord* before, std::int64_t id) {
+    CDbConnection& db = CDbSession::Current();
+    CUserRecord after(static_cast<int>(id));
+    if (db.FindRecord(after) != CDbConnection::Lookup::kFound) {
+        TellAccountOutcome(CAdminAccounts::Outcome::kFailed);
+        return;
+    }
+    const std::u16string prefix = CAdminAccounts::Prefix(CSettings());
+    const CAdminAccounts::Outcome outcome =
+        before == nullptr ? CAdminAccounts::Create(db, prefix, HolderOf(after), after.Password())
+                          : CAdminAccounts::Change(db, prefix, HolderOf(*before), HolderOf(after));
+    TellAccountOutcome(outcome);
+}
+
+void CAdminView::RowDeleted(std::int64_t key, const QString& name) {
+    if (!CAdminAccounts::PerOperator(CSettings())) {
+        return;
+    }
+    TellAccountOutcome(CAdminAccounts::Drop(CDbSession::Current(),
+                                            CAdminAccounts::Prefix(CSettings()), key, ToU16(name)));
+}
+
+void CAdminView::TellAccountOutcome(CAdminAccounts::Outcome outcome) {
+    const CDbConnection& db = CDbSession::Current();
+    const QString reason = QString::fromStdString(db.LastErrorText());
+    switch (outcome) {
+        case CAdminAccounts::Outcome::kDone:
+            return;
+        case CAdminAccounts::Outcome::kNoGrantRight:
+            if (!g_told_no_account_right) {
+                g_told_no_account_right = true;
+                ShowMessage(this, WithValues(ResourceText(kNoAccountRight), {reason}),
+                            MessageButtons::kOk, MessageIcon::kWarning);
+            }
+            return;
+        case CAdminAccounts::Outcome::kFailed:
+            ShowMessage(this, WithValues(ResourceText(kAccountNotFollowed), {reason}),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+            return;
+    }
 }
 
 void CAdminView::Search() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admins/admin_accounts.h"
 #include "shell/manage_view.h"
 
 class QLineEdit;
@@ -30,7 +31,13 @@ class CAdminView : public CManageView {
     QStringList RowCells(const CRecord& record) const override;
     std::unique_ptr<CRecord> MakeRecord(std::int64_t id) const override;
     bool RunEditor(std::int64_t& id) override;
+    void RowDeleted(std::int64_t key, const QString& name) override;
 
   private:
+    // When each administrator logs in with his own database account: the account follows the
+    // row saved (before: the row as the editor opened it; none for a new one).
+    void FollowAccount(const CRecord* before, std::int64_t id);
+    void TellAccountOutcome(CAdminAccounts::Outcome outcome);
+
     QLineEdit* search_text_ = nullptr;
 };

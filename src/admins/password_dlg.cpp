@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "admins/admin_accounts.h"
 #include "admins/admin_records.h"
 #include "data/column_lengths.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/settings.h"
 #include "shell/control_id.h"
 #include "shell/length_validator.h"
 #include "shell/message_box.h"
@@ -87,9 +89,13 @@ void CPasswordDlg::accept() {
     }
     CUserRecord record(id_);
     record.SetString(u"password", ToU16(old_->text()));
-    switch (TryChangePassword(CDbSession::Current(), record, ToU16(new_->text()), reset_)) {
+    switch (Change(record)) {
         case PasswordChange::kChanged:
             break;
+        case PasswordChange::kAccountNotChanged:
+            ShowMessage(this, kAccountNotChangedString, MessageButtons::kOk, MessageIcon::kWarning);
+            QDialog::accept();
+            return;
         case PasswordChange::kOldPasswordWrong:
             ShowMessage(this, kOldWrongString, MessageButtons::kOk, MessageIcon::kWarning);
             old_->setFocus();
@@ -124,6 +130,31 @@ void CPasswordDlg::accept() {
     ShowMessage(this, WithValues(ResourceText(kChangedString), {name}), MessageButtons::kOk,
                 MessageIcon::kNone);
     QDialog::accept();
+}
+
+PasswordChange CPasswordDlg::Change(const CUserRecord& record) const {
+    const CSettings settings;
+    CDbConnection& db = CDbSession::Current();
+    if (!CAdminAccounts::PerOperator(settings)) {
+        return TryChangePassword(db, record, ToU16(new_->text()), reset_);
+    }
+    // His own account changes with the row; another's is named by his row.
+    const bool own = id_ == Operator().GetInt(u"id");
+    std::u16string name = Operator().GetString(u"name");
+    if (!own) {
+        CUserRecord target(id_);
+        switch (db.FindRecord(target)) {
+            case CDbConnection::Lookup::kFound:
+                name = target.Name();
+                break;
+            case CDbConnection::Lookup::kMissing:
+                return PasswordChange::kNoSuchAdministrator;
+            case CDbConnection::Lookup::kFailed:
+                return db.IsConnected() ? PasswordChange::kFailed : PasswordChange::kLinkDown;
+        }
+    }
+    return CAdminAccounts::ChangePassword(db, CAdminAccounts::Prefix(settings), record, name,
+                                          ToU16(new_->text()), reset_, own);
 }
 
 void CPasswordDlg::ShowCount() {

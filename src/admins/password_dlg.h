@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+class CUserRecord;
 class QLabel;
+enum class PasswordChange;
 class QLineEdit;
 
 // Dialog 207: changes an administrator's password. With reset set (from the administrator list)
@@ -32,7 +34,11 @@ class CPasswordDlg : public QDialog {
     static constexpr int kUnlimitedCountString = 2506;
     static constexpr int kLinkDownString = 2507;
     static constexpr int kUnknownString = 2508;
+    static constexpr int kAccountNotChangedString = 5703;
 
+    // Changes the row's password (and, when each administrator logs in with his own database
+    // account, the account's with it).
+    PasswordChange Change(const CUserRecord& record) const;
     void ShowCount();
 
     int id_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/account_install.h"
 #include "app/ask_pass.h"
 #include "app/login_dlg.h"
 #include "data/background_job.h"
@@ -100,6 +101,9 @@ int RunApplication(int& argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << ProgramNameAndVersion().toStdString() << '\n';
             return 0;
+        }
+        if (std::strcmp(argv[i], "--install-accounts") == 0) {
+            return RunAccountInstall(argc, argv, i);
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << ResourceText(kHelpText).toStdString() << std::flush;

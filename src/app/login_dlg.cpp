@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 
+#include "admins/admin_accounts.h"
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
+#include "data/db_login.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
@@ -224,15 +226,31 @@ void CLoginDlg::accept() {
     bool passed = false;
     MessageRequest refusal;
     std::unique_ptr<CDbConnection> probe;
+    std::optional<std::vector<std::u16string>> roles;
     // A host key the operator accepts lets the login try once more.
     for (bool asked = false;; asked = true) {
         const CSettings settings;
-        probe = std::make_unique<CDbConnection>(
-            ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
-            settings.ReadText("DatabaseAccount").value_or(u""),
-            settings.ReadText("DatabasePassword").value_or(u""), static_cast<int>(port),
-            CDbConnectOptions::FromSettings(settings));
-        passed = CheckOperator(*probe, ToU16(user), ToU16(password), record);
+        // On his own account the server checks his password; on the shared one the console
+        // compares it with his row.
+        const bool own_account = CAdminAccounts::PerOperator(settings);
+        const std::u16string prefix = CAdminAccounts::Prefix(settings);
+        const CDbLogin login{
+            ToU16(server),
+            settings.ReadText("DatabaseName").value_or(u""),
+            own_account ? CAdminAccounts::AccountOf(prefix, ToU16(user))
+                        : settings.ReadText("DatabaseAccount").value_or(u""),
+            own_account ? ToU16(password) : settings.ReadText("DatabasePassword").value_or(u""),
+            static_cast<int>(port),
+            CDbConnectOptions::FromSettings(settings)};
+        probe = own_account ? CAdminAccounts::OpenOwn(login, prefix) : login.Open();
+        if (own_account) {
+            std::vector<std::u16string> granted;
+            passed = probe->IsConnected() &&
+                     CAdminAccounts::CheckOperator(*probe, prefix, ToU16(user), record, granted);
+            roles = std::move(granted);
+        } else {
+            passed = CheckOperator(*probe, ToU16(user), ToU16(password), record);
+        }
         if (passed) {
             break;
         }
@@ -253,6 +271,9 @@ void CLoginDlg::accept() {
         return;
     }
     SetOperator(record);
+    if (CAdminAccounts::PerOperator(CSettings())) {
+        SetOperatorRoles(std::move(roles));
+    }
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
     // The link that checked the operator is the session's: the first view does not connect again.
     CDbSession::Adopt(std::move(probe));
@@ -290,6 +311,11 @@ MessageRequest CLoginDlg::ConnectRefusal(const CDbConnection& probe) {
             request.text = WithValues(ResourceText(kNoDatabase), {ToQString(login.database)});
             break;
         case Failure::kAccountRefused:
+            // His own account: the name or the password he typed was refused.
+            if (CAdminAccounts::PerOperator(CSettings())) {
+                return MessageRequest{
+                    ResourceText(kOperatorRefused), MessageButtons::kOk, MessageIcon::kNone, {}};
+            }
             request.text = WithValues(ResourceText(kAccountRefused), {ToQString(login.account)});
             break;
         case Failure::kTls:

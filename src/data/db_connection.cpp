@@ -156,6 +156,7 @@ bool CDbConnection::Open() {
 bool CDbConnection::OpenNode() {
     const CBusyScope busy;
     failure_ = ConnectFailure::kOther;
+    connect_error_ = 0;
     failure_text_.clear();
     tunnel_failure_ = CSshFailure{};
     // Through an SSH tunnel the link goes to the tunnel's socket; a tunnel that ended is started
@@ -268,6 +269,7 @@ bool CDbConnection::OpenNode() {
     bool opened = false;
     if (!attempt->connected) {
         failure_ = ClassifyConnectError(attempt->error);
+        connect_error_ = attempt->error;
         failure_text_ = attempt->error_text;
         if (tunnel_socket && failure_ == ConnectFailure::kUnreachable) {
             // The far end of the tunnel: ssh tells whether the forwarding or the database refused.

@@ -56,6 +56,8 @@ class CDbConnection {
     // connected, and when the console itself refused the link (a server without TLS where TLS
     // is required).
     const std::string& FailureText() const { return failure_text_; }
+    // The server's (or the client library's) error number of the last failed connect.
+    unsigned ConnectError() const { return connect_error_; }
     // Why the SSH tunnel failed, when LastConnectFailure is kTunnel.
     const CSshFailure& TunnelFailure() const { return tunnel_failure_; }
     const std::u16string& Host() const { return host_; }
@@ -80,6 +82,8 @@ class CDbConnection {
 
     // Opens the link again when it is closed (lost, or never opened). True when connected.
     bool Reconnect();
+    // The password the next connect logs in with (the account's was changed).
+    void SetPassword(std::u16string_view password) { password_.assign(password); }
     // Told when a reconnect begins (true) and when it is over (false).
     void SetReconnectObserver(std::function<void(bool starting)> observer) {
         reconnect_observer_ = std::move(observer);
@@ -204,6 +208,7 @@ class CDbConnection {
     std::u16string database_;
     std::u16string account_;
     std::u16string password_;
+    unsigned connect_error_ = 0;
     int port_ = 0;
     CDbConnectOptions options_;
     struct st_mysql* handle_ = nullptr;

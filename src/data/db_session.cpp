@@ -26,6 +26,9 @@ struct SessionState {
     ServerWord server_word = ServerWord::kNone;
     // The protection of the last link opened.
     std::optional<CLinkProtection> protection;
+    // The log-in of the link adopted at log-in: later links log in as it did (an operator's
+    // own account is in no file).
+    std::optional<CDbLogin> adopted;
 };
 
 SessionState& Held() {
@@ -69,6 +72,7 @@ void CDbSession::Adopt(std::unique_ptr<CDbConnection> connection) {
     SessionState& state = Held();
     state.server_word = ServerWord::kNone;
     state.current = std::move(connection);
+    state.adopted = state.current->Login();
     state.current->SetReconnectObserver(ReconnectObserved);
     // The readers of long lists get their link now, beside this one, instead of at the first list.
     if (state.current->IsConnected()) {
@@ -81,6 +85,9 @@ CDbLogin CDbSession::Login() {
     const SessionState& state = Held();
     if (state.current) {
         return state.current->Login();
+    }
+    if (state.adopted) {
+        return *state.adopted;
     }
     const CSettings settings;
     return CDbLogin{state.server,
@@ -205,4 +212,17 @@ void CDbSession::Reset() {
     state.port = 3306;
     state.server_word = ServerWord::kNone;
     state.protection.reset();
+    state.adopted.reset();
+}
+
+void CDbSession::SetPassword(std::u16string_view password) {
+    SessionState& state = Held();
+    if (state.adopted) {
+        state.adopted->password.assign(password);
+    }
+    if (state.current) {
+        state.current->SetPassword(password);
+    }
+    // The readers' link logged in with the old one: the next list opens a new one.
+    CReaderLink::Release();
 }

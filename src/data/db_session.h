@@ -54,6 +54,9 @@ class CDbSession {
     static std::string LastErrorText();
     // Drops the current connection and forgets the server (program end, tests).
     static void Reset();
+    // The operator changed the password of the account the session logs in with: later links
+    // log in with the new one.
+    static void SetPassword(std::u16string_view password);
 
     static LinkState State();
     // Told by the readers that fill lists over links of their own (on the interface thread, when

@@ -30,6 +30,9 @@ struct CRowStream::Shared {
     bool finished = false;
     int socket = -1;
     std::optional<CLinkProtection> protection;
+    // The server's refusal of the statement (0: none).
+    unsigned refusal = 0;
+    std::string refusal_text;
 };
 
 namespace {
@@ -159,6 +162,11 @@ std::optional<CLinkProtection> CRowStream::LinkProtection() const {
     return shared_->protection;
 }
 
+std::pair<unsigned, std::string> CRowStream::Refusal() const {
+    const std::lock_guard lock(shared_->mutex);
+    return {shared_->refusal, shared_->refusal_text};
+}
+
 void CRowStream::WaitForStoppedReaders() {
     Stopped().JoinAll();
 }
@@ -219,6 +227,11 @@ void CRowStream::Read(const std::shared_ptr<Shared>& shared, const CDbLogin& log
             }
         }
         bool ended = go_on && static_cast<bool>(result);
+        if (go_on && !result && connection->IsConnected()) {
+            const std::lock_guard lock(shared->mutex);
+            shared->refusal = connection->LastError();
+            shared->refusal_text = connection->LastErrorText();
+        }
         std::unique_ptr<CRecord> row;
         // With chosen columns each row is read into one working record, and only those columns
         // go on.

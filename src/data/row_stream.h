@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/db_login.h"
@@ -56,6 +57,8 @@ class CRowStream {
     void Cancel();
     // How the reader's link is protected, once it has been opened.
     std::optional<CLinkProtection> LinkProtection() const;
+    // The server's error number and text when it refused the statement (0 otherwise).
+    std::pair<unsigned, std::string> Refusal() const;
 
     // Waits for every reader left running by a cancel (at program end).
     static void WaitForStoppedReaders();

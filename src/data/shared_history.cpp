@@ -86,6 +86,11 @@ HistoryEntry EntryOf(const CRecord& row) {
 
 }  // namespace
 
+std::vector<std::u16string> CSharedHistory::CreateStatements(std::u16string_view charset) {
+    return {SqlFormat(kCreateEntries, {std::u16string(charset)}),
+            SqlFormat(kCreateChanges, {std::u16string(charset)})};
+}
+
 CSharedHistory::CSharedHistory() = default;
 
 CSharedHistory::CSharedHistory(const CDbLogin& login) : own_(login.Open()) {

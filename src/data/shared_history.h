@@ -25,6 +25,8 @@ class CSharedHistory : public CHistoryStore {
   public:
     static constexpr const char16_t* kEntriesTable = u"venlora_history_entries";
     static constexpr const char16_t* kChangesTable = u"venlora_history_changes";
+    // The statements that make the two tables when they are not there, in the character set.
+    static std::vector<std::u16string> CreateStatements(std::u16string_view charset);
 
     // Uses the session's connection (CDbSession::Current), asked anew for every statement.
     CSharedHistory();

@@ -22,6 +22,7 @@ WriteRefusal ClassifyWriteRefusal(unsigned error) {
         case ER_COLUMNACCESS_DENIED_ERROR:
         case ER_DBACCESS_DENIED_ERROR:
         case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+        case ER_PROCACCESS_DENIED_ERROR:
             return WriteRefusal::kDenied;
         default:
             return WriteRefusal::kData;

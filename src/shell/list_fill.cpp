@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/db_session.h"
+#include "data/denied_table.h"
 #include "data/record.h"
 #include "data/statement_waiter.h"
 #include "shell/busy_line.h"
@@ -23,6 +24,7 @@ constexpr int kListReadFailedString = 301;
 constexpr int kReadingString = 3101;
 constexpr int kElapsedString = 4304;
 constexpr int kListCancelledString = 4308;
+constexpr int kNoRightString = 5702;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ CListFill::~CListFill() {
 void CListFill::Start(std::u16string statement, CRowStream::MakeRecord make_record,
                       EachRow each_row, Ended ended, Progress progress) {
     Stop();
+    denied_table_.reset();
     each_row_ = std::move(each_row);
     ended_ = std::move(ended);
     progress_ = std::move(progress);
@@ -68,10 +71,10 @@ void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string s
     list->Lines().Clear();
     BatchInto(list);
     Start(std::move(statement), std::move(make_record), std::move(each_row),
-          [list, owner, after = std::move(after)](CRowStream::State state) {
+          [this, list, owner, after = std::move(after)](CRowStream::State state) {
               if (state != CRowStream::State::kDone) {
                   list->Lines().Clear();
-                  TellFailure(list, owner, state != CRowStream::State::kUnreachable);
+                  TellFailure(list, owner, state != CRowStream::State::kUnreachable, denied_table_);
               } else {
                   list->ApplySort();
               }
@@ -82,7 +85,15 @@ void CListFill::StartListing(CReportList* list, QWidget* owner, std::u16string s
           });
 }
 
-void CListFill::TellFailure(CReportList* list, QWidget* owner, bool reachable) {
+void CListFill::TellFailure(CReportList* list, QWidget* owner, bool reachable,
+                            const std::optional<std::u16string>& denied_table) {
+    if (reachable && denied_table) {
+        // No fault of the link: the operator's account may not read the table.
+        const QString text = WithValues(ResourceText(kNoRightString), {ToQString(*denied_table)});
+        list->SetNotice(text);
+        ShowMessage(owner, text, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
     // A fill the operator cancelled: the message says so (ShowMessage), and so does the list.
     const int reason = CStatementWaiter::CancelNoticePending() ? kListCancelledString
                        : reachable                             ? kListReadFailedString
@@ -196,6 +207,8 @@ void CListFill::Turn() {
     // The callbacks may start another fill: this one is over before they are told.
     Ended ended = std::move(ended_);
     const std::optional<CLinkProtection> protection = stream_->LinkProtection();
+    const auto [refusal, refusal_text] = stream_->Refusal();
+    denied_table_ = ::DeniedTable(refusal, refusal_text);
     Stop();
     if (state == CRowStream::State::kCancelled) {
         return;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,11 @@ class CListFill : public QObject {
     // Tells the operator why a list is not there, in the list and in a message owned by owner:
     // the server could not be reached, or the rows stopped before their end (a list that looks
     // complete must never be a cut-off one).
-    static void TellFailure(CReportList* list, QWidget* owner, bool reachable);
+    // denied_table: the table the server refused to read for lack of a right, if it did.
+    // The table the server refused the last fill's select on for lack of a right, if it did.
+    const std::optional<std::u16string>& DeniedTable() const { return denied_table_; }
+    static void TellFailure(CReportList* list, QWidget* owner, bool reachable,
+                            const std::optional<std::u16string>& denied_table = std::nullopt);
 
   private:
     void Turn();
@@ -84,6 +89,7 @@ class CListFill : public QObject {
     std::unique_ptr<CRowStream> stream_;
     EachRow each_row_;
     Ended ended_;
+    std::optional<std::u16string> denied_table_;
     Progress progress_;
     int rows_ = 0;
     std::vector<std::u16string> columns_;

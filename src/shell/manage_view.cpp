@@ -18,6 +18,7 @@
 
 #include "data/column_spec.h"
 #include "data/db_session.h"
+#include "data/denied_table.h"
 #include "data/record.h"
 #include "data/settings.h"
 #include "data/string_table.h"
@@ -70,6 +71,7 @@ void CManageView::Start() {
         hooks.name_column = name_column_;
         hooks.ticked_question = delete_ticked_string_;
         hooks.nothing_chosen = nothing_chosen_string_;
+        hooks.deleted = [this](std::int64_t key, const QString& name) { RowDeleted(key, name); };
         rows_ = std::make_unique<CRowActions>(this, list_, std::move(hooks));
         list_->SetSortable(sortable_);
         connect(list_, &CReportList::RowActivated, this, &CManageView::ActivateRow);
@@ -202,7 +204,13 @@ void CManageView::FinishRefresh(bool loaded, bool reachable) {
     if (list_ != nullptr) {
         if (!loaded) {
             list_->Lines().Clear();
-            CListFill::TellFailure(list_, this, reachable);
+            // A fill read on its own link knows its refusal; rows read on the session's link
+            // leave theirs there.
+            std::optional<std::u16string> denied = fill_->DeniedTable();
+            if (!denied) {
+                denied = DeniedTable(CDbSession::LastError(), CDbSession::LastErrorText());
+            }
+            CListFill::TellFailure(list_, this, reachable, denied);
         } else {
             // Lines arrive in the server's order: the sort in force orders them again.
             list_->ApplySort();

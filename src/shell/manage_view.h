@@ -127,6 +127,8 @@ class CManageView : public QWidget {
     virtual QString DeleteQuestion(const QString& text) const;
     // Called after every refresh (count lines and the like).
     virtual void AfterRefresh() {}
+    // A row of the main list was deleted (its key, and its name as its line showed it).
+    virtual void RowDeleted(std::int64_t /*key*/, const QString& /*name*/) {}
     // Called whenever the selection of the main list changes.
     virtual void SelectionChanged();
     // A line of the main list was activated (double-click or Enter); the default edits it.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "data/account_roles.h"
 #include "data/settings.h"
 #include "data/text_split.h"
 
@@ -12,6 +13,12 @@ namespace {
 CRecord& StoredOperator() {
     static CRecord record;
     return record;
+}
+
+// The roles in force on his own database account; none when he logged in with the shared one.
+std::optional<std::vector<std::u16string>>& StoredRoles() {
+    static std::optional<std::vector<std::u16string>> roles;
+    return roles;
 }
 
 // Folds the Latin letters, in their ASCII and full-width forms, which is where letter case occurs
@@ -40,10 +47,20 @@ const CRecord& Operator() {
 void SetOperator(const CRecord& record) {
     // Only the row's values are kept, whatever table class it was read with.
     StoredOperator() = CRecord(record);
+    StoredRoles().reset();
+}
+
+void SetOperatorRoles(std::optional<std::vector<std::u16string>> roles) {
+    StoredRoles() = std::move(roles);
+}
+
+const std::optional<std::vector<std::u16string>>& OperatorRoles() {
+    return StoredRoles();
 }
 
 std::uint32_t OperatorPower() {
-    return static_cast<std::uint32_t>(Operator().GetInt64(u"power"));
+    const auto power = static_cast<std::uint32_t>(Operator().GetInt64(u"power"));
+    return StoredRoles() ? CAccountRoles::PowerAllowed(power, *StoredRoles()) : power;
 }
 
 bool IsPrivilegedName(std::u16string_view name, std::u16string_view privileged_names) {
@@ -56,10 +73,17 @@ bool IsPrivilegedName(std::u16string_view name, std::u16string_view privileged_n
 }
 
 bool IsPrivilegedOperator() {
+    if (StoredRoles() && !CAccountRoles::ManagesUsers(*StoredRoles())) {
+        return false;
+    }
     const std::optional<std::u16string> names = CSettings().ReadText("PrivilegedOperators");
     return names && IsPrivilegedName(Operator().GetString(u"name"), *names);
 }
 
 bool OperatorMayManageUsers() {
-    return (OperatorPower() & kUserManagementBit) != 0 || IsPrivilegedOperator();
+    const bool by_row =
+        (static_cast<std::uint32_t>(Operator().GetInt64(u"power")) & kUserManagementBit) != 0 ||
+        IsPrivilegedName(Operator().GetString(u"name"),
+                         CSettings().ReadText("PrivilegedOperators").value_or(u""));
+    return by_row && (!StoredRoles() || CAccountRoles::ManagesUsers(*StoredRoles()));
 }

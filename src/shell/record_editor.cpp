@@ -12,6 +12,7 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/denied_table.h"
 #include "data/edit_merge.h"
 #include "data/field_labels.h"
 #include "data/guarded_write.h"
@@ -146,9 +147,14 @@ void CRecordEditor::Open() {
                 NoteRead(nullptr);
                 RefuseSaving(kMissingAtOpenString);
                 return;
-            case CDbConnection::Lookup::kFailed:
-                RefuseSaving(kUnreadableAtOpenString);
+            case CDbConnection::Lookup::kFailed: {
+                // Refused for lack of a right: the link is not to blame.
+                const std::optional<std::u16string> denied =
+                    DeniedTable(CDbSession::LastError(), CDbSession::LastErrorText());
+                RefuseSaving(denied ? WithValues(ResourceText(kNoRightString), {ToQString(*denied)})
+                                    : ResourceText(kUnreadableAtOpenString));
                 return;
+            }
         }
     }
     for (const auto& binding : bindings_) {
@@ -162,6 +168,10 @@ void CRecordEditor::Open() {
 }
 
 void CRecordEditor::RefuseSaving(int message) {
+    RefuseSaving(ResourceText(message));
+}
+
+void CRecordEditor::RefuseSaving(const QString& message) {
     readable_ = false;
     ShowMessage(this, message, MessageButtons::kOk, MessageIcon::kWarning);
     if (QWidget* save = FindControl(this, 1)) {

@@ -116,6 +116,7 @@ class CRecordEditor : public QDialog {
   private:
     static constexpr int kMissingAtOpenString = 303;
     static constexpr int kUnreadableAtOpenString = 304;
+    static constexpr int kNoRightString = 5702;
     static constexpr int kGoneAtSaveString = 305;
     static constexpr int kFillFieldString = 3000;
     static constexpr int kChooseFieldString = 3001;
@@ -141,6 +142,7 @@ class CRecordEditor : public QDialog {
     };
 
     void RefuseSaving(int message);
+    void RefuseSaving(const QString& message);
     // Keeps what the editor read last of its row (none: missing) for RowAsLastRead.
     void NoteRead(const CRecord* row);
     // The save of a new row; of a stored row's changed fields; of a stored row with nothing

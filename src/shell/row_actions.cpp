@@ -180,8 +180,13 @@ void CRowActions::DeleteSelectedRow() {
         if (outcomes[i] == CGuardedWrite::Outcome::kSaved ||
             outcomes[i] == CGuardedWrite::Outcome::kGone) {
             const int line = LineOf(row, key);
+            QString name;
             if (line >= 0) {
+                name = list_->Lines().Cell(line, hooks_.name_column);
                 list_->Lines().RemoveRow(line);
+            }
+            if (outcomes[i] == CGuardedWrite::Outcome::kSaved && hooks_.deleted) {
+                hooks_.deleted(key, name);
             }
         }
         unknown = unknown || outcomes[i] == CGuardedWrite::Outcome::kUnknown;

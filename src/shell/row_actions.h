@@ -48,6 +48,8 @@ class CRowActions {
         int selected_question = kSelectedQuestion;
         // The message shown when delete finds nothing ticked or selected; 0: nothing is said.
         int nothing_chosen = 0;
+        // Told of each row deleted (not of one found gone): its key and its line's name.
+        std::function<void(std::int64_t key, const QString& name)> deleted{};
     };
 
     // The lines a delete would act on, in list order, and whether they are the ticked ones.
