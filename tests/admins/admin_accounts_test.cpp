@@ -10,9 +10,11 @@
 
 #include "admin_gui_test.h"
 #include "admins/admin_accounts.h"
+#include "admins/admin_dlg.h"
 #include "admins/admin_records.h"
 #include "admins/admin_view.h"
 #include "admins/password_dlg.h"
+#include "app/account_install.h"
 #include "app/login_dlg.h"
 #include "articles/news_view.h"
 #include "data/account_roles.h"
@@ -212,6 +214,30 @@ TEST_F(AdminAccountsTest, RightsChangedInUserManagementHoldAtTheNextStatementAnd
     EXPECT_FALSE(OwnLink(u"小雨", u"News pw")->IsConnected());
 }
 
+TEST_F(AdminAccountsTest, TheEditorOfUserManagementCarriesRightsAndNamesToTheAccount) {
+    ASSERT_TRUE(LogIn(QStringLiteral("小雨"), QStringLiteral("News pw")));
+    const std::unique_ptr<CDbConnection> news_link = OwnLink(u"小雨", u"News pw");
+    ASSERT_TRUE(news_link->IsConnected());
+    EXPECT_FALSE(Runs(*news_link, u"select count(*) as n from votes"));
+
+    ASSERT_TRUE(LogIn(QStringLiteral("boss"), QStringLiteral("Boss pw")));
+    const std::unique_ptr<CAdminView> view = Open<CAdminView>(CAdminView::kCommand);
+    SelectLine(view->List(), QStringLiteral("小雨"));
+    CModalRunner::Then([](QDialog& dialog) {
+        // The polls right (row 18) beside the news (row 3).
+        static_cast<CAdminDlg&>(dialog).Rights()->Lines().SetChecked(18, true);
+        SetText(&dialog, CAdminDlg::kNameId, QStringLiteral("小雨点"));
+        Click(&dialog, 1);
+    });
+    Click(view.get(), 1006);
+    EXPECT_EQ(OwnerColumn(news_, u"power"), IntToText(kRightNews | kRightPolls));
+    // His open link has the new right at once; the next log-in takes the new name.
+    EXPECT_TRUE(Runs(*news_link, u"select count(*) as n from votes"));
+    EXPECT_TRUE(LogIn(QStringLiteral("小雨点"), QStringLiteral("News pw")));
+    EXPECT_TRUE(CMessageScript::Shown().empty() ||
+                CMessageScript::Shown().back().text != ResourceText(5701));
+}
+
 TEST_F(AdminAccountsTest, ANewAdministratorsAccountOpensWithThePasswordSetForHimAndRenamesWithHim) {
     ASSERT_TRUE(LogIn(QStringLiteral("boss"), QStringLiteral("Boss pw")));
     CDbConnection& db = CDbSession::Current();
@@ -271,6 +297,21 @@ TEST_F(AdminAccountsTest, AnAccountWithoutTheRightToGrantChangesNoAccountAndSays
               CAdminAccounts::Outcome::kNoGrantRight);
     const std::unique_ptr<CDbConnection> client = OwnLink(u"小雨", u"News pw");
     EXPECT_FALSE(Runs(*client, u"select count(*) as n from votes"));
+}
+
+TEST_F(AdminAccountsTest, TheInstallCommandRunsAgainAndMakesTheAccountsOfLaterAdministrators) {
+    ASSERT_TRUE(owner_->Execute(
+        u"insert into users(name,password,sex,power) values('后来','Later pw','M',8)"));
+    CSettings().WriteDword(CSettings::ForChosenSite("Port"),
+                           static_cast<std::uint32_t>(TestServer::Get().port));
+    char program[] = "venlora";
+    char option[] = "--install-accounts";
+    char* argv[] = {program, option, nullptr};
+    EXPECT_EQ(RunAccountInstall(2, argv, 1), 0);
+    EXPECT_TRUE(LogIn(QStringLiteral("后来"), QStringLiteral("Later pw")));
+    EXPECT_EQ(OperatorPower() & kRightNews, kRightNews);
+    // The earlier ones keep theirs.
+    EXPECT_TRUE(LogIn(QStringLiteral("小雨"), QStringLiteral("News pw")));
 }
 
 }  // namespace
