@@ -88,7 +88,7 @@ void CHistoryRecorder::Start(Session session, std::filesystem::path file) {
     state.file = std::move(file);
     state.shared.reset();
     state.history.reset();
-    state.prune_due = true;
+    state.prune_due = state.session.prunes;
     state.reported = false;
 }
 

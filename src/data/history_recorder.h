@@ -29,6 +29,9 @@ class CHistoryRecorder {
         std::u16string database;
         // The computer's host name; MachineName() when left empty.
         std::u16string machine;
+        // Whether the session removes the entries the retention no longer keeps: on their own
+        // database accounts only those who manage the administrators may.
+        bool prunes = true;
     };
 
     // Starts recording for the session into the local file (opened at the first change).

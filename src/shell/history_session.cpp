@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "data/account_roles.h"
 #include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/settings.h"
@@ -27,6 +28,8 @@ void StartChangeHistory(const std::filesystem::path& file) {
     CHistoryRecorder::Session session{Operator().GetString(u"name"), server,
                                       settings.ReadText("DatabaseName").value_or(u""),
                                       CHistoryRecorder::MachineName()};
+    // On his own account only one who manages the administrators may remove old entries.
+    session.prunes = !OperatorRoles() || CAccountRoles::ManagesUsers(*OperatorRoles());
     if (settings.ReadDword("SharedHistory").value_or(0) != 0) {
         CHistoryRecorder::StartShared(std::move(session), CDbSession::Login(), file);
     } else {

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "data/db_result.h"
 #include "data/settings.h"
 #include "polls/poll_view.h"
+#include "shell/main_frame.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
 
@@ -175,6 +177,20 @@ TEST_F(AdminAccountsTest, TheMenuFollowsTheRolesInForceAsWellAsThePowerColumn) {
                                 u"rights_" + IntToText(news_) + u"`"));
     ASSERT_TRUE(LogIn(QStringLiteral("小雨"), QStringLiteral("News pw")));
     EXPECT_EQ(OperatorPower() & (kRightNews | kRightAlbums), kRightNews);
+    // His window: the articles with the news alone, no songs, no user management.
+    CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
+    QStringList menus;
+    QStringList articles;
+    for (QAction* action : frame.menuBar()->actions()) {
+        menus.append(action->text());
+        if (action->text() == QStringLiteral("文章管理(&A)")) {
+            for (QAction* item : action->menu()->actions()) {
+                articles.append(item->text());
+            }
+        }
+    }
+    EXPECT_EQ(menus, (QStringList{"系统管理(&S)", "文章管理(&A)", "窗口(&W)", "帮助(&H)"}));
+    EXPECT_EQ(articles, QStringList{"Zavu闻管理"});
 
     // The privileged one manages users only while his role says he may.
     ASSERT_TRUE(LogIn(QStringLiteral("boss"), QStringLiteral("Boss pw")));
