@@ -189,8 +189,9 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
     launch.argv.insert(launch.argv.end(),
                        {"-L", target_.ForwardArgument(socket.string()), "--", target_.destination});
     if (!ask_pass.empty()) {
+        // The folder lets the asking console remember which keys' kept passphrases ssh was given.
         launch.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
-                              "VENLORA_ASKPASS=1"};
+                              "VENLORA_ASKPASS=1", "VENLORA_ASKPASS_FOLDER=" + folder_.string()};
     }
     launch.error_log = log;
     launch.remove_at_end = {socket, log};
