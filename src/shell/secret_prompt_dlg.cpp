@@ -34,7 +34,8 @@ ScriptState& Script() {
 CSecretPromptDlg::CSecretPromptDlg(const SecretQuestion& question, QWidget* owner)
     : QDialog(owner),
       secret_(new QLineEdit(this)),
-      remember_(new QCheckBox(ResourceText(kRememberText), this)) {
+      remember_(new QCheckBox(ResourceText(kRememberText), this)),
+      remember_offered_(question.remember_offered) {
     setWindowTitle(ResourceText(128));
     auto* text = new QLabel(question.question, this);
     text->setTextFormat(Qt::PlainText);
@@ -67,7 +68,7 @@ std::optional<SecretAnswer> CSecretPromptDlg::Ask() {
     const bool accepted = exec() == QDialog::Accepted;
     std::optional<SecretAnswer> answer;
     if (accepted) {
-        answer = SecretAnswer{secret_->text(), remember_->isVisible() && remember_->isChecked()};
+        answer = SecretAnswer{secret_->text(), remember_offered_ && remember_->isChecked()};
     }
     // The field's copy goes with the answer.
     secret_->clear();

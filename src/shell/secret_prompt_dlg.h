@@ -41,6 +41,7 @@ class CSecretPromptDlg : public QDialog {
   private:
     QLineEdit* secret_;
     QCheckBox* remember_;
+    bool remember_offered_;
 };
 
 // The one way the console asks for a secret.

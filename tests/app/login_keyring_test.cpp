@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -280,6 +283,59 @@ TEST_F(LoginKeyringTest, TheUploadPasswordLeftToTheLoginIsAskedAndKept) {
         EXPECT_TRUE(CSecretPromptScript::Asked().empty());
         EXPECT_EQ(CUploadPlace::FromDeployment()->Password(), "upload pässword");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The console run as ssh runs its SSH_ASKPASS: its standard output and exit code (124 when it
+// was still asking after a few seconds: a dialog waits for the operator).
+std::pair<std::string, int> RunAskPass(const std::string& prompt, const std::string& folder,
+                                       const std::string& bus) {
+    const std::string command = "env VENLORA_ASKPASS=1 VENLORA_ASKPASS_FOLDER='" + folder +
+                                "' DBUS_SESSION_BUS_ADDRESS='" + bus +
+                                "' QT_QPA_PLATFORM=offscreen timeout 5 '" VENLORA_PROGRAM "' \"" +
+                                prompt + "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A key's kept passphrase is given to ssh without a question, once per tunnel: asked again, it
+// was wrong, and the operator is asked instead.
+TEST(AskPassKeyring, AKeptKeyPassphraseIsGivenOncePerTunnelThenTheOperatorIsAsked) {
+    const TemporaryFolder folder;
+    const std::unique_ptr<TestKeyring> keyring = TestKeyring::StartOwn(folder.Path() / "keyring");
+    ASSERT_NE(keyring, nullptr);
+    keyring->Use();
+    CKeyringStore store;
+    const std::string key_file = (folder.Path() / "id_ed25519").string();
+    ASSERT_EQ(store.Store(CSecretKey{u"", FromUtf8(key_file), SecretKind::kKeyPassphrase},
+                          "kept passphrase")
+                  .outcome,
+              CSecretStore::Outcome::kDone);
+    const std::filesystem::path tunnel = folder.Path() / "tunnel";
+    std::filesystem::create_directory(tunnel);
+    const std::string prompt = "Enter passphrase for key '" + key_file + "': ";
+
+    EXPECT_EQ(RunAskPass(prompt, tunnel.string(), keyring->Address()),
+              std::make_pair(std::string("kept passphrase\n"), 0));
+    // The tunnel's note names the key, never its passphrase.
+    EXPECT_TRUE(FilesHolding(tunnel, "kept passphrase").empty());
+    const auto again = RunAskPass(prompt, tunnel.string(), keyring->Address());
+    EXPECT_EQ(again.first, "");
+    EXPECT_EQ(again.second, 124);
+    // Another key, with nothing kept: asked.
+    const auto other = RunAskPass("Enter passphrase for key '/nowhere/id_rsa': ",
+                                  tunnel.string(), keyring->Address());
+    EXPECT_EQ(other.first, "");
+    EXPECT_EQ(other.second, 124);
 }
 
 }  // namespace
