@@ -46,15 +46,16 @@ QString PromptInOurWords(const QString& ssh_prompt) {
     return WithValues(ResourceText(kOtherQuestion), {ssh_prompt.trimmed()});
 }
 
-// The keys whose kept passphrase this tunnel's ssh was given already: one ssh asks again for is
-// wrong, and the operator is asked instead. The list (key files, one a line) lies in the tunnel's
-// own folder, which goes with the tunnel.
-std::filesystem::path TriedList() {
-    const char* folder = std::getenv("VENLORA_ASKPASS_FOLDER");
-    if (folder == nullptr || *folder == '\0' || !std::filesystem::is_directory(folder)) {
+// The keys whose kept passphrase this tunnel's ssh was given already (key files, one a line, in
+// a file of the tunnel's own folder that each ssh starts without): one that ssh asks for again
+// was wrong, and the operator is asked instead.
+std::filesystem::path GivenList() {
+    const char* file = std::getenv("VENLORA_ASKPASS_GIVEN");
+    if (file == nullptr || *file == '\0' ||
+        !std::filesystem::is_directory(std::filesystem::path(file).parent_path())) {
         return {};
     }
-    return std::filesystem::path(folder) / "kept-passphrases-given";
+    return file;
 }
 
 bool GivenBefore(const std::filesystem::path& list, const std::string& key_file) {
@@ -81,12 +82,12 @@ std::optional<int> AskKeyPassphrase(const QString& ssh_prompt, const QString& ke
         return std::nullopt;
     }
     const CSecretKey key{u"", ToU16(key_file), SecretKind::kKeyPassphrase};
-    const std::filesystem::path tried = TriedList();
+    const std::filesystem::path given = GivenList();
     const std::string file_line = key_file.toStdString();
-    if (!tried.empty() && !GivenBefore(tried, file_line)) {
+    if (!given.empty() && !GivenBefore(given, file_line)) {
         CSecretStore::Found found = keyring.Lookup(key);
         if (found.outcome == CSecretStore::Outcome::kDone) {
-            std::ofstream(tried, std::ios::app) << file_line << '\n';
+            std::ofstream(given, std::ios::app) << file_line << '\n';
             QString answer = QString::fromStdString(found.secret);
             std::fill(found.secret.begin(), found.secret.end(), '\0');
             Answer(answer);

@@ -15,7 +15,6 @@
 #include "app/login_secret.h"
 #include "data/db_connection.h"
 #include "data/db_session.h"
-#include "data/session_secrets.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "data/text_split.h"

@@ -291,9 +291,9 @@ namespace {
 
 // The console run as ssh runs its SSH_ASKPASS: its standard output and exit code (124 when it
 // was still asking after a few seconds: a dialog waits for the operator).
-std::pair<std::string, int> RunAskPass(const std::string& prompt, const std::string& folder,
+std::pair<std::string, int> RunAskPass(const std::string& prompt, const std::string& given,
                                        const std::string& bus) {
-    const std::string command = "env VENLORA_ASKPASS=1 VENLORA_ASKPASS_FOLDER='" + folder +
+    const std::string command = "env VENLORA_ASKPASS=1 VENLORA_ASKPASS_GIVEN='" + given +
                                 "' DBUS_SESSION_BUS_ADDRESS='" + bus +
                                 "' QT_QPA_PLATFORM=offscreen timeout 5 '" VENLORA_PROGRAM "' \"" +
                                 prompt + "\" 2>/dev/null";
@@ -324,16 +324,17 @@ TEST(AskPassKeyring, AKeptKeyPassphraseIsGivenOncePerTunnelThenTheOperatorIsAske
     std::filesystem::create_directory(tunnel);
     const std::string prompt = "Enter passphrase for key '" + key_file + "': ";
 
-    EXPECT_EQ(RunAskPass(prompt, tunnel.string(), keyring->Address()),
+    const std::string given = (tunnel / "askpass-given").string();
+    EXPECT_EQ(RunAskPass(prompt, given, keyring->Address()),
               std::make_pair(std::string("kept passphrase\n"), 0));
     // The tunnel's note names the key, never its passphrase.
     EXPECT_TRUE(FilesHolding(tunnel, "kept passphrase").empty());
-    const auto again = RunAskPass(prompt, tunnel.string(), keyring->Address());
+    const auto again = RunAskPass(prompt, given, keyring->Address());
     EXPECT_EQ(again.first, "");
     EXPECT_EQ(again.second, 124);
     // Another key, with nothing kept: asked.
     const auto other = RunAskPass("Enter passphrase for key '/nowhere/id_rsa': ",
-                                  tunnel.string(), keyring->Address());
+                                  given, keyring->Address());
     EXPECT_EQ(other.first, "");
     EXPECT_EQ(other.second, 124);
 }
