@@ -415,8 +415,7 @@ bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
 
 void CLoginDlg::ObtainUploadSecret() {
     const CSettings settings;
-    const std::optional<std::u16string> in_file =
-        settings.ReadText(CUploadPlace::kPasswordSetting);
+    const std::optional<std::u16string> in_file = settings.ReadText(CUploadPlace::kPasswordSetting);
     if (in_file && !in_file->empty()) {
         return;
     }

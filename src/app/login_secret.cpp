@@ -91,7 +91,9 @@ void CLoginSecret::Succeeded(QWidget* owner) {
             why = ResourceText(kNoKeyring);
         }
         ShowMessage(owner, MessageRequest{WithValues(ResourceText(kNotKept), {why}),
-                                          MessageButtons::kOk, MessageIcon::kWarning, {}});
+                                          MessageButtons::kOk,
+                                          MessageIcon::kWarning,
+                                          {}});
     }
 }
 

@@ -28,10 +28,9 @@ void RunToEnd(QKeychain::Job& job) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-QDBusMessage CallSecretService(const QString& path, const QString& interface,
-                               const QString& method, const QVariantList& arguments) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kSecretService, path, interface, method);
+QDBusMessage CallSecretService(const QString& path, const QString& interface, const QString& method,
+                               const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecretService, path, interface, method);
     call.setArguments(arguments);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kBusTimeoutMs);
 }

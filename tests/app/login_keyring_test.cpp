@@ -40,8 +40,8 @@ class LoginKeyringTest : public ShellTest {
         ShellTest::SetUp();
         CDbSession::Reset();
         auto db = TestDatabase::Connect();
-        ASSERT_TRUE(db->Execute(
-            u"insert into users (name,password,power) values ('zavu','Secret',256)"));
+        ASSERT_TRUE(
+            db->Execute(u"insert into users (name,password,power) values ('zavu','Secret',256)"));
         std::filesystem::remove(CSettings().UserFile());
         RemoveDeploymentValue("DatabasePassword");
         CSecretPromptScript::Begin();
@@ -214,8 +214,7 @@ TEST_F(LoginKeyringTest, ALockedKeyringAsksTheDesktopsPromptAndWhenDismissedTheP
 TEST_F(LoginKeyringTest, APasswordInTheDeploymentFileIsUsedAsBeforeAndNothingIsAsked) {
     StartKeyring();
     CKeyringStore store;
-    ASSERT_EQ(store.Store(DatabaseKey(), "not the password").outcome,
-              CSecretStore::Outcome::kDone);
+    ASSERT_EQ(store.Store(DatabaseKey(), "not the password").outcome, CSecretStore::Outcome::kDone);
     CSettings().WriteText("DatabasePassword", TestServer::Get().password);
     EXPECT_TRUE(LogIn());
     EXPECT_TRUE(CSecretPromptScript::Asked().empty());
@@ -316,8 +315,9 @@ TEST(AskPassKeyring, AKeptKeyPassphraseIsGivenOncePerTunnelThenTheOperatorIsAske
     keyring->Use();
     CKeyringStore store;
     const std::string key_file = (folder.Path() / "id_ed25519").string();
-    ASSERT_EQ(store.Store(CSecretKey{u"", FromUtf8(key_file), SecretKind::kKeyPassphrase},
-                          "kept passphrase")
+    ASSERT_EQ(store
+                  .Store(CSecretKey{u"", FromUtf8(key_file), SecretKind::kKeyPassphrase},
+                         "kept passphrase")
                   .outcome,
               CSecretStore::Outcome::kDone);
     const std::filesystem::path tunnel = folder.Path() / "tunnel";
@@ -333,8 +333,8 @@ TEST(AskPassKeyring, AKeptKeyPassphraseIsGivenOncePerTunnelThenTheOperatorIsAske
     EXPECT_EQ(again.first, "");
     EXPECT_EQ(again.second, 124);
     // Another key, with nothing kept: asked.
-    const auto other = RunAskPass("Enter passphrase for key '/nowhere/id_rsa': ",
-                                  given, keyring->Address());
+    const auto other =
+        RunAskPass("Enter passphrase for key '/nowhere/id_rsa': ", given, keyring->Address());
     EXPECT_EQ(other.first, "");
     EXPECT_EQ(other.second, 124);
 }

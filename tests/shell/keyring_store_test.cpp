@@ -21,8 +21,8 @@ class KeyringStoreTest : public ::testing::Test {
     // meet them.
     CSecretKey Key(std::u16string site, std::u16string account, SecretKind kind) const {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        return CSecretKey{std::move(site), std::u16string(test.begin(), test.end()) + u"-" + account,
-                          kind};
+        return CSecretKey{std::move(site),
+                          std::u16string(test.begin(), test.end()) + u"-" + account, kind};
     }
 
     CKeyringStore store_;

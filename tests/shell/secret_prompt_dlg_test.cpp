@@ -38,9 +38,8 @@ TEST(SecretPromptDlg, AsksMaskedAndOffersKeepingOnlyWhereAKeyringCan) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note.toStdString());
-        CSecretPromptDlg dialog(SecretQuestion{QStringLiteral("数据库帐号 a 的口令："), c.note,
-                                               c.offered},
-                                nullptr);
+        CSecretPromptDlg dialog(
+            SecretQuestion{QStringLiteral("数据库帐号 a 的口令："), c.note, c.offered}, nullptr);
         std::optional<SecretAnswer> answer;
         QTimer::singleShot(0, &dialog, [&] {
             EXPECT_EQ(dialog.windowTitle(), ResourceText(128));
