@@ -1,5 +1,7 @@
 #include "app/login_secret.h"
 
+#include <algorithm>
+
 #include "data/session_secrets.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
