@@ -9,7 +9,7 @@
 #   private-keyring.sh lock <folder>    lock the login keyring (as a desktop does after a while)
 #   private-keyring.sh status <folder>  exit 0 when the Secret Service answers
 #
-# <folder>/connection holds, one "key=value" a line (owner-only): address (the bus, for
+# <folder>/connection holds, one "key=value" a line (owner-only): address (the bus's, for
 # DBUS_SESSION_BUS_ADDRESS), password (the keyring's), keyrings (the folder of the keyring files)
 # and prompted (a file that gets one line each time the keyring asks the desktop for its unlock
 # prompt). The desktop's prompter (org.gnome.keyring.SystemPrompter) is a stand-in here: the bus
@@ -22,8 +22,6 @@ folder=${2:?usage: private-keyring.sh start|stop|lock|status <folder>}
 mkdir -p "$folder"
 chmod 700 "$folder"
 folder=$(cd "$folder" && pwd)
-bus_socket="$folder/bus"
-address="unix:path=$bus_socket"
 bus_pidfile="$folder/dbus.pid"
 keyring_pidfile="$folder/keyring.pid"
 
@@ -38,7 +36,15 @@ live_pid() { # live_pid <pid file> <word of its command line>
   echo "$pid"
 }
 
+# The bus's address, as the bus gave it at its start.
+address() {
+  sed -n 's/^address=//p' "$folder/connection" 2>/dev/null
+}
+
 on_bus() { # on_bus <dbus-send arguments...>
+  local address
+  address=$(address)
+  [ -n "$address" ] || return 1
   env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$address" \
     dbus-send --session --print-reply "$@"
 }
@@ -60,20 +66,24 @@ stop() {
       sleep 0.1
     done
   fi
-  rm -f "$keyring_pidfile" "$bus_pidfile" "$bus_socket"
+  rm -f "$keyring_pidfile" "$bus_pidfile"
 }
 
 start() {
   stop
-  rm -rf "$folder/keyrings-home" "$folder/run" "$folder/services" "$folder/prompted"
-  mkdir -p "$folder/keyrings-home" "$folder/run" "$folder/services"
-  chmod 700 "$folder/run"
+  rm -rf "$folder/keyrings-home" "$folder/run" "$folder/bus" "$folder/services" \
+    "$folder/prompted" "$folder/connection"
+  mkdir -p "$folder/keyrings-home" "$folder/run" "$folder/bus" "$folder/services"
+  chmod 700 "$folder/run" "$folder/bus"
+  # The bus's socket in the folder, unless that path would be too long for a socket.
+  local listen="unix:dir=$folder/bus"
+  [ ${#folder} -le 70 ] || listen="unix:tmpdir=/tmp"
   cat >"$folder/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>$address</listen>
+  <listen>$listen</listen>
   <!-- only the stand-in prompter can be started by name, never a service of the system -->
   <servicedir>$folder/services</servicedir>
   <policy context="default">
@@ -94,11 +104,14 @@ EOF
 Name=org.gnome.keyring.SystemPrompter
 Exec=$folder/prompter
 EOF
-  dbus-daemon --config-file="$folder/bus.conf" --fork --print-pid=3 3>"$bus_pidfile"
-  for _ in $(seq 50); do
-    [ -S "$bus_socket" ] && break
-    sleep 0.1
-  done
+  local address
+  dbus-daemon --config-file="$folder/bus.conf" --fork --print-pid=3 --print-address=4 \
+    3>"$bus_pidfile" 4>"$folder/bus.address"
+  address=$(head -n1 "$folder/bus.address")
+  if [ -z "$address" ]; then
+    echo "private-keyring.sh: the private session bus did not start" >&2
+    exit 1
+  fi
 
   local password
   password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
