@@ -58,7 +58,7 @@ bool DefaultCollectionLocked() {
     return locked.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-CSecretStore::Found Outcome(CKeyringStore& store, const QKeychain::Job& job) {
+CSecretStore::Found OutcomeOf(CKeyringStore& store, const QKeychain::Job& job) {
     using Outcome = CSecretStore::Outcome;
     CSecretStore::Found found;
     switch (job.error()) {
@@ -107,7 +107,7 @@ CSecretStore::Found CKeyringStore::Lookup(const CSecretKey& key) {
     QKeychain::ReadPasswordJob job(QString::fromLatin1(kService));
     job.setKey(ToQString(key.Name()));
     RunToEnd(job);
-    Found found = ::Outcome(*this, job);
+    Found found = OutcomeOf(*this, job);
     if (found.outcome == Outcome::kDone) {
         QString text = job.textData();
         found.secret = text.toStdString();
@@ -126,7 +126,7 @@ CSecretStore::Found CKeyringStore::Store(const CSecretKey& key, std::string_view
     job.setTextData(text);
     text.fill(QChar(u'\0'));
     RunToEnd(job);
-    return ::Outcome(*this, job);
+    return OutcomeOf(*this, job);
 }
 
 CSecretStore::Found CKeyringStore::Forget(const CSecretKey& key) {
@@ -136,5 +136,5 @@ CSecretStore::Found CKeyringStore::Forget(const CSecretKey& key) {
     QKeychain::DeletePasswordJob job(QString::fromLatin1(kService));
     job.setKey(ToQString(key.Name()));
     RunToEnd(job);
-    return ::Outcome(*this, job);
+    return OutcomeOf(*this, job);
 }
