@@ -15,7 +15,9 @@ packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libs
           qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
           openssh-client openssh-server python3-pyftpdlib python3-openssl
           desktop-file-utils appstream
-          galera-4 rsync iproute2 procps) # the test cluster: Galera, its rsync transfer (rsync, ss, ps)
+          galera-4 rsync iproute2 procps # the test cluster: Galera, its rsync transfer (rsync, ss, ps)
+          qtkeychain-qt6-dev libsecret-1-0 # secrets in the desktop's keyring (QtKeychain opens libsecret)
+          gnome-keyring dbus-daemon dbus-bin) # the tests' private keyring on a bus of its own
 # What building and checking the Debian package takes besides debian/control's Build-Depends.
 package_tools=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 

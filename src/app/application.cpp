@@ -14,10 +14,12 @@
 #include "data/change_history.h"
 #include "data/db_session.h"
 #include "data/history_recorder.h"
+#include "data/secret_store.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "shell/history_session.h"
 #include "shell/interface_waiter.h"
+#include "shell/keyring_store.h"
 #include "shell/main_frame.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
@@ -120,6 +122,7 @@ int RunApplication(int& argc, char** argv) {
         return 2;
     }
     SetUpProgramIdentity(app);
+    CSecretStore::Install(std::make_unique<CKeyringStore>());
     InstallQtTranslations();
     // ssh asks for key passphrases and passwords through the console itself.
     CSshTunnel::SetAskPassProgram(QCoreApplication::applicationFilePath().toStdString());
@@ -133,5 +136,6 @@ int RunApplication(int& argc, char** argv) {
     // Kills of cancelled statements and cancelled connects end on their own threads.
     CBackgroundJob::WaitForAll();
     CSshTunnel::StopAll();
+    CSecretStore::Install(nullptr);
     return code;
 }

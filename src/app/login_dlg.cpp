@@ -13,6 +13,7 @@
 
 #include "admins/admin_accounts.h"
 #include "admins/admin_records.h"
+#include "app/login_secret.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_session.h"
@@ -25,6 +26,7 @@
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
+#include "site/upload_place.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ constexpr int kSshHostKeyUnreadable = 4010;
 constexpr int kSshHostKeyNotStored = 4011;
 constexpr int kThroughSsh = 4000;
 constexpr int kSiteLabel = 4012;
+constexpr int kDatabaseSecretQuestion = 5000;
+constexpr int kUploadSecretQuestion = 5001;
 
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
@@ -66,7 +70,10 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       login_(new QPushButton(QStringLiteral("登录"), this)),
       site_(new QComboBox(this)),
       site_label_(new QLabel(ResourceText(kSiteLabel), this)),
-      ssh_line_(new QLabel(this)) {
+      ssh_line_(new QLabel(this)),
+      database_secret_(
+          std::make_unique<CLoginSecret>(SecretKind::kDatabase, kDatabaseSecretQuestion)),
+      upload_secret_(std::make_unique<CLoginSecret>(SecretKind::kUpload, kUploadSecretQuestion)) {
     setWindowTitle(ResourceText(128));
     SetControlId(user_, kUserId);
     SetControlId(password_, kPasswordId);
@@ -115,6 +122,8 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     FillFromSettings();
     connect(site_, &QComboBox::currentIndexChanged, this, &CLoginDlg::ChooseSite);
 }
+
+CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::FillSites() {
     const CSettings settings;
@@ -222,6 +231,28 @@ void CLoginDlg::accept() {
     const QString server = server_->currentText();
     const auto port = static_cast<unsigned>(ParseLeadingInt(ToU16(port_->text())));
 
+    // The database account's password: the deployment file's, else the keyring's or typed.
+    std::u16string database_password;
+    bool password_obtained = false;
+    {
+        const CSettings settings;
+        const std::u16string account = settings.ReadText("DatabaseAccount").value_or(u"");
+        // On his own account the password he typed is the database's.
+        const bool shared = !CAdminAccounts::PerOperator(settings);
+        if (std::optional<std::u16string> in_file = settings.ReadText("DatabasePassword");
+            shared && in_file) {
+            database_password = std::move(*in_file);
+        } else if (shared && !account.empty()) {
+            const std::optional<std::string> secret = database_secret_->Obtain(
+                this, CSecretKey{CSettings::ChosenSite(), account, SecretKind::kDatabase});
+            if (!secret) {
+                return;
+            }
+            database_password = FromUtf8(*secret);
+            password_obtained = true;
+        }
+    }
+
     CUserRecord record;
     bool passed = false;
     MessageRequest refusal;
@@ -239,7 +270,7 @@ void CLoginDlg::accept() {
             settings.ReadText("DatabaseName").value_or(u""),
             own_account ? CAdminAccounts::AccountOf(prefix, ToU16(user))
                         : settings.ReadText("DatabaseAccount").value_or(u""),
-            own_account ? ToU16(password) : settings.ReadText("DatabasePassword").value_or(u""),
+            own_account ? ToU16(password) : database_password,
             static_cast<int>(port),
             CDbConnectOptions::FromSettings(settings)};
         probe = own_account ? CAdminAccounts::OpenOwn(login, prefix) : login.Open();
@@ -266,10 +297,19 @@ void CLoginDlg::accept() {
         refusal = ConnectRefusal(*probe);
         break;
     }
+    std::fill(database_password.begin(), database_password.end(), u'\0');
     if (!passed) {
+        if (password_obtained && !probe->IsConnected() &&
+            probe->LastConnectFailure() == CDbConnection::ConnectFailure::kAccountRefused) {
+            database_secret_->Refused();
+        }
         ShowMessage(this, refusal);
         return;
     }
+    if (password_obtained) {
+        database_secret_->Succeeded(this);
+    }
+    ObtainUploadSecret();
     SetOperator(record);
     if (CAdminAccounts::PerOperator(CSettings())) {
         SetOperatorRoles(std::move(roles));
@@ -401,6 +441,27 @@ bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
         return false;
     }
     return true;
+}
+
+void CLoginDlg::ObtainUploadSecret() {
+    const CSettings settings;
+    const std::optional<std::u16string> in_file = settings.ReadText(CUploadPlace::kPasswordSetting);
+    if (in_file && !in_file->empty()) {
+        return;
+    }
+    const std::optional<CUploadPlace> place = CUploadPlace::FromDeployment();
+    if (!place || place->Account().empty()) {
+        return;
+    }
+    // Absent, an sftp place logs in with the operator's SSH keys, as OpenSSH would.
+    if (place->Kind() == CUploadPlace::Protocol::kSftp && !in_file) {
+        return;
+    }
+    const CSecretKey key{CSettings::ChosenSite(), FromUtf8(place->Account()), SecretKind::kUpload};
+    // Cancelled, the uploads go without it and say that the login was refused.
+    if (upload_secret_->Obtain(this, key)) {
+        upload_secret_->Succeeded(this);
+    }
 }
 
 void CLoginDlg::WriteSettings(const QString& user, const QString& server, unsigned port) {

@@ -2,11 +2,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class CDbConnection;
+class CLoginSecret;
 class CSettings;
 class CSshTunnel;
 struct CSshFailure;
@@ -29,6 +32,7 @@ class CLoginDlg : public QDialog {
     static constexpr int kSshLineId = 1016;
 
     explicit CLoginDlg(QWidget* parent = nullptr);
+    ~CLoginDlg() override;
 
     // The recent-server list after logging in to server, given the stored list and the default.
     static std::u16string RebuildRecentServers(const std::u16string& server,
@@ -59,6 +63,9 @@ class CLoginDlg : public QDialog {
     // The server and port last used for the chosen site (its default server the first time).
     void ShowRememberedServer();
     void WriteSettings(const QString& user, const QString& server, unsigned port);
+    // The upload account's password when the deployment leaves it to the log-in (an ftp or ftps
+    // place, or an sftp one whose password is written empty): from the keyring, or asked.
+    void ObtainUploadSecret();
 
     QLineEdit* user_;
     QLineEdit* password_;
@@ -68,4 +75,7 @@ class CLoginDlg : public QDialog {
     QComboBox* site_;
     QLabel* site_label_;
     QLabel* ssh_line_;
+    // The secrets the deployment file does not hold.
+    std::unique_ptr<CLoginSecret> database_secret_;
+    std::unique_ptr<CLoginSecret> upload_secret_;
 };

@@ -7,6 +7,7 @@
 #include "data/db_login.h"
 #include "data/reader_link.h"
 #include "data/session_memo.h"
+#include "data/session_secrets.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "data/statement_waiter.h"
@@ -93,7 +94,7 @@ CDbLogin CDbSession::Login() {
     return CDbLogin{state.server,
                     settings.ReadText("DatabaseName").value_or(u""),
                     settings.ReadText("DatabaseAccount").value_or(u""),
-                    settings.ReadText("DatabasePassword").value_or(u""),
+                    DeploymentSecret(settings, "DatabasePassword").value_or(u""),
                     state.port,
                     CDbConnectOptions::FromSettings(settings)};
 }
@@ -208,6 +209,7 @@ void CDbSession::Reset() {
     CReaderLink::Release();
     CColumnLengths::Forget();
     ForgetSessionMemos();
+    CSessionSecrets::Clear();
     state.server.clear();
     state.port = 3306;
     state.server_word = ServerWord::kNone;

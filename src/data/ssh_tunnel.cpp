@@ -188,12 +188,17 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
     }
     launch.argv.insert(launch.argv.end(),
                        {"-L", target_.ForwardArgument(socket.string()), "--", target_.destination});
+    // Where the asking console notes the keys whose kept passphrase this ssh was given (a key
+    // asked for again was given a wrong one): each ssh starts with none given.
+    const std::filesystem::path given = folder_ / "askpass-given";
+    std::error_code ignored;
+    std::filesystem::remove(given, ignored);
     if (!ask_pass.empty()) {
         launch.environment = {"SSH_ASKPASS=" + ask_pass, "SSH_ASKPASS_REQUIRE=force",
-                              "VENLORA_ASKPASS=1"};
+                              "VENLORA_ASKPASS=1", "VENLORA_ASKPASS_GIVEN=" + given.string()};
     }
     launch.error_log = log;
-    launch.remove_at_end = {socket, log};
+    launch.remove_at_end = {socket, log, given};
     launch.folder_removed_at_end = folder_;
     process_ = CTunnelProcess::Start(launch);
     if (!process_) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "data/session_secrets.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "site/masked_address.h"
@@ -154,7 +155,7 @@ std::optional<CUploadPlace> CUploadPlace::FromDeployment() {
         return std::nullopt;
     }
     place->SetAccount(ToUtf8(settings.ReadText(kAccountSetting).value_or(u"")),
-                      ToUtf8(settings.ReadText(kPasswordSetting).value_or(u"")));
+                      ToUtf8(DeploymentSecret(settings, kPasswordSetting).value_or(u"")));
     place->SetTlsCaFile(ToNarrow(settings.ReadText("SiteUploadTlsCa").value_or(u"")));
     return place;
 }

@@ -47,6 +47,7 @@
 #include "shell/history_entry_dlg.h"
 #include "shell/prompt_dlg.h"
 #include "shell/qt_text.h"
+#include "shell/secret_prompt_dlg.h"
 #include "shell/view_registry.h"
 #include "site/colour_picker.h"
 #include "stars/star_dlg.h"
@@ -216,6 +217,8 @@ TEST_F(DialogTextsTest, TheShellsOwnDialogsShowWordsOnEachButtonLabelAndColumn) 
     ExpectWordsEverywhere(about, "about");
     CPromptDlg prompt(160, 0, QStringLiteral("关键词"), nullptr);
     ExpectWordsEverywhere(prompt, "prompt");
+    CSecretPromptDlg secret(SecretQuestion{ResourceText(5000), ResourceText(5004), true}, nullptr);
+    ExpectWordsEverywhere(secret, "secret prompt");
 
     const std::vector<ColumnConflict> conflicts = {{u"title", u"旧", u"他的", u"我的"},
                                                    {u"content", u"a\r\nb", u"c", u"d"}};
