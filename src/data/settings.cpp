@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kDeploymentNames = {
-    "DefaultServer",       "DatabaseName",   "DatabaseAccount",      "DatabasePassword",
-    "PrivilegedOperators", "ForumHost",      "DatabaseTls",          "DatabaseTlsCa",
-    "SiteWebAddress",      "SharedHistory",  "HistoryRetentionDays", "SshHost",
-    "SshDatabaseAddress",  "DatabaseServers"};
+constexpr std::array<std::string_view, 15> kDeploymentNames = {
+    "DefaultServer",       "DatabaseName",    "DatabaseAccount",      "DatabasePassword",
+    "PrivilegedOperators", "ForumHost",       "DatabaseTls",          "DatabaseTlsCa",
+    "SiteWebAddress",      "SharedHistory",   "HistoryRetentionDays", "SshHost",
+    "SshDatabaseAddress",  "DatabaseServers", "IdleLockMinutes"};
 // The site's picture upload place and its account (CUploadPlace).
 constexpr std::array<std::string_view, 4> kUploadNames = {"SiteUploadAddress", "SiteUploadAccount",
                                                           "SiteUploadPassword", "SiteUploadTlsCa"};
