@@ -111,10 +111,15 @@ TEST_F(IdleLockTest, TheIdleTimeIsReadFromTheDeployment) {
 }
 
 TEST_F(IdleLockTest, InputKeepsTheConsoleOpenAndItsAbsenceLocksIt) {
+    // The deployment's own value, a hundredth of a minute.
+    const std::string deployment = TestDatabase::ReadFile(CSettings().DeploymentFile());
+    std::ofstream(CSettings().DeploymentFile(), std::ios::app) << "IdleLockMinutes\ttext\t0.01\n";
     CMainFrame frame(0xFFFFFFFFu, false);
     frame.resize(800, 600);
     frame.show();
-    CIdleLock lock(&frame, milliseconds{600});
+    CIdleLock lock(&frame, CIdleLock::IdleTime(CSettings()));
+    std::ofstream(CSettings().DeploymentFile(), std::ios::trunc) << deployment;
+    ASSERT_EQ(lock.IdleTime().count(), 600);
     // Input more often than the idle time, for twice as long.
     QElapsedTimer clock;
     clock.start();
