@@ -216,16 +216,19 @@ bool CSharedHistory::Append(HistoryEntry& entry) {
         return Fail(Where());
     }
     // Without the offset column the entry is written in the old form, its writer's clock.
-    const bool with_offset = offsets_ && entry.offset.has_value();
+    std::u16string offset_column;
+    std::u16string offset_value;
+    if (offsets_) {
+        offset_column = u",time_offset";
+        offset_value = u",";
+        offset_value += entry.offset ? IntToText(*entry.offset) : std::u16string(u"NULL");
+    }
     const std::u16string time = offsets_ ? entry.time : CHistoryTime::WriterClock(entry);
     bool stored = Db().Execute(SqlFormat(
-        kInsertEntry, {std::u16string(offsets_ ? u",time_offset" : u""), SqlEscape(time),
-                       SqlEscape(entry.operator_name), SqlEscape(entry.machine),
-                       SqlEscape(entry.server), SqlEscape(entry.database), SqlEscape(entry.table),
-                       SqlEscape(entry.key), HistoryActionText(entry.action),
-                       std::u16string(!offsets_     ? u""
-                                      : with_offset ? u"," + IntToText(*entry.offset)
-                                                    : u",NULL")}));
+        kInsertEntry,
+        {offset_column, SqlEscape(time), SqlEscape(entry.operator_name), SqlEscape(entry.machine),
+         SqlEscape(entry.server), SqlEscape(entry.database), SqlEscape(entry.table),
+         SqlEscape(entry.key), HistoryActionText(entry.action), offset_value}));
     const std::int64_t id = stored ? static_cast<std::uint32_t>(Db().InsertId()) : 0;
     stored = stored && id != 0;
     if (stored && !entry.changes.empty()) {

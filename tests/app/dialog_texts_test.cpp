@@ -23,6 +23,7 @@
 #include "admins/admin_dlg.h"
 #include "admins/password_dlg.h"
 #include "app/login_dlg.h"
+#include "app/unlock_dlg.h"
 #include "articles/article_dlg.h"
 #include "articles/news_dlg.h"
 #include "data/change_history.h"
@@ -216,6 +217,8 @@ TEST_F(DialogTextsTest, TheShellsOwnDialogsShowWordsOnEachButtonLabelAndColumn) 
     ExpectWordsEverywhere(about, "about");
     CPromptDlg prompt(160, 0, QStringLiteral("关键词"), nullptr);
     ExpectWordsEverywhere(prompt, "prompt");
+    CUnlockDlg unlock(QStringLiteral("Venlora 已锁定"), nullptr);
+    ExpectWordsEverywhere(unlock, "unlock");
 
     const std::vector<ColumnConflict> conflicts = {{u"title", u"旧", u"他的", u"我的"},
                                                    {u"content", u"a\r\nb", u"c", u"d"}};
