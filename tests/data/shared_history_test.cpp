@@ -75,6 +75,7 @@ class SharedHistoryTest : public DatabaseTest {
 TEST_F(SharedHistoryTest, TwoOperatorsOnTwoMachinesSeeEachOthersChanges) {
     const fs::path first_state = folder_.Path() / "first" / "history.sqlite";
     const fs::path second_state = folder_.Path() / "second" / "history.sqlite";
+    const std::time_t before = std::time(nullptr);
 
     // The first operator's session: a save, and an update of it.
     CHistoryRecorder::StartShared(Operator(u"小蓝", u"desk-a"), CDbSession::Login(), first_state);
@@ -120,7 +121,14 @@ TEST_F(SharedHistoryTest, TwoOperatorsOnTwoMachinesSeeEachOthersChanges) {
         EXPECT_EQ((*entries)[4].action, HistoryEntry::Action::kUpdate);
         EXPECT_EQ((*entries)[4].columns, u"name");
         EXPECT_EQ((*entries)[4].database, TestDatabase::Name());
-        EXPECT_EQ((*entries)[4].time.size(), 19u);
+        // Each stamped in UTC, with the offset of this computer's clock.
+        for (const HistoryEntry& entry : *entries) {
+            const std::optional<std::time_t> moment = CHistoryTime::FromUtcText(entry.time);
+            ASSERT_TRUE(moment) << ToUtf8(entry.time);
+            EXPECT_GE(*moment, before);
+            EXPECT_LE(*moment, std::time(nullptr));
+            EXPECT_EQ(entry.offset, CHistoryTime::OffsetMinutes(*moment));
+        }
         const auto update = store->Entry((*entries)[4].id);
         ASSERT_TRUE(update);
         ASSERT_EQ(update->changes.size(), 1u);
