@@ -133,17 +133,28 @@ void CUserRecord::SetColor(std::uint32_t color) {
     SetInt(u"color", SignedMask(color));
 }
 
-bool CheckOperator(CDbConnection& connection, std::u16string_view name,
-                   std::u16string_view password, CUserRecord& record) {
+OperatorCheck CheckOperatorRow(CDbConnection& connection, std::u16string_view name,
+                               std::u16string_view password, CUserRecord& record) {
     CDbResult result = connection.Query(SqlFormat(kLoginSql, {SqlEscape(name)}));
-    if (!result || !result.FillNext(record)) {
-        return false;
+    if (!result) {
+        return OperatorCheck::kFailed;
+    }
+    if (!result.FillNext(record)) {
+        const bool failed = result.Error() != 0;
+        result.Release();
+        return failed ? OperatorCheck::kFailed : OperatorCheck::kNoSuchName;
     }
     // Only the first row takes part; the rest are drained before the next statement.
     result.Release();
     // A new administrator is stored without a password until one is set for him; such a row
     // must not open the console to anyone who knows the name.
-    return !record.Password().empty() && record.Password() == password;
+    return !record.Password().empty() && record.Password() == password ? OperatorCheck::kPassed
+                                                                       : OperatorCheck::kRefused;
+}
+
+bool CheckOperator(CDbConnection& connection, std::u16string_view name,
+                   std::u16string_view password, CUserRecord& record) {
+    return CheckOperatorRow(connection, name, password, record) == OperatorCheck::kPassed;
 }
 
 namespace {

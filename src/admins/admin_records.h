@@ -93,6 +93,16 @@ class CUserRecord : public CRecord {
 bool CheckOperator(CDbConnection& connection, std::u16string_view name,
                    std::u16string_view password, CUserRecord& record);
 
+// The same check, telling what it found.
+enum class OperatorCheck {
+    kPassed,
+    kRefused,     // the row is there, but the password differs (or the row has none)
+    kNoSuchName,  // no row has the name: the administrator was deleted (or renamed)
+    kFailed,      // the statement failed: nothing is known
+};
+OperatorCheck CheckOperatorRow(CDbConnection& connection, std::u16string_view name,
+                               std::u16string_view password, CUserRecord& record);
+
 // What became of a password change, so that the dialog can say what failed.
 enum class PasswordChange {
     kChanged,

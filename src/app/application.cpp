@@ -9,6 +9,7 @@
 
 #include "app/account_install.h"
 #include "app/ask_pass.h"
+#include "app/idle_lock.h"
 #include "app/login_dlg.h"
 #include "data/background_job.h"
 #include "data/change_history.h"
@@ -53,6 +54,8 @@ int RunMainWindow(bool& log_in_again) {
     }
     const bool stored = CSettings().ReadPlacement("MainFrame", placement);
     frame.ShowWithPlacement(stored ? &placement : nullptr);
+    // Left without input for the deployment's time, the window locks.
+    const CIdleLock idle_lock(&frame, CIdleLock::IdleTime(CSettings()));
     const int code = QApplication::exec();
     log_in_again = frame.LogInAgainChosen();
     return code;

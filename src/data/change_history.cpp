@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 
+#include "data/history_time.h"
 #include "data/sqlite_statement.h"
 
 namespace {
@@ -18,7 +20,7 @@ constexpr const char* kSchema =
     " id integer primary key autoincrement,"
     " time text not null, operator text not null, server text not null,"
     " database text not null, table_name text not null, row_key text not null,"
-    " action text not null, machine text not null default '');"
+    " action text not null, machine text not null default '', time_offset integer);"
     "create table if not exists changes("
     " entry_id integer not null references entries(id),"
     " position integer not null, column_name text not null,"
@@ -34,7 +36,15 @@ constexpr const char* kIndexes =
 constexpr const char* kEntryColumns =
     "select id,time,operator,server,database,table_name,row_key,action,"
     "(select group_concat(column_name, ', ') from (select column_name "
-    "from changes where entry_id=entries.id order by position)),machine from entries";
+    "from changes where entry_id=entries.id order by position)),machine,time_offset from entries";
+
+// An entry's time against a bound of a period: an entry with an offset holds UTC, one without
+// its writer's clock. The plain comparison with the lesser (or greater) of the two texts first
+// keeps the time index of use.
+constexpr const char* kTimeFrom =
+    "time>=? and ((time_offset is not null and time>=?) or (time_offset is null and time>=?))";
+constexpr const char* kTimeUntil =
+    "time<? and ((time_offset is not null and time<?) or (time_offset is null and time<?))";
 
 }  // namespace
 
@@ -95,6 +105,7 @@ bool CChangeHistory::Open(const std::filesystem::path& file) {
 
 bool CChangeHistory::Upgrade() {
     bool has_machine = false;
+    bool has_offset = false;
     {
         CSqliteStatement columns(db_.Handle(), "pragma table_info(entries)");
         if (!columns) {
@@ -102,13 +113,16 @@ bool CChangeHistory::Upgrade() {
         }
         while (columns.Step()) {
             has_machine = has_machine || columns.Text(1) == u"machine";
+            has_offset = has_offset || columns.Text(1) == u"time_offset";
         }
         if (!columns.Done()) {
             return false;
         }
     }
-    return has_machine ||
-           db_.Exec("alter table entries add column machine text not null default ''");
+    // The entries already there keep no offset: they hold the local clock they were written in.
+    return (has_machine ||
+            db_.Exec("alter table entries add column machine text not null default ''")) &&
+           (has_offset || db_.Exec("alter table entries add column time_offset integer"));
 }
 
 bool CChangeHistory::Append(HistoryEntry& entry) {
@@ -125,12 +139,14 @@ bool CChangeHistory::Append(HistoryEntry& entry) {
         CSqliteStatement insert(
             db_.Handle(),
             "insert into entries(time,operator,server,database,table_name,row_key,action,"
-            "machine) values(?,?,?,?,?,?,?,?)");
-        stored = insert && insert.Bind(1, entry.time) && insert.Bind(2, entry.operator_name) &&
-                 insert.Bind(3, entry.server) && insert.Bind(4, entry.database) &&
-                 insert.Bind(5, entry.table) && insert.Bind(6, entry.key) &&
-                 insert.Bind(7, HistoryActionText(entry.action)) && insert.Bind(8, entry.machine) &&
-                 !insert.Step() && insert.Done();
+            "machine,time_offset) values(?,?,?,?,?,?,?,?,?)");
+        stored =
+            insert && insert.Bind(1, entry.time) && insert.Bind(2, entry.operator_name) &&
+            insert.Bind(3, entry.server) && insert.Bind(4, entry.database) &&
+            insert.Bind(5, entry.table) && insert.Bind(6, entry.key) &&
+            insert.Bind(7, HistoryActionText(entry.action)) && insert.Bind(8, entry.machine) &&
+            (entry.offset ? insert.Bind(9, std::int64_t{*entry.offset}) : insert.BindNull(9)) &&
+            !insert.Step() && insert.Done();
     }
     const std::int64_t id = db_.LastInsertId();
     std::int64_t position = 0;
@@ -180,6 +196,9 @@ HistoryEntry ReadEntry(const CSqliteStatement& select) {
     entry.action = HistoryActionOf(select.Text(7));
     entry.columns = select.Text(8);
     entry.machine = select.Text(9);
+    if (!select.IsNull(10)) {
+        entry.offset = static_cast<int>(select.Int(10));
+    }
     return entry;
 }
 
@@ -201,8 +220,21 @@ std::optional<std::vector<HistoryEntry>> CChangeHistory::Entries(const HistoryQu
     condition("operator=?", query.operator_name);
     condition("table_name=?", query.table);
     condition("row_key=?", query.key);
-    condition("time>=?", query.from_time);
-    condition("time<?", query.until_time);
+    const auto period = [&](const char* clause, std::time_t moment, bool from) {
+        const CHistoryTime::Bound bound = CHistoryTime::BoundAt(moment);
+        sql += joint;
+        sql += clause;
+        texts.push_back(from ? std::min(bound.utc, bound.local) : std::max(bound.utc, bound.local));
+        texts.push_back(bound.utc);
+        texts.push_back(bound.local);
+        joint = " and ";
+    };
+    if (query.from) {
+        period(kTimeFrom, *query.from, true);
+    }
+    if (query.until) {
+        period(kTimeUntil, *query.until, false);
+    }
     if (query.before_id > 0) {
         sql += joint;
         sql += "id<?";
@@ -267,19 +299,26 @@ std::optional<HistoryEntry> CChangeHistory::Entry(std::int64_t entry_id) {
     return entry;
 }
 
-bool CChangeHistory::Prune(std::u16string_view before_time) {
+bool CChangeHistory::Prune(std::time_t before) {
     if (!db_.Exec("begin immediate")) {
         error_ = db_.Error();
         return false;
     }
+    const CHistoryTime::Bound bound = CHistoryTime::BoundAt(before);
+    const std::u16string widest = std::max(bound.utc, bound.local);
+    const auto bind = [&](CSqliteStatement& statement) {
+        return statement && statement.Bind(1, widest) && statement.Bind(2, bound.utc) &&
+               statement.Bind(3, bound.local);
+    };
     bool pruned = false;
     {
-        CSqliteStatement changes(db_.Handle(),
-                                 "delete from changes where entry_id in "
-                                 "(select id from entries where time<?)");
-        CSqliteStatement entries(db_.Handle(), "delete from entries where time<?");
-        pruned = changes && changes.Bind(1, before_time) && !changes.Step() && changes.Done() &&
-                 entries && entries.Bind(1, before_time) && !entries.Step() && entries.Done();
+        CSqliteStatement changes(db_.Handle(), std::string("delete from changes where entry_id in "
+                                                           "(select id from entries where ") +
+                                                   kTimeUntil + ")");
+        CSqliteStatement entries(db_.Handle(),
+                                 std::string("delete from entries where ") + kTimeUntil);
+        pruned = bind(changes) && !changes.Step() && changes.Done() && bind(entries) &&
+                 !entries.Step() && entries.Done();
     }
     if (!pruned || !db_.Exec("commit")) {
         error_ = db_.Error();

@@ -32,7 +32,7 @@ class CChangeHistory : public CHistoryStore {
     std::optional<std::vector<HistoryEntry>> Entries() { return Entries(HistoryQuery{}); }
     std::optional<std::vector<HistoryChange>> Changes(std::int64_t entry_id) override;
     std::optional<HistoryEntry> Entry(std::int64_t entry_id) override;
-    bool Prune(std::u16string_view before_time) override;
+    bool Prune(std::time_t before) override;
 
   private:
     bool Fail(const std::string& what);

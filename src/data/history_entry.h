@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,11 @@ struct HistoryEntry {
     enum class Action { kInsert, kUpdate, kDelete };
 
     std::int64_t id = 0;  // the history's own number, given when it is stored
-    std::u16string time;  // local time, "yyyy-mm-dd hh:mm:ss"
+    // "yyyy-mm-dd hh:mm:ss" in UTC; for an entry without an offset (written by an earlier
+    // version) its writer's local clock, of a zone nobody recorded (see CHistoryTime).
+    std::u16string time;
+    // Minutes east of UTC of the writer's clock when he made the change.
+    std::optional<int> offset;
     std::u16string operator_name;
     std::u16string machine;  // the host name of the computer the change was made on
     std::u16string server;

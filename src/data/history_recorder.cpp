@@ -10,6 +10,7 @@
 
 #include "data/change_history.h"
 #include "data/history_retention.h"
+#include "data/history_time.h"
 #include "data/record.h"
 #include "data/settings.h"
 #include "data/shared_history.h"
@@ -236,7 +237,7 @@ void CHistoryRecorder::Record(HistoryEntry entry) {
     if (!state.active) {
         return;
     }
-    entry.time = CHistoryRetention::TimeText(std::time(nullptr));
+    CHistoryTime::Stamp(entry, std::time(nullptr));
     entry.operator_name = state.session.operator_name;
     entry.machine = state.session.machine;
     entry.server = state.session.server;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <string>
 
 // How long the history of changes keeps its entries: the deployment value HistoryRetentionDays
 // (a number of days; 365 when it is not set; 0 keeps every entry). Older entries are removed when
@@ -12,10 +11,8 @@ class CHistoryRetention {
     static constexpr std::uint32_t kDefaultDays = 365;
 
     static std::uint32_t Days();
-    // The local time ("yyyy-mm-dd hh:mm:ss") days before now: entries older than it go.
-    static std::u16string Cutoff(std::time_t now, std::uint32_t days);
-    // A moment in local time as entries record it.
-    static std::u16string TimeText(std::time_t moment);
+    // The moment days before now on this computer's calendar: entries older than it go.
+    static std::time_t Cutoff(std::time_t now, std::uint32_t days);
 
     // Kept by the history windows for as long as they are open; nothing is pruned meanwhile.
     static void WindowOpened();

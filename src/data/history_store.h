@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,11 @@
 // newest first, at most limit of them (0: no limit), all older than before_id when it is set, so
 // a window reads one page after another.
 struct HistoryQuery {
-    std::u16string operator_name;  // exact
-    std::u16string table;          // exact
-    std::u16string key;            // exact
-    std::u16string from_time;      // "yyyy-mm-dd hh:mm:ss", inclusive
-    std::u16string until_time;     // exclusive
+    std::u16string operator_name;      // exact
+    std::u16string table;              // exact
+    std::u16string key;                // exact
+    std::optional<std::time_t> from;   // inclusive
+    std::optional<std::time_t> until;  // exclusive
     std::int64_t before_id = 0;
     int limit = 0;
 };
@@ -36,8 +37,8 @@ class CHistoryStore {
     virtual std::optional<std::vector<HistoryChange>> Changes(std::int64_t entry_id) = 0;
     // One entry with its changes; nothing when it is not there or cannot be read.
     virtual std::optional<HistoryEntry> Entry(std::int64_t entry_id) = 0;
-    // Removes the entries recorded before the time ("yyyy-mm-dd hh:mm:ss") with their changes.
-    virtual bool Prune(std::u16string_view before_time) = 0;
+    // Removes the entries recorded before the moment with their changes.
+    virtual bool Prune(std::time_t before) = 0;
     // The reason of the last failure.
     virtual const std::string& Error() const = 0;
     // Where the entries are kept, as a message names it.

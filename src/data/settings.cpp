@@ -12,11 +12,12 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 16> kDeploymentNames = {
+constexpr std::array<std::string_view, 17> kDeploymentNames = {
     "DefaultServer",       "DatabaseName",    "DatabaseAccount",      "DatabasePassword",
     "PrivilegedOperators", "ForumHost",       "DatabaseTls",          "DatabaseTlsCa",
     "SiteWebAddress",      "SharedHistory",   "HistoryRetentionDays", "SshHost",
-    "SshDatabaseAddress",  "DatabaseServers", "DatabaseLogin",        "DatabaseAccountPrefix"};
+    "SshDatabaseAddress",  "DatabaseServers", "DatabaseLogin",        "DatabaseAccountPrefix",
+    "IdleLockMinutes"};
 // The site's picture upload place and its account (CUploadPlace).
 constexpr std::array<std::string_view, 4> kUploadNames = {"SiteUploadAddress", "SiteUploadAccount",
                                                           "SiteUploadPassword", "SiteUploadTlsCa"};

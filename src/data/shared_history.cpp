@@ -1,9 +1,13 @@
 #include "data/shared_history.h"
 
+#include <algorithm>
+#include <iostream>
+
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_result.h"
 #include "data/db_session.h"
+#include "data/history_time.h"
 #include "data/record.h"
 #include "data/sql_format.h"
 #include "data/string_table.h"
@@ -28,6 +32,7 @@ constexpr const char16_t* kCreateEntries =
     u"table_name VARCHAR(64) NOT NULL, "
     u"row_key VARCHAR(255) NOT NULL, "
     u"`action` VARCHAR(6) NOT NULL, "
+    u"time_offset SMALLINT NULL, "
     u"KEY by_operator (`operator`), KEY by_row (table_name, row_key), KEY by_time (`time`)"
     u") ENGINE=InnoDB DEFAULT CHARSET=%s";
 constexpr const char16_t* kCreateChanges =
@@ -40,21 +45,28 @@ constexpr const char16_t* kCreateChanges =
     u"secret TINYINT NOT NULL DEFAULT 0, "
     u"PRIMARY KEY (entry_id, position)"
     u") ENGINE=InnoDB DEFAULT CHARSET=%s";
+// How many of the two tables are there, and whether the entries hold their writers' offsets
+// (tables made by an earlier version do not).
 constexpr const char16_t* kTablesThere =
-    u"SELECT COUNT(*) AS n FROM information_schema.tables WHERE table_schema=DATABASE() AND "
+    u"SELECT COUNT(DISTINCT table_name) AS n, COALESCE(SUM(column_name='time_offset'),0) AS "
+    u"offsets FROM information_schema.columns WHERE table_schema=DATABASE() AND "
     u"table_name IN ('venlora_history_entries','venlora_history_changes')";
+// The entries already there keep no offset: they hold the local clock they were written in.
+constexpr const char16_t* kAddOffsets =
+    u"ALTER TABLE venlora_history_entries ADD COLUMN time_offset SMALLINT NULL";
 constexpr const char16_t* kInsertEntry =
     u"INSERT INTO venlora_history_entries(`time`,`operator`,machine,server,database_name,"
-    u"table_name,row_key,`action`) VALUES('%s','%s','%s','%s','%s','%s','%s','%s')";
+    u"table_name,row_key,`action`%s) VALUES('%s','%s','%s','%s','%s','%s','%s','%s'%s)";
 constexpr const char16_t* kInsertChanges =
     u"INSERT INTO venlora_history_changes(entry_id,position,column_name,old_value,new_value,"
     u"secret) VALUES";
 // A secret column keeps no value at all, not even an empty one.
 constexpr const char16_t* kChangeValues = u"(%d,%d,'%s','%s','%s',0)";
 constexpr const char16_t* kSecretChange = u"(%d,%d,'%s',NULL,NULL,1)";
+// %s: the offset column, or NULL in tables without it.
 constexpr const char16_t* kSelectEntries =
-    u"SELECT id,`time`,`operator`,machine,server,database_name,table_name,row_key,`action` "
-    u"FROM venlora_history_entries";
+    u"SELECT id,`time`,`operator`,machine,server,database_name,table_name,row_key,`action`,"
+    u"%s AS time_offset FROM venlora_history_entries";
 constexpr const char16_t* kSelectChanges =
     u"SELECT column_name,old_value,new_value,secret FROM venlora_history_changes "
     u"WHERE entry_id=%d ORDER BY position";
@@ -63,8 +75,17 @@ constexpr const char16_t* kColumnsOf =
     u"ORDER BY entry_id,position";
 constexpr const char16_t* kPruneChanges =
     u"DELETE FROM venlora_history_changes WHERE entry_id IN "
-    u"(SELECT id FROM venlora_history_entries WHERE `time`<'%s')";
-constexpr const char16_t* kPruneEntries = u"DELETE FROM venlora_history_entries WHERE `time`<'%s'";
+    u"(SELECT id FROM venlora_history_entries WHERE %s)";
+constexpr const char16_t* kPruneEntries = u"DELETE FROM venlora_history_entries WHERE %s";
+// An entry's time against a bound of a period: an entry with an offset holds UTC, one without its
+// writer's clock. The plain comparison with the lesser (or greater) of the two texts first keeps
+// the time index of use.
+constexpr const char16_t* kTimeFrom =
+    u"`time`>='%s' AND ((time_offset IS NOT NULL AND `time`>='%s') OR "
+    u"(time_offset IS NULL AND `time`>='%s'))";
+constexpr const char16_t* kTimeUntil =
+    u"`time`<'%s' AND ((time_offset IS NOT NULL AND `time`<'%s') OR "
+    u"(time_offset IS NULL AND `time`<'%s'))";
 
 std::string Text(int number) {
     return ToUtf8(CStringTable::Get(number));
@@ -81,6 +102,9 @@ HistoryEntry EntryOf(const CRecord& row) {
     entry.table = row.GetString(u"table_name");
     entry.key = row.GetString(u"row_key");
     entry.action = HistoryActionOf(row.GetString(u"action"));
+    if (const std::u16string offset = row.GetString(u"time_offset"); !offset.empty()) {
+        entry.offset = static_cast<int>(ParseLeadingInt(offset));
+    }
     return entry;
 }
 
@@ -137,7 +161,20 @@ std::optional<bool> CSharedHistory::TablesExist() {
     if (!result || !result.FillNext(row)) {
         return std::nullopt;
     }
+    result.Release();
+    offsets_ = row.GetInt(u"offsets") != 0;
     return row.GetInt(u"n") == 2;
+}
+
+std::u16string CSharedHistory::PeriodCondition(const char16_t* format, std::time_t moment,
+                                               bool from) const {
+    const CHistoryTime::Bound bound = CHistoryTime::BoundAt(moment);
+    if (!offsets_) {
+        return SqlFormat(from ? u"`time`>='%s'" : u"`time`<'%s'", {bound.local});
+    }
+    return SqlFormat(format,
+                     {from ? std::min(bound.utc, bound.local) : std::max(bound.utc, bound.local),
+                      bound.utc, bound.local});
 }
 
 bool CSharedHistory::Prepare() {
@@ -157,6 +194,20 @@ bool CSharedHistory::Prepare() {
             // A lost link is only a failure of this time.
             return Fail(Text(Db().IsConnected() ? kMayNotCreate : kCannotCreate));
         }
+        offsets_ = true;
+    } else if (!offsets_ && !Db().Execute(kAddOffsets)) {
+        // Another console may have added it meanwhile; else the account may not alter the
+        // table, and entries go on being written as earlier versions wrote them.
+        if (!TablesExist()) {
+            return Fail(Where());
+        }
+        if (!offsets_) {
+            std::cerr << "venlora: the shared history keeps local times: "
+                         "venlora_history_entries has no time_offset column and this account "
+                         "may not add it\n";
+        }
+    } else {
+        offsets_ = true;
     }
     prepared_ = true;
     return true;
@@ -169,11 +220,20 @@ bool CSharedHistory::Append(HistoryEntry& entry) {
     if (!Db().Execute(u"START TRANSACTION")) {
         return Fail(Where());
     }
-    bool stored = Db().Execute(
-        SqlFormat(kInsertEntry,
-                  {SqlEscape(entry.time), SqlEscape(entry.operator_name), SqlEscape(entry.machine),
-                   SqlEscape(entry.server), SqlEscape(entry.database), SqlEscape(entry.table),
-                   SqlEscape(entry.key), HistoryActionText(entry.action)}));
+    // Without the offset column the entry is written in the old form, its writer's clock.
+    std::u16string offset_column;
+    std::u16string offset_value;
+    if (offsets_) {
+        offset_column = u",time_offset";
+        offset_value = u",";
+        offset_value += entry.offset ? IntToText(*entry.offset) : std::u16string(u"NULL");
+    }
+    const std::u16string time = offsets_ ? entry.time : CHistoryTime::WriterClock(entry);
+    bool stored = Db().Execute(SqlFormat(
+        kInsertEntry,
+        {offset_column, SqlEscape(time), SqlEscape(entry.operator_name), SqlEscape(entry.machine),
+         SqlEscape(entry.server), SqlEscape(entry.database), SqlEscape(entry.table),
+         SqlEscape(entry.key), HistoryActionText(entry.action), offset_value}));
     const std::int64_t id = stored ? static_cast<std::uint32_t>(Db().InsertId()) : 0;
     stored = stored && id != 0;
     if (stored && !entry.changes.empty()) {
@@ -200,12 +260,8 @@ bool CSharedHistory::Append(HistoryEntry& entry) {
     return true;
 }
 
-std::optional<std::vector<HistoryEntry>> CSharedHistory::Select(const std::u16string& where,
-                                                                const HistoryQuery& query) {
-    std::u16string statement = kSelectEntries + where + u" ORDER BY id DESC";
-    if (query.limit > 0) {
-        statement += SqlFormat(u" LIMIT %d", {std::int64_t{query.limit}});
-    }
+std::optional<std::vector<HistoryEntry>> CSharedHistory::Select(
+    const std::function<std::u16string(const CSharedHistory&)>& where, const HistoryQuery& query) {
     std::vector<HistoryEntry> entries;
     if (!prepared_) {
         const std::optional<bool> there = TablesExist();
@@ -218,6 +274,12 @@ std::optional<std::vector<HistoryEntry>> CSharedHistory::Select(const std::u16st
             return entries;
         }
         prepared_ = true;
+    }
+    std::u16string statement =
+        SqlFormat(kSelectEntries, {std::u16string(offsets_ ? u"time_offset" : u"NULL")}) +
+        where(*this) + u" ORDER BY id DESC";
+    if (query.limit > 0) {
+        statement += SqlFormat(u" LIMIT %d", {std::int64_t{query.limit}});
     }
     CDbResult result = Db().Query(statement);
     if (!result) {
@@ -235,29 +297,33 @@ std::optional<std::vector<HistoryEntry>> CSharedHistory::Select(const std::u16st
 }
 
 std::optional<std::vector<HistoryEntry>> CSharedHistory::Entries(const HistoryQuery& query) {
-    std::u16string where;
-    const auto condition = [&where](const char16_t* format, std::initializer_list<SqlArg> args) {
-        where += where.empty() ? u" WHERE " : u" AND ";
-        where += SqlFormat(format, args);
+    // Made once the tables are known: the period's conditions depend on their columns.
+    const auto where = [&query](const CSharedHistory& history) {
+        std::u16string where;
+        const auto condition = [&where](const std::u16string& clause) {
+            where += where.empty() ? u" WHERE " : u" AND ";
+            where += clause;
+        };
+        if (!query.operator_name.empty()) {
+            condition(SqlFormat(u"`operator`='%s'", {SqlEscape(query.operator_name)}));
+        }
+        if (!query.table.empty()) {
+            condition(SqlFormat(u"table_name='%s'", {SqlEscape(query.table)}));
+        }
+        if (!query.key.empty()) {
+            condition(SqlFormat(u"row_key='%s'", {SqlEscape(query.key)}));
+        }
+        if (query.from) {
+            condition(history.PeriodCondition(kTimeFrom, *query.from, true));
+        }
+        if (query.until) {
+            condition(history.PeriodCondition(kTimeUntil, *query.until, false));
+        }
+        if (query.before_id > 0) {
+            condition(SqlFormat(u"id<%d", {query.before_id}));
+        }
+        return where;
     };
-    if (!query.operator_name.empty()) {
-        condition(u"`operator`='%s'", {SqlEscape(query.operator_name)});
-    }
-    if (!query.table.empty()) {
-        condition(u"table_name='%s'", {SqlEscape(query.table)});
-    }
-    if (!query.key.empty()) {
-        condition(u"row_key='%s'", {SqlEscape(query.key)});
-    }
-    if (!query.from_time.empty()) {
-        condition(u"`time`>='%s'", {SqlEscape(query.from_time)});
-    }
-    if (!query.until_time.empty()) {
-        condition(u"`time`<'%s'", {SqlEscape(query.until_time)});
-    }
-    if (query.before_id > 0) {
-        condition(u"id<%d", {query.before_id});
-    }
     std::optional<std::vector<HistoryEntry>> entries = Select(where, query);
     if (entries && !FillColumns(*entries)) {
         return std::nullopt;
@@ -319,7 +385,8 @@ std::optional<std::vector<HistoryChange>> CSharedHistory::Changes(std::int64_t e
 
 std::optional<HistoryEntry> CSharedHistory::Entry(std::int64_t entry_id) {
     std::optional<std::vector<HistoryEntry>> found =
-        Select(SqlFormat(u" WHERE id=%d", {entry_id}), HistoryQuery{});
+        Select([entry_id](const CSharedHistory&) { return SqlFormat(u" WHERE id=%d", {entry_id}); },
+               HistoryQuery{});
     if (!found || found->empty()) {
         return std::nullopt;
     }
@@ -338,17 +405,17 @@ std::optional<HistoryEntry> CSharedHistory::Entry(std::int64_t entry_id) {
     return entry;
 }
 
-bool CSharedHistory::Prune(std::u16string_view before_time) {
+bool CSharedHistory::Prune(std::time_t before) {
     if (!TablesExist().value_or(false)) {
         // Nothing recorded yet, or not known: nothing to prune now.
         return true;
     }
-    const std::u16string time = SqlEscape(before_time);
+    const std::u16string older = PeriodCondition(kTimeUntil, before, false);
     if (!Db().Execute(u"START TRANSACTION")) {
         return Fail(Where());
     }
-    if (!Db().Execute(SqlFormat(kPruneChanges, {time})) ||
-        !Db().Execute(SqlFormat(kPruneEntries, {time})) || !Db().Execute(u"COMMIT")) {
+    if (!Db().Execute(SqlFormat(kPruneChanges, {older})) ||
+        !Db().Execute(SqlFormat(kPruneEntries, {older})) || !Db().Execute(u"COMMIT")) {
         Db().Execute(u"ROLLBACK");
         return Fail(Where());
     }

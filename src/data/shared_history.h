@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ class CSharedHistory : public CHistoryStore {
     std::optional<std::vector<HistoryEntry>> Entries(const HistoryQuery& query) override;
     std::optional<std::vector<HistoryChange>> Changes(std::int64_t entry_id) override;
     std::optional<HistoryEntry> Entry(std::int64_t entry_id) override;
-    bool Prune(std::u16string_view before_time) override;
+    bool Prune(std::time_t before) override;
     const std::string& Error() const override { return error_; }
     std::string Where() const override;
 
@@ -56,12 +58,18 @@ class CSharedHistory : public CHistoryStore {
     std::optional<bool> TablesExist();
     // Fills the columns list of each entry from their changes, one statement for all.
     bool FillColumns(std::vector<HistoryEntry>& entries);
-    std::optional<std::vector<HistoryEntry>> Select(const std::u16string& where,
-                                                    const HistoryQuery& query);
+    // The entries the conditions (made once the tables are known) let through, newest first.
+    std::optional<std::vector<HistoryEntry>> Select(
+        const std::function<std::u16string(const CSharedHistory&)>& where,
+        const HistoryQuery& query);
+    // One bound of a period (format kTimeFrom or kTimeUntil) as the tables can compare it.
+    std::u16string PeriodCondition(const char16_t* format, std::time_t moment, bool from) const;
 
     CDbConnection& Db();
 
     std::unique_ptr<CDbConnection> own_;
     bool prepared_ = false;
+    // True when the entries table holds its writers' offsets: times are then written in UTC.
+    bool offsets_ = false;
     std::string error_;
 };

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "data/field_labels.h"
 #include "data/history_recorder.h"
 #include "data/history_retention.h"
+#include "data/history_time.h"
 #include "data/record.h"
 #include "data/table_items.h"
 #include "data/utf.h"
@@ -80,12 +82,13 @@ QDateEdit* MakeDateFilter(QWidget* owner) {
     return date;
 }
 
-std::u16string DateBound(const QDateEdit* date, int days_after) {
+// The start of the day (or of the day after), on the viewer's own clock.
+std::optional<std::time_t> DateBound(const QDateEdit* date, int days_after) {
     if (date->date() == date->minimumDate()) {
-        return {};
+        return std::nullopt;
     }
-    return ToU16(date->date().addDays(days_after).toString(QStringLiteral("yyyy-MM-dd")) +
-                 QStringLiteral(" 00:00:00"));
+    return static_cast<std::time_t>(
+        date->date().addDays(days_after).startOfDay().toSecsSinceEpoch());
 }
 
 // The changed columns of a line, by the labels the editors give them.
@@ -184,8 +187,8 @@ HistoryQuery CHistoryView::Filters() const {
     query.table = ToU16(FindControl<QLineEdit>(this, kTableFilterId)->text().trimmed());
     query.key = ToU16(FindControl<QLineEdit>(this, kKeyFilterId)->text().trimmed());
     // The period takes in both of its days whole.
-    query.from_time = DateBound(FindControl<QDateEdit>(this, kFromFilterId), 0);
-    query.until_time = DateBound(FindControl<QDateEdit>(this, kUntilFilterId), 1);
+    query.from = DateBound(FindControl<QDateEdit>(this, kFromFilterId), 0);
+    query.until = DateBound(FindControl<QDateEdit>(this, kUntilFilterId), 1);
     query.limit = kPageLines;
     return query;
 }
@@ -224,7 +227,8 @@ bool CHistoryView::ReadPage() {
     for (const HistoryEntry& entry : *entries) {
         CRecord line;
         line.SetInt(u"id", entry.id);
-        line.SetString(u"time", entry.time);
+        // In the viewer's zone, whichever zone the entry was written in.
+        line.SetString(u"time", CHistoryTime::Shown(entry));
         line.SetString(u"operator", entry.operator_name);
         line.SetString(u"machine", entry.machine);
         line.SetString(u"server", entry.server);

@@ -23,6 +23,7 @@
 #include "admins/admin_dlg.h"
 #include "admins/password_dlg.h"
 #include "app/login_dlg.h"
+#include "app/unlock_dlg.h"
 #include "articles/article_dlg.h"
 #include "articles/news_dlg.h"
 #include "data/change_history.h"
@@ -219,6 +220,8 @@ TEST_F(DialogTextsTest, TheShellsOwnDialogsShowWordsOnEachButtonLabelAndColumn) 
     ExpectWordsEverywhere(prompt, "prompt");
     CSecretPromptDlg secret(SecretQuestion{ResourceText(5000), ResourceText(5004), true}, nullptr);
     ExpectWordsEverywhere(secret, "secret prompt");
+    CUnlockDlg unlock(QStringLiteral("Venlora 已锁定"), nullptr);
+    ExpectWordsEverywhere(unlock, "unlock");
 
     const std::vector<ColumnConflict> conflicts = {{u"title", u"旧", u"他的", u"我的"},
                                                    {u"content", u"a\r\nb", u"c", u"d"}};

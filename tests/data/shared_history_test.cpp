@@ -16,6 +16,7 @@
 #include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/history_retention.h"
+#include "data/history_time.h"
 #include "data/settings.h"
 #include "data/shared_history.h"
 #include "data/utf.h"
@@ -74,6 +75,7 @@ class SharedHistoryTest : public DatabaseTest {
 TEST_F(SharedHistoryTest, TwoOperatorsOnTwoMachinesSeeEachOthersChanges) {
     const fs::path first_state = folder_.Path() / "first" / "history.sqlite";
     const fs::path second_state = folder_.Path() / "second" / "history.sqlite";
+    const std::time_t before = std::time(nullptr);
 
     // The first operator's session: a save, and an update of it.
     CHistoryRecorder::StartShared(Operator(u"小蓝", u"desk-a"), CDbSession::Login(), first_state);
@@ -119,7 +121,14 @@ TEST_F(SharedHistoryTest, TwoOperatorsOnTwoMachinesSeeEachOthersChanges) {
         EXPECT_EQ((*entries)[4].action, HistoryEntry::Action::kUpdate);
         EXPECT_EQ((*entries)[4].columns, u"name");
         EXPECT_EQ((*entries)[4].database, TestDatabase::Name());
-        EXPECT_EQ((*entries)[4].time.size(), 19u);
+        // Each stamped in UTC, with the offset of this computer's clock.
+        for (const HistoryEntry& entry : *entries) {
+            const std::optional<std::time_t> moment = CHistoryTime::FromUtcText(entry.time);
+            ASSERT_TRUE(moment) << ToUtf8(entry.time);
+            EXPECT_GE(*moment, before);
+            EXPECT_LE(*moment, std::time(nullptr));
+            EXPECT_EQ(entry.offset, CHistoryTime::OffsetMinutes(*moment));
+        }
         const auto update = store->Entry((*entries)[4].id);
         ASSERT_TRUE(update);
         ASSERT_EQ(update->changes.size(), 1u);
@@ -224,16 +233,25 @@ class HistoryQueryTest : public SharedHistoryTest {
         }
     }
     static HistoryQuery Ask(std::u16string operator_name, std::u16string table = {},
-                            std::u16string key = {}, std::u16string from = {},
-                            std::u16string until = {}, int limit = 0) {
+                            std::u16string key = {}, std::optional<std::time_t> from = {},
+                            std::optional<std::time_t> until = {}, int limit = 0) {
         HistoryQuery query;
         query.operator_name = std::move(operator_name);
         query.table = std::move(table);
         query.key = std::move(key);
-        query.from_time = std::move(from);
-        query.until_time = std::move(until);
+        query.from = from;
+        query.until = until;
         query.limit = limit;
         return query;
+    }
+    // The start of a day on this computer's clock.
+    static std::time_t Midnight(int year, int month, int day) {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_isdst = -1;
+        return std::mktime(&local);
     }
     // The times of the entries the query finds, in the order found.
     static std::vector<std::u16string> Times(CHistoryStore& store, const HistoryQuery& query) {
@@ -264,9 +282,9 @@ TEST_F(HistoryQueryTest, FiltersAndPagesAnswerTheSameFromEitherHistory) {
             // A key is matched whole: "1" is not "10".
             {Ask({}, u"news", u"1"), {u"03 08:00", u"02 12:00", u"01 10:00"}},
             // A period of one day takes it whole and nothing of the next.
-            {Ask({}, {}, {}, u"2026-03-01 00:00:00", u"2026-03-02 00:00:00"),
+            {Ask({}, {}, {}, Midnight(2026, 3, 1), Midnight(2026, 3, 2)),
              {u"01 23:59", u"01 10:00"}},
-            {Ask(u"小蓝", {}, {}, u"2026-03-02 00:00:00"), {u"03 09:00", u"03 08:00", u"02 00:00"}},
+            {Ask(u"小蓝", {}, {}, Midnight(2026, 3, 2)), {u"03 09:00", u"03 08:00", u"02 00:00"}},
             {Ask(u"无此人"), {}},
             {Ask({}, {}, {}, {}, {}, 2), {u"03 09:00", u"03 08:00"}},
         };
@@ -303,7 +321,7 @@ TEST_F(HistoryQueryTest, FiltersAndPagesAnswerTheSameFromEitherHistory) {
         EXPECT_FALSE(store->Entry(newest->front().id + 100));
 
         // Pruning removes what is older than the time, with its changes, and keeps the rest.
-        ASSERT_TRUE(store->Prune(u"2026-03-02 00:00:00")) << store->Error();
+        ASSERT_TRUE(store->Prune(Midnight(2026, 3, 2))) << store->Error();
         EXPECT_EQ(Times(*store, {}), (std::vector<std::u16string>{u"03 09:00", u"03 08:00",
                                                                   u"02 12:00", u"02 00:00"}));
     }
@@ -313,6 +331,186 @@ TEST_F(HistoryQueryTest, FiltersAndPagesAnswerTheSameFromEitherHistory) {
         u"on e.id=c.entry_id where e.id is null");
     ASSERT_TRUE(result.FillNext(orphans));
     EXPECT_EQ(orphans.GetInt(u"n"), 0);
+}
+
+// The process's time zone, as a console started with TZ set has it, for as long as the object
+// lives.
+class ZoneScope {
+  public:
+    explicit ZoneScope(const char* zone) : zone_(std::make_unique<ScopedEnvironment>("TZ", zone)) {
+        tzset();
+    }
+    ~ZoneScope() {
+        zone_.reset();
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+  private:
+    std::unique_ptr<ScopedEnvironment> zone_;
+};
+
+TEST_F(HistoryQueryTest, EntriesWrittenInTwoZonesComeInTrueOrderInTheViewersZone) {
+    CChangeHistory local;
+    ASSERT_TRUE(local.Open(folder_.Path() / "history.sqlite"));
+    CSharedHistory shared;
+    for (CHistoryStore* store : std::vector<CHistoryStore*>{&local, &shared}) {
+        SCOPED_TRACE(store->Where());
+        // One entry of an earlier version, on its writer's clock, then three changes around
+        // 16:00 UTC (midnight in Shanghai) by consoles in Los Angeles, Shanghai, Los Angeles.
+        HistoryEntry old;
+        old.time = u"2026-03-01 23:00:00";
+        old.key = u"old";
+        ASSERT_TRUE(store->Append(old)) << store->Error();
+        struct Write {
+            const char* zone;
+            const char16_t* utc;
+            const char16_t* key;
+        };
+        constexpr Write kWrites[] = {
+            {"America/Los_Angeles", u"2026-03-01 15:50:00", u"la-1"},
+            {"Asia/Shanghai", u"2026-03-01 15:55:00", u"sh"},
+            {"America/Los_Angeles", u"2026-03-01 16:10:00", u"la-2"},
+        };
+        for (const Write& write : kWrites) {
+            const ZoneScope zone(write.zone);
+            HistoryEntry entry;
+            CHistoryTime::Stamp(entry, CHistoryTime::FromUtcText(write.utc).value());
+            entry.key = write.key;
+            ASSERT_TRUE(store->Append(entry)) << store->Error();
+        }
+
+        struct Viewer {
+            const char* zone;
+            std::vector<std::u16string> shown;  // newest first, as the window lists them
+        };
+        const Viewer viewers[] = {
+            {"Asia/Shanghai",
+             {u"2026-03-02 00:10:00", u"2026-03-01 23:55:00", u"2026-03-01 23:50:00",
+              u"2026-03-01 23:00:00"}},
+            {"America/Los_Angeles",
+             {u"2026-03-01 08:10:00", u"2026-03-01 07:55:00", u"2026-03-01 07:50:00",
+              u"2026-03-01 23:00:00"}},
+        };
+        for (const Viewer& viewer : viewers) {
+            SCOPED_TRACE(viewer.zone);
+            const ZoneScope zone(viewer.zone);
+            const auto entries = store->Entries(HistoryQuery{});
+            ASSERT_TRUE(entries);
+            std::vector<std::u16string> keys;
+            std::vector<std::u16string> shown;
+            for (const HistoryEntry& entry : *entries) {
+                keys.push_back(entry.key);
+                shown.push_back(CHistoryTime::Shown(entry));
+            }
+            EXPECT_EQ(keys, (std::vector<std::u16string>{u"la-2", u"sh", u"la-1", u"old"}));
+            EXPECT_EQ(shown, viewer.shown);
+            // Each writer's own clock stays known.
+            EXPECT_EQ(CHistoryTime::WriterClock((*entries)[0]), u"2026-03-01 08:10:00");
+            EXPECT_EQ(CHistoryTime::WriterClock((*entries)[1]), u"2026-03-01 23:55:00");
+            EXPECT_EQ((*entries)[1].offset, 480);
+            EXPECT_EQ((*entries)[0].offset, -480);
+            EXPECT_FALSE((*entries)[3].offset.has_value());
+        }
+        // A day of the viewer's calendar takes the changes made in it, wherever they were made.
+        const auto keys_of_day = [&store](int month, int day) {
+            std::vector<std::u16string> keys;
+            for (const HistoryEntry& entry :
+                 store
+                     ->Entries(Ask({}, {}, {}, Midnight(2026, month, day),
+                                   Midnight(2026, month, day + 1)))
+                     .value_or(std::vector<HistoryEntry>{})) {
+                keys.push_back(entry.key);
+            }
+            return keys;
+        };
+        {
+            const ZoneScope zone("Asia/Shanghai");
+            EXPECT_EQ(keys_of_day(3, 1), (std::vector<std::u16string>{u"sh", u"la-1", u"old"}));
+            EXPECT_EQ(keys_of_day(3, 2), (std::vector<std::u16string>{u"la-2"}));
+        }
+        {
+            const ZoneScope zone("America/Los_Angeles");
+            EXPECT_EQ(keys_of_day(3, 1),
+                      (std::vector<std::u16string>{u"la-2", u"sh", u"la-1", u"old"}));
+            EXPECT_EQ(keys_of_day(3, 2), (std::vector<std::u16string>{}));
+        }
+        // Pruning at midnight in Shanghai keeps only what came after it.
+        {
+            const ZoneScope zone("Asia/Shanghai");
+            ASSERT_TRUE(store->Prune(Midnight(2026, 3, 2))) << store->Error();
+            const auto kept = store->Entries(HistoryQuery{});
+            ASSERT_TRUE(kept);
+            ASSERT_EQ(kept->size(), 1u);
+            EXPECT_EQ(kept->front().key, u"la-2");
+        }
+    }
+}
+
+TEST_F(SharedHistoryTest, TablesOfAnEarlierVersionKeepTheirEntriesAndGainOffsets) {
+    // The tables as an earlier version made them, with one of its entries.
+    const auto make_old_tables = [] {
+        ASSERT_TRUE(Db().Execute(u"drop table if exists venlora_history_changes"));
+        ASSERT_TRUE(Db().Execute(u"drop table if exists venlora_history_entries"));
+        ASSERT_TRUE(Db().Execute(
+            u"create table venlora_history_entries (id bigint unsigned not null auto_increment "
+            u"primary key, `time` datetime not null, `operator` varchar(100) not null, machine "
+            u"varchar(255) not null, server varchar(255) not null, database_name varchar(64) not "
+            u"null, table_name varchar(64) not null, row_key varchar(255) not null, `action` "
+            u"varchar(6) not null, key by_time (`time`)) engine=InnoDB default charset=utf8mb4"));
+        ASSERT_TRUE(Db().Execute(
+            u"create table venlora_history_changes (entry_id bigint unsigned not null, position "
+            u"int not null, column_name varchar(64) not null, old_value longtext null, new_value "
+            u"longtext null, secret tinyint not null default 0, primary key (entry_id, position)) "
+            u"engine=InnoDB default charset=utf8mb4"));
+        ASSERT_TRUE(Db().Execute(
+            u"insert into venlora_history_entries(`time`,`operator`,machine,server,database_name,"
+            u"table_name,row_key,`action`) values('2026-03-01 23:00:00','小蓝','desk','s','d',"
+            u"'news','old','update')"));
+    };
+    const std::time_t moment = CHistoryTime::FromUtcText(u"2026-03-01 15:50:00").value();
+    const auto append_new = [moment](CHistoryStore& store) {
+        const ZoneScope zone("America/Los_Angeles");
+        HistoryEntry entry;
+        CHistoryTime::Stamp(entry, moment);
+        entry.key = u"new";
+        EXPECT_TRUE(store.Append(entry)) << store.Error();
+    };
+    make_old_tables();
+    {
+        CSharedHistory store;
+        append_new(store);
+        const auto entries = store.Entries(HistoryQuery{});
+        ASSERT_TRUE(entries && entries->size() == 2u);
+        EXPECT_EQ((*entries)[0].time, u"2026-03-01 15:50:00") << "stored in UTC";
+        EXPECT_EQ((*entries)[0].offset, -480);
+        EXPECT_EQ(CHistoryTime::Shown((*entries)[0]), u"2026-03-01 23:50:00");
+        EXPECT_EQ((*entries)[1].key, u"old");
+        EXPECT_FALSE((*entries)[1].offset.has_value());
+        EXPECT_EQ(CHistoryTime::Shown((*entries)[1]), u"2026-03-01 23:00:00");
+    }
+
+    // An account that may not alter the table records on, on its writer's clock as before.
+    make_old_tables();
+    const TestServer& server = TestServer::Get();
+    restricted_ = u"venlora_na_" + IntToText(getpid());
+    ASSERT_TRUE(Db().Execute(u"create user '" + restricted_ +
+                             u"'@'127.0.0.1' identified by 'Restricted-1'"));
+    ASSERT_TRUE(Db().Execute(u"grant select, insert, delete on `" + TestDatabase::Name() +
+                             u"`.* to '" + restricted_ + u"'@'127.0.0.1'"));
+    CSharedHistory store(
+        CDbLogin{server.host, TestDatabase::Name(), restricted_, u"Restricted-1", server.port, {}});
+    append_new(store);
+    CRecord row;
+    CDbResult result =
+        Db().Query(u"select `time` from venlora_history_entries where row_key='new'");
+    ASSERT_TRUE(result.FillNext(row));
+    result.Release();
+    EXPECT_EQ(row.GetString(u"time"), u"2026-03-01 07:50:00");
+    const auto entries = store.Entries(HistoryQuery{});
+    ASSERT_TRUE(entries && entries->size() == 2u);
+    EXPECT_FALSE((*entries)[0].offset.has_value());
 }
 
 // Retention: the first change of a session removes what is older, unless a window is open.
@@ -326,7 +524,7 @@ class HistoryRetentionTest : public ::testing::Test {
         CChangeHistory history;
         ASSERT_TRUE(history.Open(File()));
         HistoryEntry entry;
-        entry.time = CHistoryRetention::TimeText(std::time(nullptr) - days * 86400L);
+        CHistoryTime::Stamp(entry, std::time(nullptr) - days * 86400L);
         entry.key = IntToText(days);
         entry.changes.push_back(HistoryChange{u"title", u"a", u"b", false});
         ASSERT_TRUE(history.Append(entry));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/history_retention.h"
+#include "data/history_time.h"
 #include "data/record.h"
 #include "data/sqlite_db.h"
 #include "data/utf.h"
@@ -338,12 +340,47 @@ TEST_F(HistoryViewTest, TheWindowReadsPageByPageAndFiltersAtTheSource) {
     EXPECT_TRUE(Messages().isEmpty());
 }
 
+TEST_F(HistoryViewTest, TimesShowOnTheViewersClockWhereverTheyWereRecorded) {
+    // A change made in Los Angeles at 15:50 UTC, and an entry of an earlier version, on its
+    // writer's clock.
+    const std::time_t moment = CHistoryTime::FromUtcText(u"2026-03-01 15:50:00").value();
+    {
+        CChangeHistory history;
+        ASSERT_TRUE(history.Open(File()));
+        HistoryEntry old;
+        old.time = u"2026-03-03 09:00:00";
+        old.key = u"old";
+        ASSERT_TRUE(history.Append(old));
+        const ScopedEnvironment writer_zone("TZ", "America/Los_Angeles");
+        tzset();
+        HistoryEntry entry;
+        CHistoryTime::Stamp(entry, moment);
+        entry.key = u"new";
+        ASSERT_TRUE(history.Append(entry));
+    }
+    tzset();
+    StartChangeHistory(File());
+    std::unique_ptr<CManageView> opened = Open(CHistoryView::kCommand);
+    auto* view = qobject_cast<CHistoryView*>(opened.get());
+    ASSERT_TRUE(view != nullptr);
+    const QString shown = ToQString(CHistoryTime::LocalText(moment));
+    ASSERT_NE(shown, QStringLiteral("2026-03-01 07:50:00")) << "the test runs outside Los Angeles";
+    EXPECT_EQ(Column(view->List(), CHistoryView::kTime),
+              (QStringList{shown, QStringLiteral("2026-03-03 09:00:00")}));
+    // The viewer's day of the change finds it, and only it.
+    const QDate day = QDateTime::fromSecsSinceEpoch(moment).date();
+    FindControl<QDateEdit>(view, CHistoryView::kFromFilterId)->setDate(day);
+    FindControl<QDateEdit>(view, CHistoryView::kUntilFilterId)->setDate(day);
+    ClickEnabled(view, CHistoryView::kSearchId);
+    EXPECT_EQ(Column(view->List(), CHistoryView::kKey), QStringList{QStringLiteral("new")});
+}
+
 TEST_F(HistoryViewTest, OldEntriesArePrunedAtTheSessionsFirstSaveButNotWhileTheWindowIsOpen) {
     {
         CChangeHistory history;
         ASSERT_TRUE(history.Open(File()));
         HistoryEntry old;
-        old.time = CHistoryRetention::TimeText(std::time(nullptr) - 400 * 86400L);
+        CHistoryTime::Stamp(old, std::time(nullptr) - 400 * 86400L);
         old.table = u"news";
         old.key = u"old";
         ASSERT_TRUE(history.Append(old));
