@@ -265,28 +265,64 @@ std::optional<std::vector<std::u16string>> CAdminAccounts::TakeOwnRole(CDbConnec
     return RoleNames(db, kEnabledRoles);
 }
 
-bool CAdminAccounts::CheckOperator(CDbConnection& db, std::u16string_view prefix,
-                                   std::u16string_view name, CUserRecord& record,
-                                   std::vector<std::u16string>& roles) {
+OperatorCheck CAdminAccounts::FindOwnRow(CDbConnection& db, std::u16string_view prefix,
+                                         std::u16string_view name, CUserRecord& record,
+                                         std::vector<std::u16string>& roles) {
     const std::u16string statement = SqlFormat(kOwnRow, {SqlEscape(name)});
     for (bool took_role = false;; took_role = true) {
         CDbResult result = db.Query(statement);
         if (result) {
             if (!result.FillNext(record)) {
-                return false;
+                return result.Error() == 0 ? OperatorCheck::kNoSuchName : OperatorCheck::kFailed;
             }
             result.Release();
             roles = CAccountRoles::OwnRoles(prefix,
                                             SplitText(record.GetString(u"venlora_roles"), u"\t"));
-            return true;
+            return OperatorCheck::kPassed;
+        }
+        const bool denied =
+            db.IsConnected() && ClassifyWriteRefusal(db.LastError()) == WriteRefusal::kDenied;
+        if (!denied) {
+            return OperatorCheck::kFailed;
         }
         // An account whose own role is not yet in force may read nothing: its first log-in.
-        if (took_role || !db.IsConnected() ||
-            ClassifyWriteRefusal(db.LastError()) != WriteRefusal::kDenied ||
-            !TakeOwnRole(db, prefix)) {
-            return false;
+        // Still nothing once it is: his role is gone, he was deleted.
+        if (took_role || !TakeOwnRole(db, prefix)) {
+            return OperatorCheck::kNoSuchName;
         }
     }
+}
+
+bool CAdminAccounts::CheckOperator(CDbConnection& db, std::u16string_view prefix,
+                                   std::u16string_view name, CUserRecord& record,
+                                   std::vector<std::u16string>& roles) {
+    return FindOwnRow(db, prefix, name, record, roles) == OperatorCheck::kPassed;
+}
+
+OperatorCheck CAdminAccounts::CheckPasswordAgain(const CDbLogin& login, std::u16string_view prefix,
+                                                 std::u16string_view name,
+                                                 std::u16string_view password) {
+    CDbLogin typed = login;
+    typed.password.assign(password);
+    const std::unique_ptr<CDbConnection> link = typed.Open();
+    CUserRecord record;
+    std::vector<std::u16string> roles;
+    if (link->IsConnected()) {
+        return FindOwnRow(*link, prefix, name, record, roles);
+    }
+    if (link->LastConnectFailure() != CDbConnection::ConnectFailure::kAccountRefused) {
+        return OperatorCheck::kFailed;
+    }
+    // Refused: a wrong password, or an account dropped with its administrator. The password he
+    // logged in with tells which: it opens his account while it is there.
+    const std::unique_ptr<CDbConnection> held = login.Open();
+    if (!held->IsConnected()) {
+        return held->LastConnectFailure() == CDbConnection::ConnectFailure::kAccountRefused
+                   ? OperatorCheck::kNoSuchName
+                   : OperatorCheck::kFailed;
+    }
+    const OperatorCheck row = FindOwnRow(*held, prefix, name, record, roles);
+    return row == OperatorCheck::kPassed ? OperatorCheck::kRefused : row;
 }
 
 PasswordChange CAdminAccounts::ChangePassword(CDbConnection& db, std::u16string_view prefix,

@@ -11,6 +11,7 @@ class CDbConnection;
 struct CDbLogin;
 class CSettings;
 class CUserRecord;
+enum class OperatorCheck;
 enum class PasswordChange;
 
 // The database accounts of the administrators, when each logs in with one of his own (deployment
@@ -99,4 +100,13 @@ class CAdminAccounts {
     static bool CheckOperator(CDbConnection& db, std::u16string_view prefix,
                               std::u16string_view name, CUserRecord& record,
                               std::vector<std::u16string>& roles);
+    // The same, telling a deleted administrator (no row, or his role gone) from a failure.
+    static OperatorCheck FindOwnRow(CDbConnection& db, std::u16string_view prefix,
+                                    std::u16string_view name, CUserRecord& record,
+                                    std::vector<std::u16string>& roles);
+    // The password typed to unlock a locked console, checked by the server on a link of its own
+    // with the session's login: passed, refused (a wrong password), no such administrator (his
+    // account or role is gone), or failed (the server cannot be asked).
+    static OperatorCheck CheckPasswordAgain(const CDbLogin& login, std::u16string_view prefix,
+                                            std::u16string_view name, std::u16string_view password);
 };

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "admins/admin_accounts.h"
 #include "admins/admin_records.h"
 #include "app/unlock_dlg.h"
+#include "data/db_login.h"
 #include "data/db_session.h"
 #include "data/settings.h"
 #include "data/statement_waiter.h"
@@ -230,8 +232,15 @@ void CIdleLock::TryPassword(const QString& password) {
     const QPointer<CUnlockDlg> dialog = dialog_;
     dialog->SetChecking(true);
     CUserRecord row;
-    const OperatorCheck found = CheckOperatorRow(
-        CDbSession::Current(), Operator().GetString(u"name"), ToU16(password), row);
+    const CSettings settings;
+    // On his own account the server knows his password; the shared account compares his row.
+    const OperatorCheck found =
+        CAdminAccounts::PerOperator(settings)
+            ? CAdminAccounts::CheckPasswordAgain(CDbSession::Login(),
+                                                 CAdminAccounts::Prefix(settings),
+                                                 Operator().GetString(u"name"), ToU16(password))
+            : CheckOperatorRow(CDbSession::Current(), Operator().GetString(u"name"),
+                               ToU16(password), row);
     if (dialog == nullptr) {
         return;
     }

@@ -19,6 +19,7 @@
 #include "app/login_dlg.h"
 #include "articles/news_view.h"
 #include "data/account_roles.h"
+#include "data/db_login.h"
 #include "data/db_result.h"
 #include "data/settings.h"
 #include "polls/poll_view.h"
@@ -313,6 +314,21 @@ TEST_F(AdminAccountsTest, AnAccountWithoutTheRightToGrantChangesNoAccountAndSays
               CAdminAccounts::Outcome::kNoGrantRight);
     const std::unique_ptr<CDbConnection> client = OwnLink(u"小雨", u"News pw");
     EXPECT_FALSE(Runs(*client, u"select count(*) as n from votes"));
+}
+
+TEST_F(AdminAccountsTest, ALockedConsoleUnlocksWithHisPasswordAndNeverOnceHeIsDeleted) {
+    ASSERT_TRUE(LogIn(QStringLiteral("小雨"), QStringLiteral("News pw")));
+    const CDbLogin session = CDbSession::Login();
+    EXPECT_EQ(CAdminAccounts::CheckPasswordAgain(session, prefix_, u"小雨", u"News pw"),
+              OperatorCheck::kPassed);
+    EXPECT_EQ(CAdminAccounts::CheckPasswordAgain(session, prefix_, u"小雨", u"news pw"),
+              OperatorCheck::kRefused);
+    ASSERT_EQ(CAdminAccounts::Drop(*owner_, prefix_, news_, u"小雨"),
+              CAdminAccounts::Outcome::kDone);
+    EXPECT_EQ(CAdminAccounts::CheckPasswordAgain(session, prefix_, u"小雨", u"News pw"),
+              OperatorCheck::kNoSuchName);
+    EXPECT_EQ(CAdminAccounts::CheckPasswordAgain(session, prefix_, u"小雨", u"guess"),
+              OperatorCheck::kNoSuchName);
 }
 
 TEST_F(AdminAccountsTest, TheInstallCommandRunsAgainAndMakesTheAccountsOfLaterAdministrators) {
