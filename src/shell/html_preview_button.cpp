@@ -6,6 +6,7 @@
 #include "shell/control_id.h"
 #include "shell/html_highlighter.h"
 #include "shell/html_preview_dlg.h"
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/text_binding.h"
 #include "site/site_web_address.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kPreviewCaption = 5403;
+constexpr int kNoPreviewAsRoot = 5404;
 
 }  // namespace
 
@@ -39,10 +41,20 @@ CHtmlPreviewButton::~CHtmlPreviewButton() {
 
 void CHtmlPreviewButton::SetHtml(bool html) {
     setEnabled(html);
+    if (html == (highlighter_->document() != nullptr)) {
+        return;
+    }
     highlighter_->setDocument(html ? text_->document() : nullptr);
+    if (html) {
+        highlighter_->rehighlight();
+    }
 }
 
 void CHtmlPreviewButton::ShowPreview() {
+    if (!HtmlPreviewCanStart()) {
+        ShowMessage(window(), kNoPreviewAsRoot, MessageButtons::kOk, MessageIcon::kWarning);
+        return;
+    }
     if (preview_ == nullptr) {
         preview_ = new CHtmlPreviewDlg(SitePreviewAddress(), window());
         preview_->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include "shell/qt_text.h"
 #include "shell/site_request_filter.h"
 
@@ -71,6 +73,13 @@ void TurnOffEverythingButPictures(QWebEngineSettings* settings) {
 
 void PrepareHtmlPreview() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool HtmlPreviewCanStart() {
+    return geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+               .split(u' ', Qt::SkipEmptyParts)
+               .contains(QStringLiteral("--no-sandbox"));
 }
 
 CHtmlPreviewDlg::CHtmlPreviewDlg(const QUrl& site, QWidget* owner)

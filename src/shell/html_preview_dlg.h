@@ -15,6 +15,10 @@ class QWebEngineView;
 // Called before the application object is made: the page engine shares its drawing contexts
 // with the widgets.
 void PrepareHtmlPreview();
+// Whether the page engine can start in this process. Run as root, Chromium ends the whole program
+// unless its sandbox was turned off by hand (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in
+// QTWEBENGINE_CHROMIUM_FLAGS): the preview is then refused instead.
+bool HtmlPreviewCanStart();
 
 // A window that shows HTML as a browser shows it on the site: relative addresses are read against
 // the site's own address, so its pictures and style sheets load from the site's web server. The

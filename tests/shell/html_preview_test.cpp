@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "articles/news_dlg.h"
 #include "data/db_session.h"
 #include "data/utf.h"
@@ -22,6 +24,8 @@
 #include "shell/html_highlighter.h"
 #include "shell/html_preview_button.h"
 #include "shell/html_preview_dlg.h"
+#include "shell/message_box.h"
+#include "shell/qt_text.h"
 #include "shell/site_request_filter.h"
 #include "site/http_test_server.h"
 #include "support/test_database.h"
@@ -189,6 +193,29 @@ TEST(SiteRequestFilterTest, OnlyTheSitesOwnSchemeHostAndPortPass) {
         EXPECT_EQ(CSiteRequestFilter::Allows(c.site, QUrl(QString::fromUtf8(c.address))),
                   c.allowed);
     }
+}
+
+// Run as root, the engine would end the program (and the operator's edits with it) unless its
+// sandbox is off: the button says so instead.
+TEST(HtmlPreviewButtonTest, AsRootWithTheSandboxOnThePreviewIsRefusedWithAMessage) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root is refused";
+    }
+    ScopedEnvironment sandbox("QTWEBENGINE_DISABLE_SANDBOX", "");
+    ScopedEnvironment flags("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    EXPECT_FALSE(HtmlPreviewCanStart());
+    QWidget owner;
+    auto* text = new QPlainTextEdit(&owner);
+    text->setPlainText(QStringLiteral("<p>x</p>"));
+    auto* button = new CHtmlPreviewButton(text, &owner);
+    CMessageScript::Begin();
+    button->click();
+    ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+    EXPECT_EQ(CMessageScript::Shown()[0].text, ResourceText(5404));
+    CMessageScript::End();
+    EXPECT_EQ(button->Preview(), nullptr);
+    ScopedEnvironment no_sandbox("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    EXPECT_TRUE(HtmlPreviewCanStart());
 }
 
 // Pages shown by the preview window, with the tests' own web server as the site and a second
