@@ -12,6 +12,7 @@
 
 #include "shell/qt_text.h"
 #include "shell/site_request_filter.h"
+#include "shell/site_scheme_handler.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr int kRendererEnded = 5402;
 constexpr int kNamedRefusals = 3;
 
 // The page follows no link and no refresh: only the load of the text it was given goes ahead.
-// Frames inside it may load from the site, and follow a redirect only to the site: the request
-// filter is told of a redirect too, but the engine follows it whatever the filter says.
+// Frames inside it may load from the site only.
 class CPreviewPage : public QWebEnginePage {
   public:
     CPreviewPage(const QUrl& site, CSiteRequestFilter* filter, QWebEngineProfile* profile,
@@ -36,10 +36,12 @@ class CPreviewPage : public QWebEnginePage {
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
         Q_UNUSED(type);
         if (!main_frame) {
-            if (CSiteRequestFilter::Allows(site_, url)) {
+            const QUrl address =
+                CSiteSchemeHandler::IsFetched(url) ? CSiteSchemeHandler::FromFetched(url) : url;
+            if (CSiteRequestFilter::Allows(site_, address)) {
                 return true;
             }
-            filter_->NoteRefused(url);
+            filter_->NoteRefused(address);
             return false;
         }
         const bool expected = expecting_load_;
@@ -73,6 +75,7 @@ void TurnOffEverythingButPictures(QWebEngineSettings* settings) {
 
 void PrepareHtmlPreview() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    CSiteSchemeHandler::RegisterSchemes();
 }
 
 bool HtmlPreviewCanStart() {
@@ -86,6 +89,7 @@ CHtmlPreviewDlg::CHtmlPreviewDlg(const QUrl& site, QWidget* owner)
     : QDialog(owner),
       site_(site),
       filter_(std::make_unique<CSiteRequestFilter>(site)),
+      fetcher_(std::make_unique<CSiteSchemeHandler>(site, filter_.get())),
       // A profile without a storage name is off the record: cache and cookies stay in memory
       // and go with it.
       profile_(std::make_unique<QWebEngineProfile>()) {
@@ -94,6 +98,9 @@ CHtmlPreviewDlg::CHtmlPreviewDlg(const QUrl& site, QWidget* owner)
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
     profile_->setUrlRequestInterceptor(filter_.get());
+    for (const char* scheme : {"venlora-http", "venlora-https"}) {
+        profile_->installUrlSchemeHandler(scheme, fetcher_.get());
+    }
     TurnOffEverythingButPictures(profile_->settings());
     page_ = std::make_unique<CPreviewPage>(site, filter_.get(), profile_.get(), nullptr);
     TurnOffEverythingButPictures(page_->settings());

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CSiteRequestFilter;
+class CSiteSchemeHandler;
 class QLabel;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -51,8 +52,9 @@ class CHtmlPreviewDlg : public QDialog {
     QUrl site_;
     QString html_;
     // Owned in this order so that the page goes before its profile, and the profile before the
-    // filter it calls.
+    // filter and the handler it calls.
     std::unique_ptr<CSiteRequestFilter> filter_;
+    std::unique_ptr<CSiteSchemeHandler> fetcher_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::unique_ptr<QWebEnginePage> page_;
     QWebEngineView* view_ = nullptr;

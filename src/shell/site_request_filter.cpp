@@ -2,6 +2,8 @@
 
 #include <QWebEngineUrlRequestInfo>
 
+#include "shell/site_scheme_handler.h"
+
 namespace {
 
 int PortOrDefault(const QUrl& address) {
@@ -30,11 +32,24 @@ bool CSiteRequestFilter::Allows(const QUrl& site, const QUrl& address) {
 
 void CSiteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QUrl address = info.requestUrl();
-    if (Allows(site_, address)) {
+    if (CSiteSchemeHandler::IsFetched(address)) {
+        // Handed over below; the handler checks the address again.
+        if (!Allows(site_, CSiteSchemeHandler::FromFetched(address))) {
+            info.block(true);
+            NoteRefused(CSiteSchemeHandler::FromFetched(address));
+        }
         return;
     }
-    info.block(true);
-    NoteRefused(address);
+    if (!Allows(site_, address)) {
+        info.block(true);
+        NoteRefused(address);
+        return;
+    }
+    if (address.scheme() != QStringLiteral("data")) {
+        // The engine would follow the site's redirects wherever they lead: the handler fetches
+        // from the site instead.
+        info.redirect(CSiteSchemeHandler::ToFetched(address));
+    }
 }
 
 void CSiteRequestFilter::NoteRefused(const QUrl& address) {

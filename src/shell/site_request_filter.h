@@ -7,9 +7,8 @@
 // The request filter of a page preview: it lets through only what the site's own web server
 // serves (same scheme, host and port as the site's address) and inline data, and refuses every
 // other request of the page (pictures, style sheets, frames, scripts). It notes each address it
-// refused. Qt WebEngine 6.4 asks it about a redirect as well but follows the redirect even when
-// refused: the preview page stops a frame's redirect itself; a picture or style sheet of the site
-// that redirects elsewhere is still fetched from there.
+// refused. A request for the site goes to CSiteSchemeHandler, which fetches it: Qt WebEngine asks
+// the filter about a redirect too, but follows it even when the filter refuses it.
 class CSiteRequestFilter : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
   public:

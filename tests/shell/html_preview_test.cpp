@@ -349,19 +349,28 @@ TEST_F(HtmlPreviewTest, APageOfAnotherHostIsNotLoaded) {
     }
 }
 
-// Not yet so: Qt WebEngine 6.4 tells the request filter of a picture's redirect and follows it
-// although the filter refuses it (a frame's redirect is stopped by the page itself).
-TEST_F(HtmlPreviewTest, DISABLED_ARedirectOfTheSitesPictureToAnotherHostIsNotFollowed) {
+// A redirect on the site is followed, one to another host is not. The engine itself would follow
+// both (Qt WebEngine 6.4 asks the request filter about a redirect and goes on whatever it says):
+// the preview fetches what comes from the site itself.
+TEST_F(HtmlPreviewTest, ARedirectOfTheSitesPictureIsFollowedOnlyOnTheSite) {
     HttpTestServer other;
     other.Route("/elsewhere.png", HttpTestServer::Answer::Complete(200, RedPng()));
-    site_.Route("/moved.png",
-                HttpTestServer::Answer::Redirect(302, Address(other, "/elsewhere.png").toStdString()));
+    const QString elsewhere = Address(other, "/elsewhere.png");
+    site_.Route("/moved.png", HttpTestServer::Answer::Redirect(302, elsewhere.toStdString()));
+    site_.Route("/renamed.png", HttpTestServer::Answer::Redirect(301, "/pictures/red.png"));
     CHtmlPreviewDlg preview(Site());
     preview.show();
-    preview.ShowHtml(QStringLiteral("<p>here</p><img src=\"/moved.png\">"));
+    preview.ShowHtml(QStringLiteral("<img src=\"/moved.png\"><img src=\"renamed.png\">"));
     ASSERT_TRUE(WaitShown(&preview));
     Linger(kStragglerMs);
     EXPECT_EQ(Targets(other), std::vector<std::string>{});
+    EXPECT_TRUE(Asked(site_, "/moved.png"));
+    EXPECT_TRUE(Asked(site_, "/pictures/red.png"));
+    EXPECT_EQ(Evaluate(preview.Page(), QStringLiteral("document.images[0].naturalWidth + ' ' + "
+                                                      "document.images[1].naturalWidth"))
+                  .toString(),
+              QStringLiteral("0 8"));
+    EXPECT_EQ(preview.Refused(), QStringList{elsewhere});
 }
 
 }  // namespace
