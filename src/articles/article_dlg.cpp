@@ -221,8 +221,7 @@ void CArticleDlg::BuildTemplate(int template_id) {
             // The site shows the text as HTML.
             auto* side = new QVBoxLayout;
             side->addWidget(label);
-            side->addWidget(
-                new CHtmlPreviewButton(static_cast<QPlainTextEdit*>(control), this));
+            side->addWidget(new CHtmlPreviewButton(static_cast<QPlainTextEdit*>(control), this));
             side->addStretch();
             fields->addLayout(side, row, 0);
         } else {

@@ -134,6 +134,8 @@ CHtmlPreviewDlg::~CHtmlPreviewDlg() {
 
 void CHtmlPreviewDlg::ShowHtml(const QString& html) {
     html_ = html;
+    filter_->ClearRefused();
+    notice_->hide();
     static_cast<CPreviewPage*>(page_.get())->ExpectLoad();
     page_->setHtml(html, site_);
 }
@@ -152,7 +154,7 @@ void CHtmlPreviewDlg::ShowRefused() {
     if (refused.size() > kNamedRefusals) {
         named.append(QStringLiteral("…"));
     }
-    notice_->setText(WithValues(ResourceText(kRefusedNotice),
-                                {QString::number(refused.size()), named.join(QStringLiteral("，"))}));
+    notice_->setText(WithValues(ResourceText(kRefusedNotice), {QString::number(refused.size()),
+                                                               named.join(QStringLiteral("，"))}));
     notice_->show();
 }

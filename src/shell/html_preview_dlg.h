@@ -14,7 +14,7 @@ class QWebEngineProfile;
 class QWebEngineView;
 
 // Called before the application object is made: the page engine shares its drawing contexts
-// with the widgets.
+// with the widgets, and learns the schemes that stand for the site (CSiteSchemeHandler).
 void PrepareHtmlPreview();
 // Whether the page engine can start in this process. Run as root, Chromium ends the whole program
 // unless its sandbox was turned off by hand (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in
@@ -30,7 +30,7 @@ bool HtmlPreviewCanStart();
 class CHtmlPreviewDlg : public QDialog {
     Q_OBJECT
   public:
-    CHtmlPreviewDlg(const QUrl& site, QWidget* owner = nullptr);
+    explicit CHtmlPreviewDlg(const QUrl& site, QWidget* owner = nullptr);
     ~CHtmlPreviewDlg() override;
 
     // Shows html (again), read against the site's address.
@@ -39,7 +39,7 @@ class CHtmlPreviewDlg : public QDialog {
     const QUrl& Site() const { return site_; }
     const QString& Html() const { return html_; }
     QWebEnginePage* Page() const;
-    // The addresses refused since the window was made, each once.
+    // The addresses refused since the page was last shown, each once.
     QStringList Refused() const;
 
   signals:

@@ -12,7 +12,7 @@
 class CSiteRequestFilter : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
   public:
-    CSiteRequestFilter(const QUrl& site, QObject* parent = nullptr);
+    explicit CSiteRequestFilter(const QUrl& site, QObject* parent = nullptr);
 
     // Whether a request for address may go out when the page belongs to site.
     static bool Allows(const QUrl& site, const QUrl& address);
@@ -24,6 +24,8 @@ class CSiteRequestFilter : public QWebEngineUrlRequestInterceptor {
 
     // Every address refused so far, each once, in the order first refused.
     const QStringList& Refused() const { return refused_; }
+    // Starts the list again (for a page shown anew).
+    void ClearRefused() { refused_.clear(); }
 
   signals:
     void RequestRefused(const QUrl& address);

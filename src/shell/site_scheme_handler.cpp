@@ -35,8 +35,9 @@ void CSiteSchemeHandler::RegisterSchemes() {
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
         const bool secure = QByteArrayView(name) == "venlora-https";
         scheme.setDefaultPort(secure ? 443 : 80);
-        scheme.setFlags(secure ? QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
-                               : QWebEngineUrlScheme::CorsEnabled);
+        scheme.setFlags(secure
+                            ? QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
+                            : QWebEngineUrlScheme::CorsEnabled);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
 }

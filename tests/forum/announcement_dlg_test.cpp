@@ -149,8 +149,10 @@ TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
 // are its tags coloured.
 TEST_F(AnnouncementDlgTest, TheBodyIsPreviewedAndColouredOnlyAsHtml) {
     const int id = AddAnnouncement({});
-    Exec(u"update ibf_announcements set announce_post='<b>bold</b>',announce_html_enabled=0 "
-         u"where announce_id=" + IntToText(id));
+    Exec(
+        u"update ibf_announcements set announce_post='<b>bold</b>',announce_html_enabled=0 "
+        u"where announce_id=" +
+        IntToText(id));
     CAnnouncementDlg dialog(id);
     auto* preview = FindControl<CHtmlPreviewButton>(&dialog, CHtmlPreviewButton::kControlId);
     ASSERT_NE(preview, nullptr);

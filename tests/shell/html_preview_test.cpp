@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "articles/article_dlg.h"
 #include "articles/news_dlg.h"
 #include "data/db_session.h"
 #include "data/utf.h"
@@ -72,11 +73,10 @@ bool Asked(const HttpTestServer& server, const std::string& target) {
 QVariant Evaluate(QWebEnginePage* page, const QString& script) {
     QVariant value;
     QEventLoop loop;
-    page->runJavaScript(
-        script, QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
-            value = result;
-            loop.quit();
-        });
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& result) {
+        value = result;
+        loop.quit();
+    });
     QTimer::singleShot(kLoadMs, &loop, &QEventLoop::quit);
     loop.exec();
     return value;
@@ -134,7 +134,7 @@ TEST(HtmlHighlighterTest, ColoursTagsAttributesValuesEntitiesAndComments) {
         {"its name", at("<a") + 1, tag},
         {"an attribute", at("href"), attribute},
         {"a double-quoted value", at("x.html"), value},
-        {"its quote", at("\"x.html") , value},
+        {"its quote", at("\"x.html"), value},
         {"a second attribute", at("title"), attribute},
         {"a single-quoted value", at("'t'") + 1, value},
         {"a value without quotes", at("=k") + 1, value},
@@ -228,9 +228,8 @@ class HtmlPreviewTest : public DatabaseTest {
         port_ = CDbSession::Port();
         // Addresses are built from the login host: this one is the site's web server.
         CDbSession::SetServer(FromNarrow(site_.Origin()), port_);
-        site_.Route("/pictures/red.png",
-                    HttpTestServer::Answer::Complete(200, RedPng(), 0,
-                                                     "Content-Type: image/png\r\n"));
+        site_.Route("/pictures/red.png", HttpTestServer::Answer::Complete(
+                                             200, RedPng(), 0, "Content-Type: image/png\r\n"));
     }
     void TearDown() override {
         CDbSession::SetServer(server_name_, port_);
@@ -248,7 +247,9 @@ class HtmlPreviewTest : public DatabaseTest {
 TEST_F(HtmlPreviewTest, TheNewsPreviewShowsARelativePictureFromTheSite) {
     CNewsDlg editor(0);
     auto* content = FindControl<QPlainTextEdit>(&editor, CNewsDlg::kContentId);
-    content->setPlainText(QStringLiteral("<p>红色</p>\n<img src=\"pictures/red.png\">"));
+    const QString taken = Address(other_, "/taken.png");
+    content->setPlainText(QStringLiteral("<p>红色</p>\n<img src=\"pictures/red.png\"><img src=\"") +
+                          taken + QStringLiteral("\">"));
     auto* button = FindControl<CHtmlPreviewButton>(&editor, CHtmlPreviewButton::kControlId);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("预览"));
@@ -256,17 +257,21 @@ TEST_F(HtmlPreviewTest, TheNewsPreviewShowsARelativePictureFromTheSite) {
     CHtmlPreviewDlg* preview = button->Preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->Site(), Site());
-    EXPECT_EQ(preview->Html(), QStringLiteral("<p>红色</p>\r\n<img src=\"pictures/red.png\">"))
+    EXPECT_TRUE(preview->Html().startsWith(QStringLiteral("<p>红色</p>\r\n<img")))
         << "the text as it would be stored";
     ASSERT_TRUE(WaitShown(preview));
     EXPECT_TRUE(Asked(site_, "/pictures/red.png"));
-    EXPECT_EQ(Evaluate(preview->Page(), QStringLiteral("document.images[0].naturalWidth")).toInt(),
-              8)
-        << "the picture is shown";
-    EXPECT_TRUE(preview->Refused().isEmpty()) << preview->Refused().join(u' ').toStdString();
+    EXPECT_EQ(Evaluate(preview->Page(), QStringLiteral("document.images[0].naturalWidth + ' ' + "
+                                                       "document.images[1].naturalWidth"))
+                  .toString(),
+              QStringLiteral("8 0"))
+        << "the site's picture is shown, the other host's not";
+    EXPECT_EQ(preview->Refused(), QStringList{taken});
+    EXPECT_EQ(Targets(other_), std::vector<std::string>{});
 
-    // A second click shows the text as it is then, in the same window.
-    content->setPlainText(QStringLiteral("<p id=\"second\">蓝色</p>"));
+    // Mended, the text is shown again in the same window, with nothing left refused.
+    content->setPlainText(
+        QStringLiteral("<p id=\"second\">蓝色</p><img src=\"/pictures/red.png\">"));
     QSignalSpy shown(preview, &CHtmlPreviewDlg::Shown);
     button->click();
     EXPECT_EQ(button->Preview(), preview);
@@ -275,6 +280,22 @@ TEST_F(HtmlPreviewTest, TheNewsPreviewShowsARelativePictureFromTheSite) {
                                                        "document.body.textContent : ''"))
                   .toString(),
               QStringLiteral("蓝色"));
+    EXPECT_TRUE(preview->Refused().isEmpty()) << preview->Refused().join(u' ').toStdString();
+}
+
+// Each kind of article shows its text on the site as HTML: each has the preview beside it.
+TEST_F(HtmlPreviewTest, EveryKindOfArticleHasAPreviewOfItsText) {
+    for (const int kind : {CArticleDlg::kFanArticleTemplate, CArticleDlg::kScheduleTemplate,
+                           CArticleDlg::kProgrammeTemplate, CArticleDlg::kUpdateTemplate,
+                           CArticleDlg::kQuotationTemplate}) {
+        SCOPED_TRACE(kind);
+        CArticleDlg editor(kind, 0, 3, 3);
+        auto* button = FindControl<CHtmlPreviewButton>(&editor, CHtmlPreviewButton::kControlId);
+        ASSERT_NE(button, nullptr);
+        FindControl<QPlainTextEdit>(&editor, CArticleDlg::kContentId)
+            ->setPlainText(QStringLiteral("<p>a\nb</p>"));
+        EXPECT_EQ(button->Page(), QStringLiteral("<p>a\r\nb</p>"));
+    }
 }
 
 TEST_F(HtmlPreviewTest, ScriptsDoNotRunAndNothingComesFromAnotherHost) {
@@ -285,16 +306,32 @@ TEST_F(HtmlPreviewTest, ScriptsDoNotRunAndNothingComesFromAnotherHost) {
     const std::string renamed = "http://localhost:" + std::to_string(site_.Port());
     const QString page = QString::fromStdString(
         "<html><head><title>page</title>"
-        "<link rel=\"stylesheet\" href=\"" + other + "/style.css\">"
-        "<script src=\"" + other + "/script.js\"></script>"
-        "<script>document.title = 'ran'; new Image().src = '" + site + "/from-script';"
-        "fetch('" + other + "/fetched');</script>"
+        "<link rel=\"stylesheet\" href=\"" +
+        other +
+        "/style.css\">"
+        "<script src=\"" +
+        other +
+        "/script.js\"></script>"
+        "<script>document.title = 'ran'; new Image().src = '" +
+        site +
+        "/from-script';"
+        "fetch('" +
+        other +
+        "/fetched');</script>"
         "</head><body><p>kept</p>"
-        "<img src=\"" + other + "/picture.png\">"
-        "<img src=\"//" + other_.Origin() + "/scheme-relative.png\">"
-        "<img src=\"" + renamed + "/renamed.png\">"
+        "<img src=\"" +
+        other +
+        "/picture.png\">"
+        "<img src=\"//" +
+        other_.Origin() +
+        "/scheme-relative.png\">"
+        "<img src=\"" +
+        renamed +
+        "/renamed.png\">"
         "<img src=\"pictures/red.png\">"
-        "<iframe src=\"" + other + "/frame.html\"></iframe>"
+        "<iframe src=\"" +
+        other +
+        "/frame.html\"></iframe>"
         "<noscript><img src=\"pictures/red.png?noscript\"></noscript>"
         "</body></html>");
     CHtmlPreviewDlg preview(Site());
@@ -311,8 +348,8 @@ TEST_F(HtmlPreviewTest, ScriptsDoNotRunAndNothingComesFromAnotherHost) {
               QStringLiteral("page"));
     const QStringList refused = preview.Refused();
     for (const std::string& address :
-         {other + "/style.css", other + "/picture.png",
-          other + "/scheme-relative.png", renamed + "/renamed.png", other + "/frame.html"}) {
+         {other + "/style.css", other + "/picture.png", other + "/scheme-relative.png",
+          renamed + "/renamed.png", other + "/frame.html"}) {
         EXPECT_TRUE(refused.contains(QString::fromStdString(address)))
             << address << " not among " << refused.join(u' ').toStdString();
     }

@@ -244,8 +244,9 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
     auto* preview = FindControl<CHtmlPreviewButton>(dialog.get(), CHtmlPreviewButton::kControlId);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->Page(), QStringLiteral("<p>old page</p>")) << "the page it previews";
-    for (const int id : {CHtmlPreviewButton::kControlId, CStarDlg::kNumberCaptionId, CStarDlg::kPublishId, CStarDlg::kGenerateId,
-                         CStarDlg::kDeleteInfoId, 1, 2}) {
+    for (const int id :
+         {CHtmlPreviewButton::kControlId, CStarDlg::kNumberCaptionId, CStarDlg::kPublishId,
+          CStarDlg::kGenerateId, CStarDlg::kDeleteInfoId, 1, 2}) {
         EXPECT_TRUE(visible(id)) << id;
     }
     const QRect content = FindControl(dialog.get(), CStarDlg::kContentId)->geometry();
