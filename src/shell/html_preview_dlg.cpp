@@ -137,7 +137,11 @@ void CHtmlPreviewDlg::ShowHtml(const QString& html) {
     filter_->ClearRefused();
     notice_->hide();
     static_cast<CPreviewPage*>(page_.get())->ExpectLoad();
-    page_->setHtml(html, site_);
+    // Shown at the site's root, as the site's own pages are; from memory, at an address the site
+    // itself would hardly use.
+    const QUrl address = site_.resolved(QUrl(QStringLiteral("/?venlora-preview")));
+    fetcher_->SetPage(address, html.toUtf8());
+    page_->load(CSiteSchemeHandler::ToFetched(address));
 }
 
 QWebEnginePage* CHtmlPreviewDlg::Page() const {

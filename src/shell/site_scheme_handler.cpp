@@ -59,8 +59,21 @@ bool CSiteSchemeHandler::IsFetched(const QUrl& address) {
            address.scheme() == QStringLiteral("venlora-https");
 }
 
+void CSiteSchemeHandler::SetPage(const QUrl& address, const QByteArray& html) {
+    page_address_ = address;
+    page_ = html;
+}
+
 void CSiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl address = FromFetched(job->requestUrl());
+    if (IsFetched(job->requestUrl()) && address == page_address_ &&
+        job->requestMethod() == "GET") {
+        auto* body = new QBuffer(job);
+        body->setData(page_);
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/html;charset=utf-8", body);
+        return;
+    }
     if (!IsFetched(job->requestUrl()) || job->requestMethod() != "GET" ||
         !CSiteRequestFilter::Allows(site_, address)) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);

@@ -15,7 +15,8 @@ class QWebEngineUrlRequestJob;
 // "venlora-https", which stand for the site's own http and https). It asks the site's web server
 // and follows a redirect only while it stays on the site; a redirect elsewhere is refused (and
 // noted by the filter), so nothing of the page comes from another host even through the site.
-// Only GET is fetched.
+// Only GET is fetched. The page being previewed is answered from memory, at an address of the
+// site, so that it has the site's place (relative addresses) and no limit on its length.
 class CSiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
   public:
@@ -31,6 +32,10 @@ class CSiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     static QUrl FromFetched(const QUrl& fetched);
     static bool IsFetched(const QUrl& address);
 
+    // The page to answer for address (one of the site's) instead of asking the site: the text
+    // being previewed. It stays until another takes its place.
+    void SetPage(const QUrl& address, const QByteArray& html);
+
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
   private:
@@ -38,6 +43,8 @@ class CSiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     void Answer(QPointer<QWebEngineUrlRequestJob> job, QNetworkReply* reply, int redirects);
 
     QUrl site_;
+    QUrl page_address_;
+    QByteArray page_;
     CSiteRequestFilter* filter_;
     QNetworkAccessManager* network_;
 };

@@ -283,6 +283,21 @@ TEST_F(HtmlPreviewTest, TheNewsPreviewShowsARelativePictureFromTheSite) {
     EXPECT_TRUE(preview->Refused().isEmpty()) << preview->Refused().join(u' ').toStdString();
 }
 
+// A long text (a MEDIUMTEXT column holds up to 16 MB) is shown whole: the engine's own way of
+// showing a text (a data: address) stops at 2 MB of address, some 700 000 Chinese characters.
+TEST_F(HtmlPreviewTest, ALongPageIsShownWhole) {
+    const QString long_text(800000, QChar(u'字'));
+    CHtmlPreviewDlg preview(Site());
+    preview.show();
+    preview.ShowHtml(QStringLiteral("<p>") + long_text +
+                     QStringLiteral("</p><img src=\"pictures/red.png\">"));
+    ASSERT_TRUE(WaitShown(&preview));
+    EXPECT_EQ(Evaluate(preview.Page(), QStringLiteral("document.body.textContent.length + ' ' + "
+                                                      "document.images[0].naturalWidth"))
+                  .toString(),
+              QStringLiteral("800000 8"));
+}
+
 // Each kind of article shows its text on the site as HTML: each has the preview beside it.
 TEST_F(HtmlPreviewTest, EveryKindOfArticleHasAPreviewOfItsText) {
     for (const int kind : {CArticleDlg::kFanArticleTemplate, CArticleDlg::kScheduleTemplate,
