@@ -98,6 +98,7 @@ CHtmlPreviewDlg::CHtmlPreviewDlg(const QUrl& site, QWidget* owner)
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
     profile_->setUrlRequestInterceptor(filter_.get());
+    fetcher_->SetUserAgent(profile_->httpUserAgent());
     for (const char* scheme : {"venlora-http", "venlora-https"}) {
         profile_->installUrlSchemeHandler(scheme, fetcher_.get());
     }

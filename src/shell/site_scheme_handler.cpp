@@ -85,6 +85,9 @@ void CSiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 void CSiteSchemeHandler::Fetch(QPointer<QWebEngineUrlRequestJob> job, const QUrl& address,
                                int redirects) {
     QNetworkRequest request(address);
+    if (!user_agent_.isEmpty()) {
+        request.setHeader(QNetworkRequest::UserAgentHeader, user_agent_);
+    }
     QNetworkReply* reply = network_->get(request);
     // The page may be gone (or shown again) before the answer comes.
     connect(job.data(), &QObject::destroyed, reply, &QNetworkReply::abort);

@@ -35,6 +35,8 @@ class CSiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     // The page to answer for address (one of the site's) instead of asking the site: the text
     // being previewed. It stays until another takes its place.
     void SetPage(const QUrl& address, const QByteArray& html);
+    // Sent with each request, so that the site answers as it answers the engine.
+    void SetUserAgent(const QString& agent) { user_agent_ = agent; }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -45,6 +47,7 @@ class CSiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     QUrl site_;
     QUrl page_address_;
     QByteArray page_;
+    QString user_agent_;
     CSiteRequestFilter* filter_;
     QNetworkAccessManager* network_;
 };

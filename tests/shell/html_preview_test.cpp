@@ -261,6 +261,10 @@ TEST_F(HtmlPreviewTest, TheNewsPreviewShowsARelativePictureFromTheSite) {
         << "the text as it would be stored";
     ASSERT_TRUE(WaitShown(preview));
     EXPECT_TRUE(Asked(site_, "/pictures/red.png"));
+    for (const HttpTestServer::Received& request : site_.Requests()) {
+        EXPECT_NE(request.Header("User-Agent").find("Chrome/"), std::string::npos)
+            << "asked as the engine asks: " << request.Header("User-Agent");
+    }
     EXPECT_EQ(Evaluate(preview->Page(), QStringLiteral("document.images[0].naturalWidth + ' ' + "
                                                        "document.images[1].naturalWidth"))
                   .toString(),
