@@ -66,8 +66,7 @@ void CSiteSchemeHandler::SetPage(const QUrl& address, const QByteArray& html) {
 
 void CSiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl address = FromFetched(job->requestUrl());
-    if (IsFetched(job->requestUrl()) && address == page_address_ &&
-        job->requestMethod() == "GET") {
+    if (IsFetched(job->requestUrl()) && address == page_address_ && job->requestMethod() == "GET") {
         auto* body = new QBuffer(job);
         body->setData(page_);
         body->open(QIODevice::ReadOnly);
