@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=${VENLORA_JOBS:-2}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
-packages=(cmake g++ make pkg-config ninja-build qt6-base-dev libmariadb-dev libsqlite3-dev libcurl4-openssl-dev
+packages=(cmake g++ make pkg-config ninja-build qt6-base-dev qt6-webengine-dev libqt6webenginewidgets6 libmariadb-dev libsqlite3-dev libcurl4-openssl-dev
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
           qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
           openssh-client openssh-server python3-pyftpdlib python3-openssl

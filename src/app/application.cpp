@@ -19,6 +19,7 @@
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "shell/history_session.h"
+#include "shell/html_preview_dlg.h"
 #include "shell/interface_waiter.h"
 #include "shell/keyring_store.h"
 #include "shell/main_frame.h"
@@ -115,6 +116,7 @@ int RunApplication(int& argc, char** argv) {
             return 0;
         }
     }
+    PrepareHtmlPreview();
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of the command line: what is
     // left is no option of anyone's.

@@ -28,6 +28,7 @@
 #include "data/typed_section.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/html_preview_button.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -216,8 +217,16 @@ void CArticleDlg::BuildTemplate(int template_id) {
         if (field.label_id != 0) {
             SetControlId(label, field.label_id);
         }
-        fields->addWidget(label, row, 0,
-                          field.kind == Kind::kMultiLine ? Qt::AlignTop : Qt::Alignment());
+        if (field.kind == Kind::kMultiLine) {
+            // The site shows the text as HTML.
+            auto* side = new QVBoxLayout;
+            side->addWidget(label);
+            side->addWidget(new CHtmlPreviewButton(static_cast<QPlainTextEdit*>(control), this));
+            side->addStretch();
+            fields->addLayout(side, row, 0);
+        } else {
+            fields->addWidget(label, row, 0);
+        }
         if (box != nullptr) {
             fields->addLayout(box, row, 1);
         } else {

@@ -25,6 +25,7 @@
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/html_preview_button.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -74,7 +75,11 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     fields->addWidget(new QLabel(QStringLiteral("关键词"), this), 2, 0);
     fields->addWidget(keywords, 2, 1);
     fields->addWidget(hint, 3, 1);
-    fields->addWidget(content_label, 4, 0, Qt::AlignTop);
+    auto* content_side = new QVBoxLayout;
+    content_side->addWidget(content_label);
+    content_side->addWidget(new CHtmlPreviewButton(content, this));
+    content_side->addStretch();
+    fields->addLayout(content_side, 4, 0);
     fields->addWidget(content, 4, 1);
     fields->addWidget(image, 5, 1);
     fields->setRowStretch(4, 1);

@@ -29,6 +29,7 @@
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/html_preview_button.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
@@ -80,7 +81,15 @@ CAnnouncementDlg::CAnnouncementDlg(int announce_id, QWidget* owner)
     end_label_ = label(u"结束日期");
     fields->addWidget(title_label, 0, 0);
     fields->addWidget(title_, 0, 1, 1, 3);
-    fields->addWidget(label(u"内容"), 1, 0, Qt::AlignTop);
+    // The board shows the text as HTML when 启用HTML is ticked, as plain text otherwise.
+    auto* preview = new CHtmlPreviewButton(post_, this);
+    connect(html_, &QCheckBox::toggled, preview, &CHtmlPreviewButton::SetHtml);
+    preview->SetHtml(html_->isChecked());
+    auto* post_side = new QVBoxLayout;
+    post_side->addWidget(label(u"内容"));
+    post_side->addWidget(preview);
+    post_side->addStretch();
+    fields->addLayout(post_side, 1, 0);
     fields->addWidget(post_, 1, 1, 1, 3);
     fields->addWidget(label(u"放置分论坛"), 2, 0, Qt::AlignTop);
     fields->addWidget(forums_, 2, 1, 1, 3);

@@ -71,6 +71,18 @@ std::u16string MergeProfile(std::u16string_view template_text, const CStarRecord
     return merged;
 }
 
+std::u16string MergeProfileSample(std::u16string_view template_text) {
+    constexpr std::u16string_view kOpen = u"<!--";
+    constexpr std::u16string_view kClose = u"-->";
+    std::u16string merged(template_text);
+    for (const Marker& marker : kMarkers) {
+        const std::u16string_view name =
+            marker.text.substr(kOpen.size(), marker.text.size() - kOpen.size() - kClose.size());
+        ReplaceAll(merged, marker.text, u"[" + std::u16string(name) + u"]");
+    }
+    return merged;
+}
+
 std::u16string LoadTemplate() {
     CStarRecord star(CStarRecord::kTemplateId);
     if (!CDbSession::Current().LoadRecord(star)) {

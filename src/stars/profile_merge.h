@@ -11,6 +11,9 @@ class CStarRecord;
 // value, marker after marker in a fixed order. Matching is exact and case-sensitive; a value put
 // in is never searched again for the same marker, but later markers do see it.
 std::u16string MergeProfile(std::u16string_view template_text, const CStarRecord& star);
+// The template merged as for a star whose every value is its marker's name in brackets
+// ("<!--Name-->" becomes "[Name]"): how a star's page will look, with no star at hand.
+std::u16string MergeProfileSample(std::u16string_view template_text);
 
 // The profile template kept in the template row of "star" (id -1); empty when there is none.
 std::u16string LoadTemplate();

@@ -25,6 +25,7 @@
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/html_preview_button.h"
 #include "shell/line_binding.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -248,6 +249,10 @@ void CStarDlg::BuildControls() {
             buttons->addSpacing(12);
         }
     }
+    // The integrated information is the star's page on the site.
+    preview_ = new CHtmlPreviewButton(content_, this);
+    preview_->setVisible(false);
+    buttons->addWidget(preview_);
     buttons->addStretch();
     auto* save = FindControl<QPushButton>(this, 1);
     save->setDefault(true);
@@ -409,6 +414,7 @@ void CStarDlg::ShowTab(int index) {
         control->setVisible(basic);
     }
     content_->setVisible(!basic);
+    preview_->setVisible(!basic);
     if (!basic) {
         content_->raise();
     }

@@ -91,6 +91,8 @@ class CStarDlg : public CRecordEditor {
     QPlainTextEdit* content_ = nullptr;
     // Everything of the first tab: the field controls and their labels (but the number's).
     QList<QWidget*> basic_controls_;
+    // The preview of the integrated information, shown with it.
+    QWidget* preview_ = nullptr;
     // Every binding of the editor, for the merge.
     std::vector<const CFieldBinding*> bound_;
     int sex_shown_index_ = -1;

@@ -11,6 +11,7 @@
 #include "data/db_session.h"
 #include "data/edit_merge.h"
 #include "shell/conflict_dlg.h"
+#include "shell/html_preview_button.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
@@ -54,7 +55,14 @@ void CStarTemplateView::BuildForm() {
                 button_y - kControlGap - kFormMargin),
           Anchor::kWidenAndLengthen);
 
-    int x = kWidth - kFormMargin - 3 * kButtonWidth - 2 * kControlGap;
+    int x = kWidth - kFormMargin - 4 * kButtonWidth - 3 * kControlGap;
+    // The template as a star's page shows it: each marker filled with a sample value.
+    auto* preview = new CHtmlPreviewButton(text_, this, [this] {
+        return ToQString(MergeProfileSample(CTextBinding::StoredText(*text_)));
+    });
+    Place(preview, CHtmlPreviewButton::kControlId, QRect(x, button_y, kButtonWidth, kButtonHeight),
+          Anchor::kMoveRightAndDown);
+    x += kButtonWidth + kControlGap;
     const std::pair<int, QString> buttons[] = {{1009, QStringLiteral("刷新")},
                                                {kSaveId, QStringLiteral("保存")},
                                                {1047, QStringLiteral("关闭")}};

@@ -2,7 +2,10 @@
 #include <QDateTimeEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "admins/admin_records.h"
 #include "data/settings.h"
@@ -11,6 +14,7 @@
 #include "forum/topic_search_dlg.h"
 #include "forum/unix_date_edit.h"
 #include "forum_view_test.h"
+#include "shell/html_preview_button.h"
 #include "shell/qt_text.h"
 
 namespace {
@@ -139,6 +143,31 @@ TEST_F(AnnouncementDlgTest, SavingUnchangedKeepsDatesViewsPosterAndBody) {
     cleared.accept();
     EXPECT_EQ(Saved(id, u"announce_start"), u"1233622861");
     EXPECT_EQ(Saved(id, u"announce_end"), u"0");
+}
+
+// The body is a page only while 启用HTML is ticked: only then can it be previewed, and only then
+// are its tags coloured.
+TEST_F(AnnouncementDlgTest, TheBodyIsPreviewedAndColouredOnlyAsHtml) {
+    const int id = AddAnnouncement({});
+    Exec(
+        u"update ibf_announcements set announce_post='<b>bold</b>',announce_html_enabled=0 "
+        u"where announce_id=" +
+        IntToText(id));
+    CAnnouncementDlg dialog(id);
+    auto* preview = FindControl<CHtmlPreviewButton>(&dialog, CHtmlPreviewButton::kControlId);
+    ASSERT_NE(preview, nullptr);
+    auto coloured = [&dialog] {
+        return !Post(&dialog)->document()->firstBlock().layout()->formats().isEmpty();
+    };
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(coloured());
+    FindControl<QCheckBox>(&dialog, CAnnouncementDlg::kHtmlId)->setChecked(true);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(coloured());
+    EXPECT_EQ(preview->Page(), QStringLiteral("<b>bold</b>"));
+    FindControl<QCheckBox>(&dialog, CAnnouncementDlg::kHtmlId)->setChecked(false);
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(coloured());
 }
 
 TEST_F(AnnouncementDlgTest, ForumsThatAreNotListedAreShownAndKept) {

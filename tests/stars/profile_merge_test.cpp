@@ -86,4 +86,13 @@ TEST(ProfileMerge, ANewStarHasIdZero) {
     EXPECT_EQ(MergeProfile(u"No.<!--ID--> <!--StarNO-->.", star), u"No.0 .");
 }
 
+// The template view's preview: every marker shows its own name, markers given twice both times,
+// anything else (a marker with another case, a comment) as it stands.
+TEST(ProfileMerge, TheSampleShowsEachMarkersName) {
+    EXPECT_EQ(
+        MergeProfileSample(u"<p><!--Name--> (<!--Sex-->, <!--ID-->)</p><!--Name-->"
+                           u"<!--name--><!-- note --><img src=\"<!--StarNO-->.jpg\">"),
+        u"<p>[Name] ([Sex], [ID])</p>[Name]<!--name--><!-- note --><img src=\"[StarNO].jpg\">");
+}
+
 }  // namespace

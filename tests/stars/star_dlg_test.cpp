@@ -1,5 +1,6 @@
 #include <QTabBar>
 
+#include "shell/html_preview_button.h"
 #include "site/http_test_server.h"
 #include "site/site_test_support.h"
 #include "star_gui_test.h"
@@ -232,6 +233,7 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
         EXPECT_TRUE(visible(id)) << id;
     }
     EXPECT_FALSE(visible(CStarDlg::kContentId));
+    EXPECT_FALSE(visible(CHtmlPreviewButton::kControlId));
 
     tabs->setCurrentIndex(1);
     for (const int id : fields) {
@@ -239,8 +241,12 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
     }
     EXPECT_TRUE(visible(CStarDlg::kContentId));
     EXPECT_EQ(Content(*dialog), QStringLiteral("<p>old page</p>"));
-    for (const int id : {CStarDlg::kNumberCaptionId, CStarDlg::kPublishId, CStarDlg::kGenerateId,
-                         CStarDlg::kDeleteInfoId, 1, 2}) {
+    auto* preview = FindControl<CHtmlPreviewButton>(dialog.get(), CHtmlPreviewButton::kControlId);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Page(), QStringLiteral("<p>old page</p>")) << "the page it previews";
+    for (const int id :
+         {CHtmlPreviewButton::kControlId, CStarDlg::kNumberCaptionId, CStarDlg::kPublishId,
+          CStarDlg::kGenerateId, CStarDlg::kDeleteInfoId, 1, 2}) {
         EXPECT_TRUE(visible(id)) << id;
     }
     const QRect content = FindControl(dialog.get(), CStarDlg::kContentId)->geometry();
@@ -250,6 +256,7 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(visible(CStarDlg::kNameId));
     EXPECT_FALSE(visible(CStarDlg::kContentId));
+    EXPECT_FALSE(visible(CHtmlPreviewButton::kControlId));
 }
 
 TEST_F(StarDlgTest, GeneratingMergesTheSiteTemplateWithTheFieldsAsTyped) {

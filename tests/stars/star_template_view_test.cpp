@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "shell/conflict_dlg.h"
+#include "shell/html_preview_button.h"
 #include "star_gui_test.h"
 #include "stars/star_template_view.h"
 
@@ -38,6 +39,18 @@ TEST_F(StarTemplateViewTest, TheFirstSaveCreatesTheTemplateRowAndLaterSavesUpdat
     EXPECT_EQ(StoredStar(-1).GetString(u"content"), u"second");
     EXPECT_EQ(CountStars(), 2);
     EXPECT_EQ(StoredStar(star).GetString(u"content"), u"") << "only the template row changes";
+}
+
+// The preview shows the template as a star's page: each marker filled with its sample value.
+TEST_F(StarTemplateViewTest, ThePreviewShowsTheTemplateMergedWithSampleValues) {
+    AddTemplateRow(u"<h1><!--Name--></h1>\r\n<p><!--Sex--></p>");
+    auto view = Open(CStarTemplateView::kCommand);
+    auto* preview = FindControl<CHtmlPreviewButton>(view.get(), CHtmlPreviewButton::kControlId);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), QStringLiteral("预览"));
+    EXPECT_EQ(preview->Page(), QStringLiteral("<h1>[Name]</h1>\r\n<p>[Sex]</p>"));
+    SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("<i><!--Song--></i>"));
+    EXPECT_EQ(preview->Page(), QStringLiteral("<i>[Song]</i>")) << "the text as it is now";
 }
 
 TEST_F(StarTemplateViewTest, AnUntouchedSaveKeepsTheTemplateByteForByte) {
