@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -12,9 +13,13 @@
 #include "data/background_job.h"
 #include "data/change_history.h"
 #include "data/db_session.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "data/history_recorder.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
+#include "shell/draft_list_dlg.h"
+#include "shell/draft_session.h"
 #include "shell/history_session.h"
 #include "shell/interface_waiter.h"
 #include "shell/main_frame.h"
@@ -36,6 +41,7 @@ constexpr int kNoDeploymentLine = 408;
 // whether the operator chose to log in again.
 int RunMainWindow(bool& log_in_again) {
     StartChangeHistory(CChangeHistory::DefaultFile());
+    StartEditDrafts();
     CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.
@@ -50,6 +56,8 @@ int RunMainWindow(bool& log_in_again) {
     }
     const bool stored = CSettings().ReadPlacement("MainFrame", placement);
     frame.ShowWithPlacement(stored ? &placement : nullptr);
+    // What a console before this one left unsaved is offered once the window is there.
+    QTimer::singleShot(0, &frame, [&frame] { CDraftListDlg::OfferLeftBehind(&frame); });
     const int code = QApplication::exec();
     log_in_again = frame.LogInAgainChosen();
     return code;
@@ -86,6 +94,7 @@ int RunSessions() {
         // The next log-in starts from nothing, as a program just started does: no link, no
         // history recorded for the operator before.
         CHistoryRecorder::Stop();
+        CDraftFolder::SetCurrent(std::nullopt);
         CDbSession::Reset();
     }
 }
@@ -128,6 +137,7 @@ int RunApplication(int& argc, char** argv) {
     CInterfaceWaiter::Uninstall();
     // Kills of cancelled statements and cancelled connects end on their own threads.
     CBackgroundJob::WaitForAll();
+    CDraftWriter::WaitUntilIdle();
     CSshTunnel::StopAll();
     return code;
 }

@@ -1,18 +1,22 @@
 #include "shell/view_registry.h"
 
+#include "admins/admin_dlg.h"
 #include "admins/admin_records.h"
 #include "admins/admin_view.h"
 #include "admins/password_dlg.h"
 #include "articles/article_record.h"
+#include "articles/news_dlg.h"
 #include "articles/article_view.h"
 #include "articles/news_record.h"
 #include "articles/news_view.h"
 #include "data/table_registry.h"
+#include "forum/announcement_dlg.h"
 #include "forum/announcement_record.h"
 #include "forum/announcement_view.h"
 #include "forum/friend_link_record.h"
 #include "forum/friend_link_view.h"
 #include "forum/member_search_dlg.h"
+#include "music/album_dlg.h"
 #include "music/album_view.h"
 #include "music/disk_record.h"
 #include "music/song_category_view.h"
@@ -22,11 +26,13 @@
 #include "polls/poll_option_record.h"
 #include "polls/poll_record.h"
 #include "polls/poll_view.h"
+#include "shell/editor_reopener.h"
 #include "shell/history_view.h"
 #include "shell/main_frame.h"
 #include "shell/member_chooser.h"
 #include "shell/modal_runner.h"
 #include "shell/operator.h"
+#include "stars/star_dlg.h"
 #include "stars/star_record.h"
 #include "stars/star_template_view.h"
 #include "stars/star_view.h"
@@ -55,11 +61,31 @@ void RegisterTables() {
     RegisterTable<CFriendLinkRecord>();
 }
 
+// An editor opened by its key alone, for the drafts it leaves behind.
+template <typename Editor>
+void RegisterReopener() {
+    CEditorReopener::Register(
+        Editor::staticMetaObject.className(),
+        [](std::int64_t key, const std::vector<std::int64_t>&,
+           QWidget* owner) -> std::unique_ptr<CRecordEditor> {
+            return std::make_unique<Editor>(static_cast<int>(key), owner);
+        });
+}
+
+void RegisterReopeners() {
+    RegisterReopener<CNewsDlg>();
+    RegisterReopener<CAdminDlg>();
+    RegisterReopener<CAnnouncementDlg>();
+    RegisterReopener<CAlbumDlg>();
+    RegisterReopener<CStarDlg>();
+}
+
 }  // namespace
 
 // Each area adds its views and command actions here as they are written.
 void RegisterAreaViews() {
     RegisterTables();
+    RegisterReopeners();
     CViewRegistry::RegisterAction(CMainFrame::kChangePassword, [](QWidget* owner) {
         CPasswordDlg dialog(Operator().GetInt(u"id"), false, owner);
         CModalRunner::Run(dialog);
