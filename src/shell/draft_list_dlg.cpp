@@ -15,7 +15,6 @@
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
-#include "shell/record_editor.h"
 
 namespace {
 
@@ -122,19 +121,16 @@ void CDraftListDlg::RestoreSelected() {
         return;
     }
     drafts_[static_cast<std::size_t>(index)].file = *file;
-    if (!CEditorReopener::Knows(left.draft.editor)) {
-        ShowMessage(this, kNoEditor, MessageButtons::kOk, MessageIcon::kWarning);
+    const CEditorReopener::Opened opened = CEditorReopener::Open(left.draft, *file, this);
+    if (opened == CEditorReopener::Opened::kBeside) {
+        // Open in a view of the main window: the list gives way to it; the other drafts stay
+        // for the next log-in.
+        reject();
         return;
     }
-    CRecordEditor::RestoreNext(left.draft, *file);
-    std::unique_ptr<CRecordEditor> editor =
-        CEditorReopener::Open(left.draft.editor, left.draft.key, left.draft.params, this);
-    if (!editor) {
+    if (opened == CEditorReopener::Opened::kNot && !CEditorReopener::Knows(left.draft.editor)) {
         ShowMessage(this, kNoEditor, MessageButtons::kOk, MessageIcon::kWarning);
         return;
-    }
-    if (!editor->RestoreDeclined() && editor->Readable()) {
-        CModalRunner::Run(*editor);
     }
     // A draft the editor saved or threw away is no longer listed; one it kept stays.
     CDraftWriter::WaitUntilIdle();

@@ -2,31 +2,47 @@
 
 #include <map>
 
+#include "data/edit_draft.h"
+#include "shell/modal_runner.h"
 #include "shell/record_editor.h"
 
 namespace {
 
-std::map<std::string, CEditorReopener::Make, std::less<>>& Makers() {
-    static std::map<std::string, CEditorReopener::Make, std::less<>> makers;
-    return makers;
+std::map<std::string, CEditorReopener::Restore, std::less<>>& Restorers() {
+    static std::map<std::string, CEditorReopener::Restore, std::less<>> restorers;
+    return restorers;
 }
 
 }  // namespace
 
 void CEditorReopener::Register(std::string kind, Make make) {
-    Makers().insert_or_assign(std::move(kind), std::move(make));
+    RegisterRestore(std::move(kind), [make = std::move(make)](const CEditDraft& draft,
+                                                              const std::filesystem::path& file,
+                                                              QWidget* owner) {
+        CRecordEditor::RestoreNext(draft, file);
+        const std::unique_ptr<CRecordEditor> editor = make(draft.key, draft.params, owner);
+        CRecordEditor::RestoreNext(std::nullopt);
+        if (!editor || editor->RestoreDeclined() || !editor->Readable()) {
+            return Opened::kNot;
+        }
+        CModalRunner::Run(*editor);
+        return Opened::kClosed;
+    });
+}
+
+void CEditorReopener::RegisterRestore(std::string kind, Restore restore) {
+    Restorers().insert_or_assign(std::move(kind), std::move(restore));
 }
 
 bool CEditorReopener::Knows(std::string_view kind) {
-    return Makers().find(kind) != Makers().end();
+    return Restorers().find(kind) != Restorers().end();
 }
 
-std::unique_ptr<CRecordEditor> CEditorReopener::Open(std::string_view kind, std::int64_t key,
-                                                     const std::vector<std::int64_t>& params,
-                                                     QWidget* owner) {
-    const auto found = Makers().find(kind);
-    if (found == Makers().end()) {
-        return nullptr;
+CEditorReopener::Opened CEditorReopener::Open(const CEditDraft& draft,
+                                              const std::filesystem::path& file, QWidget* owner) {
+    const auto found = Restorers().find(draft.editor);
+    if (found == Restorers().end()) {
+        return Opened::kNot;
     }
-    return found->second(key, params, owner);
+    return found->second(draft, file, owner);
 }

@@ -220,8 +220,12 @@ void CRecordEditor::Open() {
     StartWatching();
 }
 
-void CRecordEditor::RestoreNext(const CEditDraft& draft, std::filesystem::path file) {
-    Pending().emplace(PendingRestore{draft, std::move(file)});
+void CRecordEditor::RestoreNext(std::optional<CEditDraft> draft, std::filesystem::path file) {
+    if (!draft) {
+        Pending().reset();
+        return;
+    }
+    Pending().emplace(PendingRestore{std::move(*draft), std::move(file)});
 }
 
 void CRecordEditor::PutDraft(const CEditDraft& draft) {
@@ -345,7 +349,7 @@ std::optional<CEditDraft> CRecordEditor::Draft() const {
         }
     }
     draft.editor = metaObject()->className();
-    draft.params = OpenedWith();
+    draft.params = opened_with_;
     draft.table = loaded_->TableName();
     draft.key = key_;
     draft.item = ItemName(draft);

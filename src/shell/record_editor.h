@@ -83,8 +83,9 @@ class CRecordEditor : public QDialog {
     bool HasChanges() const;
     void done(int result) override;
 
-    // The next editor that opens shows the draft over its row (once).
-    static void RestoreNext(const CEditDraft& draft, std::filesystem::path file);
+    // The next editor that opens, when it is of the draft's kind and row, shows the draft over
+    // its row; nothing: none.
+    static void RestoreNext(std::optional<CEditDraft> draft, std::filesystem::path file = {});
     // True when the editor was opened with a draft whose row is gone and the operator did not
     // want it saved as a new row: it is not to be shown.
     bool RestoreDeclined() const { return restore_declined_; }
@@ -145,8 +146,9 @@ class CRecordEditor : public QDialog {
     virtual CConflictDlg::FieldLabel FieldLabeller() const;
     // Makes a control of the editor visible (its page shown) before the focus goes to it.
     virtual void Reveal(QWidget* control);
-    // What the editor was opened with besides the key, given back to its CEditorReopener.
-    virtual std::vector<std::int64_t> OpenedWith() const { return {}; }
+    // What the editor was opened with besides the key (a kind, a parent), which its
+    // CEditorReopener is given back to open it again with a draft.
+    void RememberOpenedWith(std::vector<std::int64_t> params) { opened_with_ = std::move(params); }
 
   private:
     static constexpr int kMissingAtOpenString = 303;
@@ -214,6 +216,7 @@ class CRecordEditor : public QDialog {
     std::vector<std::unique_ptr<CFieldBinding>> bindings_;
     std::vector<FieldCheck> field_checks_;
     std::optional<UnsureInsert> unsure_insert_;
+    std::vector<std::int64_t> opened_with_;
     // Controls a restored draft changed.
     std::vector<bool> restored_;
     bool restore_declined_ = false;

@@ -1,5 +1,6 @@
 #include "stars/star_template_view.h"
 
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -9,8 +10,12 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "data/edit_merge.h"
 #include "shell/conflict_dlg.h"
+#include "shell/draft_keeper.h"
+#include "shell/editor_reopener.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
@@ -70,6 +75,76 @@ void CStarTemplateView::BuildForm() {
         }
         x += kButtonWidth + kControlGap;
     }
+    if (CDraftFolder::Current() != nullptr && CEditorReopener::Knows(metaObject()->className())) {
+        keeper_ = new CDraftKeeper(this, [this] { KeepDraft(); });
+    }
+}
+
+void CStarTemplateView::RestoreDraft(const CEditDraft& draft, std::filesystem::path file) {
+    pending_ = draft;
+    draft_file_ = std::move(file);
+    kept_ = draft.changed.count(u"content") != 0 ? draft.changed.at(u"content") : u"";
+}
+
+void CStarTemplateView::PutDraft() {
+    const CEditDraft draft = std::move(*pending_);
+    pending_.reset();
+    const auto text = draft.changed.find(u"content");
+    if (text == draft.changed.end()) {
+        return;
+    }
+    const auto read = draft.as_read.find(u"content");
+    if (read != draft.as_read.end()) {
+        // The save is checked against the text the draft started from; a template deleted since
+        // is then said to be gone, and created again only when the operator says so.
+        if (!loaded_) {
+            loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+        }
+        loaded_->SetContent(read->second);
+        read_ = Read::kStored;
+        binding_->Show(*loaded_);
+    }
+    text_->setPlainText(FromCrLf(text->second));
+}
+
+void CStarTemplateView::KeepDraft() {
+    const CDraftFolder* folder = CDraftFolder::Current();
+    if (folder == nullptr || pending_) {
+        return;
+    }
+    if (!HasUnsavedEdits()) {
+        DropDraft();
+        return;
+    }
+    const std::u16string text = CTextBinding::StoredText(*text_);
+    if (kept_ && *kept_ == text && !draft_file_.empty()) {
+        return;
+    }
+    if (draft_file_.empty()) {
+        draft_file_ = folder->NewFile();
+    }
+    CEditDraft draft = folder->NewDraft();
+    draft.editor = metaObject()->className();
+    draft.table = u"star";
+    draft.key = CStarRecord::kTemplateId;
+    draft.item = ToU16(title_);
+    if (loaded_ != nullptr && read_ == Read::kStored) {
+        for (const auto& [column, value] : loaded_->Columns()) {
+            draft.as_read.emplace(column, value);
+        }
+    }
+    draft.changed.emplace(u"content", text);
+    draft.saved_at = ToU16(
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    kept_ = text;
+    CDraftWriter::Write(draft_file_, draft.Format());
+}
+
+void CStarTemplateView::DropDraft() {
+    if (!draft_file_.empty() && kept_) {
+        CDraftWriter::Remove(draft_file_);
+    }
+    kept_.reset();
 }
 
 void CStarTemplateView::AfterRefresh() {
@@ -88,10 +163,16 @@ void CStarTemplateView::AfterRefresh() {
             // An empty edit; what the operator types in it still counts as unsaved.
             binding_->Show(*stored);
             ShowMessage(this, kUnreadable, MessageButtons::kOk, MessageIcon::kWarning);
+            if (pending_) {
+                PutDraft();
+            }
             return;
     }
     loaded_ = std::move(stored);
     binding_->Show(*loaded_);
+    if (pending_) {
+        PutDraft();
+    }
 }
 
 bool CStarTemplateView::Save() {
@@ -108,6 +189,7 @@ bool CStarTemplateView::Save() {
         return false;
     }
     ShowStored(text);
+    DropDraft();
     ShowMessage(this, kSaved, MessageButtons::kOk, MessageIcon::kNone);
     return true;
 }
@@ -214,8 +296,12 @@ bool CStarTemplateView::HasUnsavedEdits() const {
 }
 
 bool CStarTemplateView::MayDiscard() {
-    return !HasUnsavedEdits() || ShowMessage(this, kDiscardQuestion, MessageButtons::kYesNo,
-                                             MessageIcon::kQuestion) == MessageAnswer::kYes;
+    if (HasUnsavedEdits() && ShowMessage(this, kDiscardQuestion, MessageButtons::kYesNo,
+                                         MessageIcon::kQuestion) != MessageAnswer::kYes) {
+        return false;
+    }
+    DropDraft();
+    return true;
 }
 
 void CStarTemplateView::RefreshAsked() {
