@@ -24,6 +24,7 @@
 #include "music/song_category_view.h"
 #include "music/song_dlg.h"
 #include "music/song_record.h"
+#include "photos/photo_album_dlg.h"
 #include "photos/photo_category_dlg.h"
 #include "photos/photo_record.h"
 #include "photos/photo_view.h"
@@ -117,6 +118,9 @@ void RegisterReopeners() {
         [](int key, const std::vector<int>& p, QWidget* owner) {
             return std::make_unique<CPhotoCategoryDlg>(key, p[0], owner);
         });
+    RegisterReopener<CPhotoAlbumDlg, 1>([](int key, const std::vector<int>& p, QWidget* owner) {
+        return std::make_unique<CPhotoAlbumDlg>(key, p[0], owner);
+    });
     RegisterReopener<CPollOptionDlg, 1>([](int key, const std::vector<int>& p, QWidget* owner) {
         return std::make_unique<CPollOptionDlg>(key, p[0], owner);
     });
