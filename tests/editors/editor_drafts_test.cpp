@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "editor_cases.h"
 #include "editor_test.h"
 #include "shell/control_id.h"
+#include "shell/draft_list_dlg.h"
 #include "shell/editor_reopener.h"
 #include "shell/modal_runner.h"
 #include "shell/qt_text.h"
@@ -42,8 +44,9 @@ class DraftTest : public EditorTest {
     }
 
     // What the editor left behind when its console was killed.
-    static std::filesystem::path LeaveBehind(const CEditDraft& draft) {
-        const std::filesystem::path file = CDraftFolder::Current()->Path() / "1-1-1.draft";
+    static std::filesystem::path LeaveBehind(const CEditDraft& draft,
+                                             const char* name = "1-1-1.draft") {
+        const std::filesystem::path file = CDraftFolder::Current()->Path() / name;
         EXPECT_TRUE(CDraftFolder::WriteFile(file, draft.Format()));
         return file;
     }
@@ -241,6 +244,49 @@ TEST_F(DraftTest, NoPasswordReachesADraftNeitherTypedNorAsRead) {
     // Only secrets changed: nothing to keep.
     editor.name_->setText(QStringLiteral("zavu"));
     EXPECT_FALSE(editor.Draft());
+}
+
+TEST_F(DraftTest, TheListAtLogInThrowsAwayOnlyWhatTheOperatorConfirmsAndKeepsTheRestForLater) {
+    std::vector<std::filesystem::path> files;
+    for (const char* title : {"第一", "第二"}) {
+        const int key = AddNews();
+        CNewsDlg editor(key);
+        SetText(&editor, CNewsDlg::kTitleId, QString::fromUtf8(title));
+        std::optional<CEditDraft> draft = editor.Draft();
+        ASSERT_TRUE(draft);
+        draft->saved_at = files.empty() ? u"2027-01-03 01:02:03" : u"2027-01-03 01:05:00";
+        files.push_back(LeaveBehind(*draft, files.empty() ? "1-1-1.draft" : "1-1-2.draft"));
+    }
+    bool shown = false;
+    CModalRunner::Then([&](QDialog& dialog) {
+        shown = true;
+        auto* list = FindControl<QTreeWidget>(&dialog, CDraftListDlg::kListId);
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        // Which item, when (the computer's time: UTC+8 in the tests), how much was changed.
+        EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("新闻信息：第一"));
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("2027-01-03 09:02"));
+        EXPECT_EQ(list->topLevelItem(0)->text(2), WithValues(ResourceText(5209), {"1", "2"}));
+        EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("新闻信息：第二"));
+        list->setCurrentItem(list->topLevelItem(0));
+        CMessageScript::Answer(MessageAnswer::kNo);
+        Click(&dialog, CDraftListDlg::kDiscardId);
+        EXPECT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_TRUE(Exists(files[0]));
+        CMessageScript::Answer(MessageAnswer::kYes);
+        Click(&dialog, CDraftListDlg::kDiscardId);
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("新闻信息：第二"));
+        EXPECT_FALSE(Exists(files[0]));
+        Click(&dialog, CDraftListDlg::kLaterId);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    CDraftListDlg::OfferLeftBehind(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Exists(files[1]));
+    const QString question = WithValues(ResourceText(5213), {QStringLiteral("新闻信息：第一")});
+    EXPECT_EQ(Messages(), (QStringList{question, question}));
+    // Enter keeps the draft.
+    EXPECT_EQ(KeyedAnswer(CMessageScript::Shown()[0]), MessageAnswer::kNo);
 }
 
 }  // namespace

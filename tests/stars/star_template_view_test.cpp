@@ -3,7 +3,11 @@
 
 #include <QTableWidget>
 
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "shell/conflict_dlg.h"
+#include "shell/draft_keeper.h"
+#include "shell/view_registry.h"
 #include "star_gui_test.h"
 #include "stars/star_template_view.h"
 
@@ -242,6 +246,51 @@ TEST_F(StarTemplateConflictTest, ATemplateDeletedSinceItWasReadComesBackOnlyWhen
     Click(view.get(), CStarTemplateView::kSaveId);
     EXPECT_EQ(StoredTemplate(), u"mine");
     EXPECT_EQ(StoredStar(-1).GetString(u"starno"), u"模板");
+}
+
+TEST_F(StarTemplateConflictTest, ATextTypedIsKeptAsADraftAndComesBackAgainstTheTemplateAsRead) {
+    TemporaryFolder state;
+    CDraftFolder::SetCurrent(CDraftFolder(state.Path(), {u"", u"db:3306", u"site", u"zavu"}));
+    AddTemplateRow(u"opened");
+    std::filesystem::path file;
+    {
+        auto view = Open<CStarTemplateView>(CStarTemplateView::kCommand);
+        auto* edit = FindControl<QPlainTextEdit>(view.get(), CStarTemplateView::kTextId);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("mine"));
+        // A moment after the last keystroke.
+        QTest::qWait(CDraftKeeper::kDelayMs + 300);
+        CDraftWriter::WaitUntilIdle();
+        file = view->DraftFile();
+        ASSERT_FALSE(file.empty());
+        ASSERT_TRUE(std::filesystem::exists(file));
+        // The console ends without closing the view.
+        view.release()->deleteLater();
+    }
+    const std::optional<CEditDraft> draft =
+        CEditDraft::Parse(TestDatabase::ReadFile(file));
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->changed.at(u"content"), u"mine");
+    EXPECT_EQ(draft->as_read.at(u"content"), u"opened");
+    OtherRuns(u"update star set content='theirs' where id=-1");
+
+    std::unique_ptr<CManageView> made = CViewRegistry::Create(CStarTemplateView::kCommand);
+    auto* view = dynamic_cast<CStarTemplateView*>(made.get());
+    ASSERT_TRUE(view != nullptr);
+    view->RestoreDraft(*draft, file);
+    view->Start();
+    view->show();
+    EXPECT_EQ(Edit(*view), QStringLiteral("mine"));
+    EXPECT_TRUE(view->HasUnsavedEdits());
+    EXPECT_EQ(StoredTemplate(), u"theirs") << "nothing is written before 保存";
+    AnswerConflict(CConflictDlg::kKeepMineId, {ResourceText(910), "opened", "theirs", "mine"});
+    Click(view, CStarTemplateView::kSaveId);
+    EXPECT_EQ(CModalRunner::Unexpected(), 0);
+    EXPECT_EQ(StoredTemplate(), u"mine");
+    CDraftWriter::WaitUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    CDraftFolder::SetCurrent(std::nullopt);
 }
 
 }  // namespace
