@@ -6,8 +6,8 @@
 #include "admins/password_dlg.h"
 #include "articles/article_dlg.h"
 #include "articles/article_record.h"
-#include "articles/news_dlg.h"
 #include "articles/article_view.h"
+#include "articles/news_dlg.h"
 #include "articles/news_record.h"
 #include "articles/news_view.h"
 #include "data/table_registry.h"
@@ -75,19 +75,18 @@ using MakeEditor = std::function<std::unique_ptr<CRecordEditor>(
 
 template <typename Editor, std::size_t kParams>
 void RegisterReopener(MakeEditor make) {
-    CEditorReopener::Register(
-        Editor::staticMetaObject.className(),
-        [make](std::int64_t key, const std::vector<std::int64_t>& params,
-               QWidget* owner) -> std::unique_ptr<CRecordEditor> {
-            if (params.size() != kParams) {
-                return nullptr;
-            }
-            std::vector<int> values;
-            for (const std::int64_t param : params) {
-                values.push_back(static_cast<int>(param));
-            }
-            return make(static_cast<int>(key), values, owner);
-        });
+    CEditorReopener::Register(Editor::staticMetaObject.className(),
+                              [make](std::int64_t key, const std::vector<std::int64_t>& params,
+                                     QWidget* owner) -> std::unique_ptr<CRecordEditor> {
+                                  if (params.size() != kParams) {
+                                      return nullptr;
+                                  }
+                                  std::vector<int> values;
+                                  for (const std::int64_t param : params) {
+                                      values.push_back(static_cast<int>(param));
+                                  }
+                                  return make(static_cast<int>(key), values, owner);
+                              });
 }
 
 // An editor opened by its key alone.
@@ -114,10 +113,9 @@ void RegisterReopeners() {
     RegisterReopener<CFriendLinkDlg, 1>([](int key, const std::vector<int>& p, QWidget* owner) {
         return std::make_unique<CFriendLinkDlg>(key, p[0], owner);
     });
-    RegisterReopener<CPhotoCategoryDlg, 1>(
-        [](int key, const std::vector<int>& p, QWidget* owner) {
-            return std::make_unique<CPhotoCategoryDlg>(key, p[0], owner);
-        });
+    RegisterReopener<CPhotoCategoryDlg, 1>([](int key, const std::vector<int>& p, QWidget* owner) {
+        return std::make_unique<CPhotoCategoryDlg>(key, p[0], owner);
+    });
     RegisterReopener<CPhotoAlbumDlg, 1>([](int key, const std::vector<int>& p, QWidget* owner) {
         return std::make_unique<CPhotoAlbumDlg>(key, p[0], owner);
     });

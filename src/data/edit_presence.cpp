@@ -50,9 +50,9 @@ bool CEditPresence::Prepare() {
 
 bool CEditPresence::Announce(const Mine& mine) {
     return Prepare() &&
-           db_.Execute(SqlFormat(kAnnounce, {SqlEscape(mine.editor_id), SqlEscape(mine.table),
-                                             SqlEscape(mine.key), SqlEscape(mine.operator_name),
-                                             SqlEscape(mine.machine)}));
+           db_.Execute(SqlFormat(
+               kAnnounce, {SqlEscape(mine.editor_id), SqlEscape(mine.table), SqlEscape(mine.key),
+                           SqlEscape(mine.operator_name), SqlEscape(mine.machine)}));
 }
 
 std::optional<std::vector<CEditPresence::Editor>> CEditPresence::Others(const Mine& mine) {
@@ -68,8 +68,8 @@ std::optional<std::vector<CEditPresence::Editor>> CEditPresence::Others(const Mi
     std::vector<Editor> editors;
     CRecord row;
     while (result.FillNext(row)) {
-        editors.push_back(Editor{row.GetString(u"operator"), row.GetString(u"machine"),
-                                 row.GetString(u"since")});
+        editors.push_back(
+            Editor{row.GetString(u"operator"), row.GetString(u"machine"), row.GetString(u"since")});
     }
     const unsigned error = result.Error();
     result.Release();

@@ -52,8 +52,8 @@ CDraftListDlg::CDraftListDlg(const CDraftFolder& folder,
     list_ = new QTreeWidget(this);
     SetControlId(list_, kListId);
     list_->setRootIsDecorated(false);
-    list_->setHeaderLabels({ResourceText(kItemColumn), ResourceText(kTimeColumn),
-                            ResourceText(kAmountColumn)});
+    list_->setHeaderLabels(
+        {ResourceText(kItemColumn), ResourceText(kTimeColumn), ResourceText(kAmountColumn)});
     list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(list_, &QTreeWidget::itemActivated, this, [this] { RestoreSelected(); });
@@ -90,9 +90,8 @@ void CDraftListDlg::Fill() {
         const CEditDraft& draft = left.draft;
         auto* line = new QTreeWidgetItem(
             list_, {ToQString(draft.item), LocalTime(draft.saved_at),
-                    WithValues(ResourceText(kAmount),
-                               {QString::number(draft.changed.size()),
-                                QString::number(draft.ChangedLength())})});
+                    WithValues(ResourceText(kAmount), {QString::number(draft.changed.size()),
+                                                       QString::number(draft.ChangedLength())})});
         line->setToolTip(0, line->text(0));
     }
     if (list_->topLevelItemCount() > 0) {
@@ -154,8 +153,7 @@ void CDraftListDlg::DiscardSelected() {
         return;
     }
     const CDraftFolder::LeftBehind& left = drafts_[static_cast<std::size_t>(index)];
-    if (ShowMessage(this,
-                    WithValues(ResourceText(kDiscardQuestion), {ToQString(left.draft.item)}),
+    if (ShowMessage(this, WithValues(ResourceText(kDiscardQuestion), {ToQString(left.draft.item)}),
                     MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageAnswer::kYes) {
         return;
     }

@@ -12,9 +12,9 @@ void StartEditDrafts() {
     if (CDbSession::Port() != 0) {
         server += u":" + IntToText(CDbSession::Port());
     }
-    CDraftFolder::SetCurrent(CDraftFolder(
-        CChangeHistory::Directory(),
-        CDraftFolder::Owner{CSettings::ChosenSite(), server,
-                            CSettings().ReadText("DatabaseName").value_or(u""),
-                            Operator().GetString(u"name")}));
+    CDraftFolder::SetCurrent(
+        CDraftFolder(CChangeHistory::Directory(),
+                     CDraftFolder::Owner{CSettings::ChosenSite(), server,
+                                         CSettings().ReadText("DatabaseName").value_or(u""),
+                                         Operator().GetString(u"name")}));
 }

@@ -73,9 +73,9 @@ CPresenceWatch::CPresenceWatch(QLabel* label, std::u16string table, std::u16stri
                                CDbLogin login)
     : QObject(label), label_(label), state_(std::make_shared<State>()) {
     state_->login = std::move(login);
-    state_->mine = CEditPresence::Mine{NewEditorId(), std::move(table), std::move(key),
-                                       Operator().GetString(u"name"),
-                                       CHistoryRecorder::MachineName()};
+    state_->mine =
+        CEditPresence::Mine{NewEditorId(), std::move(table), std::move(key),
+                            Operator().GetString(u"name"), CHistoryRecorder::MachineName()};
     timer_.setInterval(CEditPresence::kRenewSeconds * 1000);
     connect(&timer_, &QTimer::timeout, this, &CPresenceWatch::Renew);
     timer_.start();

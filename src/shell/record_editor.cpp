@@ -158,8 +158,8 @@ void CRecordEditor::Reveal(QWidget*) {}
 void CRecordEditor::Open() {
     std::optional<PendingRestore> restore = std::move(Pending());
     Pending().reset();
-    if (restore && (restore->draft.editor != metaObject()->className() ||
-                    restore->draft.key != key_)) {
+    if (restore &&
+        (restore->draft.editor != metaObject()->className() || restore->draft.key != key_)) {
         restore.reset();
     }
     if (restore) {
@@ -314,8 +314,8 @@ void CRecordEditor::ShowPresenceLine() {
             top->addLayout(row, 1);
         }
     }
-    presence_ = new CPresenceWatch(label, loaded_->TableName(), IntToText(key_),
-                                   CDbSession::Login());
+    presence_ =
+        new CPresenceWatch(label, loaded_->TableName(), IntToText(key_), CDbSession::Login());
 }
 
 QString CRecordEditor::OthersEditing() const {
@@ -353,8 +353,8 @@ std::optional<CEditDraft> CRecordEditor::Draft() const {
     draft.table = loaded_->TableName();
     draft.key = key_;
     draft.item = ItemName(draft);
-    draft.saved_at = ToU16(
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    draft.saved_at =
+        ToU16(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return draft;
 }
 

@@ -134,8 +134,8 @@ void CStarTemplateView::KeepDraft() {
         }
     }
     draft.changed.emplace(u"content", text);
-    draft.saved_at = ToU16(
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    draft.saved_at =
+        ToU16(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     kept_ = text;
     CDraftWriter::Write(draft_file_, draft.Format());
 }

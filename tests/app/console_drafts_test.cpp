@@ -43,9 +43,9 @@
 #include "articles/news_view.h"
 #include "data/db_connection.h"
 #include "data/db_result.h"
-#include "data/record.h"
 #include "data/edit_draft.h"
 #include "data/edit_presence.h"
+#include "data/record.h"
 #include "data/settings.h"
 #include "data/utf.h"
 #include "shell/conflict_dlg.h"
@@ -109,7 +109,8 @@ Widget* Modal() {
 
 CMainFrame* Frame() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* frame = qobject_cast<CMainFrame*>(widget); frame != nullptr && frame->isVisible()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(widget);
+            frame != nullptr && frame->isVisible()) {
             return frame;
         }
     }
@@ -142,7 +143,8 @@ bool LogIn() {
         return false;
     }
     const TestServer& server = TestServer::Get();
-    FindControl<QLineEdit>(login, CLoginDlg::kUserId)->setText(QString::fromStdString(Child().user));
+    FindControl<QLineEdit>(login, CLoginDlg::kUserId)
+        ->setText(QString::fromStdString(Child().user));
     FindControl<QLineEdit>(login, CLoginDlg::kPasswordId)
         ->setText(QString::fromStdString(Child().password));
     FindControl<QComboBox>(login, CLoginDlg::kServerId)->setEditText(ToQString(server.host));
@@ -356,7 +358,7 @@ class Console {
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::vector<std::string> args = {"/proc/self/exe", kChildFlag, scenario,
-                                              report.string(), user, password};
+                                             report.string(),  user,       password};
             std::vector<char*> argv;
             for (std::string& arg : args) {
                 argv.push_back(arg.data());
@@ -454,8 +456,8 @@ class ConsoleDraftsTest : public DatabaseTest {
         ASSERT_TRUE(db_->IsConnected());
         ASSERT_TRUE(db_->Execute(u"insert into users (name,password,power,email) values ('zavu','" +
                                  FromUtf8(kAdminPassword) + u"',8,'z@example.com'),('" +
-                                 std::u16string(kSecondAdmin) + u"','" +
-                                 FromUtf8(kSecondPassword) + u"',8,'x@example.com')"));
+                                 std::u16string(kSecondAdmin) + u"','" + FromUtf8(kSecondPassword) +
+                                 u"',8,'x@example.com')"));
         // A news item of today, as the site wrote it: bare LF line ends.
         ASSERT_TRUE(db_->Execute(
             u"insert into news (title,newsdate,newskey,content,poster,name,email,posttime,"
@@ -464,7 +466,8 @@ class ConsoleDraftsTest : public DatabaseTest {
         news_id_ = db_->InsertId();
         ASSERT_NE(news_id_, 0);
         state_ = std::make_unique<TemporaryFolder>();
-        state_env_ = std::make_unique<ScopedEnvironment>("VENLORA_STATE_DIR", state_->Path().string());
+        state_env_ =
+            std::make_unique<ScopedEnvironment>("VENLORA_STATE_DIR", state_->Path().string());
         // The login remembers nothing between the runs but what a user's own settings would.
         std::filesystem::remove(CSettings().UserFile());
     }
@@ -478,8 +481,7 @@ class ConsoleDraftsTest : public DatabaseTest {
     std::filesystem::path Drafts() const { return state_->Path() / "drafts"; }
 
     std::u16string StoredContent() {
-        CDbResult result =
-            db_->Query(u"select content from news where id=" + IntToText(news_id_));
+        CDbResult result = db_->Query(u"select content from news where id=" + IntToText(news_id_));
         CRecord row;
         EXPECT_TRUE(result && result.FillNext(row));
         return row.GetString(u"content");

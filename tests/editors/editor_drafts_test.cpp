@@ -68,12 +68,13 @@ class DraftTest : public EditorTest {
         return texts;
     }
 
-    static std::u16string Stored(const EditorCase& c, std::int64_t key, const std::u16string& column) {
+    static std::u16string Stored(const EditorCase& c, std::int64_t key,
+                                 const std::u16string& column) {
         CRecordList<CRecord> rows;
-        EXPECT_TRUE(CDbSession::Current().LoadRecordList(
-            u"select `" + column + u"` as v from " + c.table + u" where " + c.key_column + u"=" +
-                IntToText(key),
-            rows));
+        EXPECT_TRUE(CDbSession::Current().LoadRecordList(u"select `" + column + u"` as v from " +
+                                                             c.table + u" where " + c.key_column +
+                                                             u"=" + IntToText(key),
+                                                         rows));
         return rows.empty() ? u"<no row>" : rows.front().GetString(u"v");
     }
 

@@ -268,8 +268,7 @@ TEST_F(StarTemplateConflictTest, ATextTypedIsKeptAsADraftAndComesBackAgainstTheT
         // The console ends without closing the view.
         view.release()->deleteLater();
     }
-    const std::optional<CEditDraft> draft =
-        CEditDraft::Parse(TestDatabase::ReadFile(file));
+    const std::optional<CEditDraft> draft = CEditDraft::Parse(TestDatabase::ReadFile(file));
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->changed.at(u"content"), u"mine");
     EXPECT_EQ(draft->as_read.at(u"content"), u"opened");
