@@ -1,6 +1,7 @@
 #include "stars/star_template_view.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -13,10 +14,13 @@
 #include "data/draft_folder.h"
 #include "data/draft_writer.h"
 #include "data/edit_merge.h"
+#include "data/history_recorder.h"
+#include "data/utf.h"
 #include "shell/conflict_dlg.h"
 #include "shell/draft_keeper.h"
 #include "shell/editor_reopener.h"
 #include "shell/message_box.h"
+#include "shell/presence_watch.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
 #include "shell/text_binding.h"
@@ -60,6 +64,16 @@ void CStarTemplateView::BuildForm() {
           Anchor::kWidenAndLengthen);
 
     int x = kWidth - kFormMargin - 3 * kButtonWidth - 2 * kControlGap;
+    if (CHistoryRecorder::Shared()) {
+        // Left of the buttons: who else has the template open.
+        auto* presence = new QLabel;
+        presence->hide();
+        Place(presence, kPresenceId,
+              QRect(kFormMargin, button_y, x - kControlGap - kFormMargin, kButtonHeight),
+              Anchor::kMoveDown);
+        presence_ = new CPresenceWatch(presence, u"star", IntToText(CStarRecord::kTemplateId),
+                                       CDbSession::Login());
+    }
     const std::pair<int, QString> buttons[] = {{1009, QStringLiteral("刷新")},
                                                {kSaveId, QStringLiteral("保存")},
                                                {1047, QStringLiteral("关闭")}};
@@ -289,6 +303,10 @@ void CStarTemplateView::ShowStored(const std::u16string& text) {
         std::min(position, static_cast<int>(text_->document()->characterCount() - 1)));
     text_->setTextCursor(cursor);
     text_->verticalScrollBar()->setValue(scrolled);
+}
+
+QString CStarTemplateView::OthersEditing() const {
+    return presence_ != nullptr ? presence_->Text() : QString();
 }
 
 bool CStarTemplateView::HasUnsavedEdits() const {

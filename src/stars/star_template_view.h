@@ -8,6 +8,7 @@
 #include "shell/manage_view.h"
 
 class CDraftKeeper;
+class CPresenceWatch;
 class CStarRecord;
 class CTextBinding;
 class QPlainTextEdit;
@@ -25,6 +26,8 @@ class CStarTemplateView : public CManageView {
     static constexpr int kCommand = 32813;
     static constexpr int kTextId = 1003;
     static constexpr int kSaveId = 1031;
+    // Who else has the template open (with the shared history on).
+    static constexpr int kPresenceId = 5230;
 
     explicit CStarTemplateView(QWidget* parent = nullptr);
     ~CStarTemplateView() override;
@@ -44,6 +47,8 @@ class CStarTemplateView : public CManageView {
     void RestoreDraft(const CEditDraft& draft, std::filesystem::path file);
     // Where the view keeps its draft (empty: none yet).
     const std::filesystem::path& DraftFile() const { return draft_file_; }
+    // Who else has the template open, as shown (empty: nobody, or not known).
+    QString OthersEditing() const;
 
   protected:
     void BuildForm() override;
@@ -81,4 +86,5 @@ class CStarTemplateView : public CManageView {
     // The text the draft file holds (nothing written yet: none).
     std::optional<std::u16string> kept_;
     CDraftKeeper* keeper_ = nullptr;
+    CPresenceWatch* presence_ = nullptr;
 };

@@ -3,8 +3,11 @@
 
 #include <QTableWidget>
 
+#include "data/background_job.h"
 #include "data/draft_folder.h"
 #include "data/draft_writer.h"
+#include "data/edit_presence.h"
+#include "data/history_recorder.h"
 #include "shell/conflict_dlg.h"
 #include "shell/draft_keeper.h"
 #include "shell/view_registry.h"
@@ -290,6 +293,34 @@ TEST_F(StarTemplateConflictTest, ATextTypedIsKeptAsADraftAndComesBackAgainstTheT
     CDraftWriter::WaitUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(file));
     CDraftFolder::SetCurrent(std::nullopt);
+}
+
+TEST_F(StarTemplateConflictTest, WithTheSharedHistoryOnTheViewSaysWhoElseHasTheTemplateOpen) {
+    TemporaryFolder state;
+    CHistoryRecorder::StartShared({u"zavu", u"db", TestDatabase::Name(), u"desk-a"},
+                                  CDbSession::Login(), state.Path() / "history.sqlite");
+    // Another administrator's console has had it open for a while.
+    CEditPresence theirs(*other_);
+    const CEditPresence::Mine line{u"desk-b-1", u"star", u"-1", u"小雨", u"desk-b"};
+    ASSERT_TRUE(theirs.Announce(line));
+    OtherRuns(u"update venlora_editing set since='2027-01-03 06:05:00' where editor_id='desk-b-1'");
+    auto view = Open<CStarTemplateView>(CStarTemplateView::kCommand);
+    // Told from a thread of its own: the view is there before the answer.
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return !view->OthersEditing().isEmpty(); }, 10000));
+    // The site's zone is 8 hours east of the server's UTC.
+    EXPECT_EQ(view->OthersEditing(), QStringLiteral("小雨 正在编辑（自 14:05）"));
+    EXPECT_TRUE(FindControl(view.get(), CStarTemplateView::kPresenceId)->isVisibleTo(view.get()));
+    // Its own line is there while it is open, and goes when it closes.
+    const auto lines = [this] {
+        CDbResult result = other_->Query(u"select count(*) as n from venlora_editing");
+        CRecord row;
+        return result && result.FillNext(row) ? row.GetInt(u"n") : -1;
+    };
+    EXPECT_EQ(lines(), 2);
+    view.reset();
+    CBackgroundJob::WaitForAll();
+    EXPECT_EQ(lines(), 1);
+    CHistoryRecorder::Stop();
 }
 
 }  // namespace
