@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -14,10 +15,14 @@
 #include "data/background_job.h"
 #include "data/change_history.h"
 #include "data/db_session.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "data/history_recorder.h"
 #include "data/secret_store.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
+#include "shell/draft_list_dlg.h"
+#include "shell/draft_session.h"
 #include "shell/history_session.h"
 #include "shell/html_preview_dlg.h"
 #include "shell/interface_waiter.h"
@@ -41,6 +46,7 @@ constexpr int kNoDeploymentLine = 408;
 // whether the operator chose to log in again.
 int RunMainWindow(bool& log_in_again) {
     StartChangeHistory(CChangeHistory::DefaultFile());
+    StartEditDrafts();
     CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
     // The default placement: the work area less 100 pixels on every side, read over by the
     // stored one.
@@ -57,6 +63,8 @@ int RunMainWindow(bool& log_in_again) {
     frame.ShowWithPlacement(stored ? &placement : nullptr);
     // Left without input for the deployment's time, the window locks.
     const CIdleLock idle_lock(&frame, CIdleLock::IdleTime(CSettings()));
+    // What a console before this one left unsaved is offered once the window is there.
+    QTimer::singleShot(0, &frame, [&frame] { CDraftListDlg::OfferLeftBehind(&frame); });
     const int code = QApplication::exec();
     log_in_again = frame.LogInAgainChosen();
     return code;
@@ -93,6 +101,7 @@ int RunSessions() {
         // The next log-in starts from nothing, as a program just started does: no link, no
         // history recorded for the operator before.
         CHistoryRecorder::Stop();
+        CDraftFolder::SetCurrent(std::nullopt);
         CDbSession::Reset();
     }
 }
@@ -140,6 +149,7 @@ int RunApplication(int& argc, char** argv) {
     CInterfaceWaiter::Uninstall();
     // Kills of cancelled statements and cancelled connects end on their own threads.
     CBackgroundJob::WaitForAll();
+    CDraftWriter::WaitUntilIdle();
     CSshTunnel::StopAll();
     CSecretStore::Install(nullptr);
     return code;

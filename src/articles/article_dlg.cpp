@@ -115,6 +115,7 @@ CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int
           [](std::int64_t key) { return std::make_unique<CArticleRecord>(static_cast<int>(key)); },
           article_id, kSaveFailed, owner),
       kind_to_store_(kind_to_store) {
+    RememberOpenedWith({static_cast<std::int64_t>(template_id), kind_to_store, caption_kind});
     BuildTemplate(template_id);
     setWindowTitle(ToQString(SectionForType(kCaptions, caption_kind)));
 

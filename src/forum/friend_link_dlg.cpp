@@ -36,6 +36,7 @@ CFriendLinkDlg::CFriendLinkDlg(int link_id, int kind, QWidget* owner)
       link_(new QLineEdit(this)),
       description_(new QPlainTextEdit(this)),
       enable_(new QCheckBox(QStringLiteral("启用友情链接"), this)) {
+    RememberOpenedWith({static_cast<std::int64_t>(kind)});
     const bool image = kind_ == kImageLink;
     setWindowTitle(image ? QStringLiteral("图片友情链接信息") : QStringLiteral("文字友情链接信息"));
     SetControlId(title_, kTitleId);

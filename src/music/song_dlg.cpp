@@ -159,6 +159,7 @@ CSongDlg::CSongDlg(int template_id, int song_id, int disk_id, QWidget* owner)
           [](std::int64_t key) { return std::make_unique<CSongRecord>(static_cast<int>(key)); },
           song_id, kSaveFailed, owner),
       disk_id_(disk_id) {
+    RememberOpenedWith({static_cast<std::int64_t>(template_id), disk_id});
     BuildTemplate(template_id);
     std::vector<std::pair<int, std::u16string>> text_fields;
     for (const ColumnControl& control : kColumnControls) {

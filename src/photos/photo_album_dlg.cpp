@@ -94,6 +94,7 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
       stop_(new QPushButton(QStringLiteral("停止下载"), this)),
       upload_(new QPushButton(ResourceText(kUploadCaption), this)),
       upload_place_(CUploadPlace::FromDeployment()) {
+    RememberOpenedWith({static_cast<std::int64_t>(parent_id)});
     setWindowTitle(QStringLiteral("照片专辑信息"));
     auto* parent = new QLineEdit(this);
     parent->setReadOnly(true);
@@ -422,7 +423,7 @@ void CPhotoAlbumDlg::Close(int result) {
     if (site_checks_) {
         site_checks_->Cancel();
     }
-    QDialog::done(saved_ ? QDialog::Accepted : result);
+    CRecordEditor::done(saved_ ? QDialog::Accepted : result);
 }
 
 void CPhotoAlbumDlg::reject() {

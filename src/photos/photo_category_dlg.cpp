@@ -29,6 +29,7 @@ CPhotoCategoryDlg::CPhotoCategoryDlg(int category_id, int parent_id, QWidget* ow
           [](std::int64_t key) { return std::make_unique<CPhotoRecord>(static_cast<int>(key)); },
           category_id, kSaveFailed, owner),
       parent_id_(parent_id) {
+    RememberOpenedWith({static_cast<std::int64_t>(parent_id)});
     setWindowTitle(QStringLiteral("照片栏目信息"));
     auto* parent = new QLineEdit(this);
     parent->setReadOnly(true);

@@ -37,6 +37,7 @@ CPollOptionDlg::CPollOptionDlg(int option_id, int poll_id, QWidget* owner)
       poll_id_(poll_id),
       name_(new QLineEdit(this)),
       value_(new QLineEdit(this)) {
+    RememberOpenedWith({static_cast<std::int64_t>(poll_id)});
     setWindowTitle(QStringLiteral("投票选项信息"));
     SetControlId(name_, kNameId);
     SetControlId(value_, kValueId);

@@ -16,4 +16,6 @@ class CFieldBinding {
     virtual bool Changed() const = 0;
     // Writes the control's value(s) into the row.
     virtual void Store(CRecord& row) const = 0;
+    // True for a control whose text is never kept anywhere (a password field): drafts leave it out.
+    virtual bool Secret() const { return false; }
 };

@@ -21,3 +21,7 @@ bool CLineBinding::Changed() const {
 void CLineBinding::Store(CRecord& row) const {
     row.SetString(column_, ToU16(edit_->text()));
 }
+
+bool CLineBinding::Secret() const {
+    return edit_->echoMode() != QLineEdit::Normal;
+}

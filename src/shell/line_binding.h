@@ -16,6 +16,8 @@ class CLineBinding : public CFieldBinding {
     void Show(const CRecord& row) override;
     bool Changed() const override;
     void Store(CRecord& row) const override;
+    // An edit that does not show what is typed.
+    bool Secret() const override;
 
   private:
     QLineEdit* edit_;

@@ -1,7 +1,10 @@
 #include "shell/record_editor.h"
 
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -13,17 +16,24 @@
 #include "data/db_connection.h"
 #include "data/db_session.h"
 #include "data/denied_table.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "data/edit_merge.h"
 #include "data/field_labels.h"
 #include "data/guarded_write.h"
+#include "data/history_recorder.h"
 #include "data/record.h"
+#include "data/utf.h"
 #include "shell/check_binding.h"
 #include "shell/choice_binding.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/draft_keeper.h"
+#include "shell/editor_reopener.h"
 #include "shell/line_binding.h"
 #include "shell/line_fit.h"
 #include "shell/message_box.h"
+#include "shell/presence_watch.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
 #include "shell/text_binding.h"
@@ -60,6 +70,17 @@ struct LastRead {
 std::optional<LastRead>& Last() {
     static std::optional<LastRead> last;
     return last;
+}
+
+// The draft the next editor opens with (RestoreNext).
+struct PendingRestore {
+    CEditDraft draft;
+    std::filesystem::path file;
+};
+
+std::optional<PendingRestore>& Pending() {
+    static std::optional<PendingRestore> pending;
+    return pending;
 }
 
 bool IsChoice(const QWidget* control) {
@@ -136,6 +157,15 @@ void CRecordEditor::Complete(CRecord&, bool) {}
 void CRecordEditor::Reveal(QWidget*) {}
 
 void CRecordEditor::Open() {
+    std::optional<PendingRestore> restore = std::move(Pending());
+    Pending().reset();
+    if (restore &&
+        (restore->draft.editor != metaObject()->className() || restore->draft.key != key_)) {
+        restore.reset();
+    }
+    if (restore) {
+        draft_file_ = restore->file;
+    }
     if (key_ == 0) {
         PrepareNew(*loaded_);
     } else {
@@ -145,6 +175,22 @@ void CRecordEditor::Open() {
                 break;
             case CDbConnection::Lookup::kMissing:
                 NoteRead(nullptr);
+                if (restore) {
+                    // Deleted since the draft was written: offered as a new row with the draft's
+                    // values, or not shown at all (the draft stays for later).
+                    const QString item = ToQString(restore->draft.item);
+                    if (ShowMessage(this, WithValues(ResourceText(kDraftRowGoneString), {item}),
+                                    MessageButtons::kYesNo,
+                                    MessageIcon::kQuestion) != MessageAnswer::kYes) {
+                        readable_ = false;
+                        restore_declined_ = true;
+                        return;
+                    }
+                    key_ = 0;
+                    loaded_ = make_record_(0);
+                    PrepareNew(*loaded_);
+                    break;
+                }
                 RefuseSaving(kMissingAtOpenString);
                 return;
             case CDbConnection::Lookup::kFailed: {
@@ -157,14 +203,234 @@ void CRecordEditor::Open() {
             }
         }
     }
+    if (restore && key_ != 0) {
+        // The save is checked against the values the operator's changes started from.
+        for (const auto& [column, value] : restore->draft.changed) {
+            const auto read = restore->draft.as_read.find(column);
+            if (read != restore->draft.as_read.end()) {
+                loaded_->SetString(column, read->second);
+            }
+        }
+    }
     for (const auto& binding : bindings_) {
         binding->Show(*loaded_);
     }
     for (FieldCheck& check : field_checks_) {
         check.shown = FieldText(check.control);
     }
+    if (restore) {
+        PutDraft(restore->draft);
+    }
     // The values shown decide how wide their fields start.
     FitLinesToText(this);
+    StartWatching();
+}
+
+void CRecordEditor::RestoreNext(std::optional<CEditDraft> draft, std::filesystem::path file) {
+    if (!draft) {
+        Pending().reset();
+        return;
+    }
+    Pending().emplace(PendingRestore{std::move(*draft), std::move(file)});
+}
+
+void CRecordEditor::PutDraft(const CEditDraft& draft) {
+    // A row deleted since is saved new with every value the draft read of it.
+    std::unique_ptr<CRecord> shown = make_record_(key_);
+    *shown = *loaded_;
+    if (key_ == 0) {
+        for (const auto& [column, value] : draft.as_read) {
+            if (column != loaded_->KeyColumn()) {
+                shown->SetString(column, value);
+            }
+        }
+    }
+    for (const auto& [column, value] : draft.changed) {
+        shown->SetString(column, value);
+    }
+    restored_.assign(bindings_.size(), false);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        bindings_[i]->Show(*shown);
+        // The control now differs from the row as loaded in a column the draft changed.
+        std::unique_ptr<CRecord> stored = make_record_(key_);
+        *stored = *loaded_;
+        bindings_[i]->Store(*stored);
+        for (const auto& [column, value] : stored->Columns()) {
+            if (value != loaded_->GetString(column) &&
+                (key_ == 0 || draft.changed.count(column) != 0)) {
+                restored_[i] = true;
+            }
+        }
+    }
+}
+
+bool CRecordEditor::BindingChanged(std::size_t index) const {
+    return bindings_[index]->Changed() || (index < restored_.size() && restored_[index]);
+}
+
+void CRecordEditor::StartWatching() {
+    const CDraftFolder* folder = CDraftFolder::Current();
+    if (folder != nullptr && CEditorReopener::Knows(metaObject()->className())) {
+        if (draft_file_.empty()) {
+            draft_file_ = folder->NewFile();
+        }
+        keeper_ = new CDraftKeeper(this, [this] { KeepDraft(); });
+        if (!restored_.empty()) {
+            // What the draft file held is what the editor shows.
+            draft_written_ = true;
+            KeepDraft();
+        }
+    }
+    if (key_ != 0 && CHistoryRecorder::Shared()) {
+        ShowPresenceLine();
+    }
+}
+
+void CRecordEditor::ShowPresenceLine() {
+    auto* label = new QLabel(this);
+    SetControlId(label, kPresenceLabelId);
+    label->setWordWrap(true);
+    label->hide();
+    // Every editor lays out its fields and buttons side by side: the line goes above them both.
+    if (auto* top = qobject_cast<QBoxLayout*>(layout())) {
+        if (top->direction() == QBoxLayout::TopToBottom) {
+            top->insertWidget(0, label);
+        } else {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            std::vector<std::pair<QLayoutItem*, int>> items;
+            for (int i = 0; i < top->count(); ++i) {
+                items.emplace_back(nullptr, top->stretch(i));
+            }
+            for (auto& item : items) {
+                item.first = top->takeAt(0);
+            }
+            for (const auto& [item, stretch] : items) {
+                if (QLayout* inner = item->layout()) {
+                    row->addLayout(inner, stretch);
+                } else if (QWidget* widget = item->widget()) {
+                    row->addWidget(widget, stretch, item->alignment());
+                    delete item;
+                } else {
+                    row->addItem(item);
+                }
+            }
+            top->setDirection(QBoxLayout::TopToBottom);
+            top->addWidget(label);
+            top->addLayout(row, 1);
+        }
+    }
+    presence_ =
+        new CPresenceWatch(label, loaded_->TableName(), IntToText(key_), CDbSession::Login());
+}
+
+QString CRecordEditor::OthersEditing() const {
+    return presence_ != nullptr ? presence_->Text() : QString();
+}
+
+std::optional<CEditDraft> CRecordEditor::Draft() const {
+    const CDraftFolder* folder = CDraftFolder::Current();
+    if (folder == nullptr || !readable_) {
+        return std::nullopt;
+    }
+    CEditDraft draft = folder->NewDraft();
+    std::unique_ptr<CRecord> mine = make_record_(key_);
+    *mine = *loaded_;
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (BindingChanged(i) && !bindings_[i]->Secret()) {
+            bindings_[i]->Store(*mine);
+        }
+    }
+    for (const auto& [column, value] : mine->Columns()) {
+        if (value != loaded_->GetString(column) && !CHistoryRecorder::IsSecretColumn(column)) {
+            draft.changed.emplace(column, value);
+        }
+    }
+    if (draft.changed.empty()) {
+        return std::nullopt;
+    }
+    for (const auto& [column, value] : loaded_->Columns()) {
+        if (!CHistoryRecorder::IsSecretColumn(column)) {
+            draft.as_read.emplace(column, value);
+        }
+    }
+    draft.editor = metaObject()->className();
+    draft.params = opened_with_;
+    draft.table = loaded_->TableName();
+    draft.key = key_;
+    draft.item = ItemName(draft);
+    draft.saved_at =
+        ToU16(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return draft;
+}
+
+std::u16string CRecordEditor::ItemName(const CEditDraft& draft) const {
+    std::u16string name;
+    for (const char16_t* column : {u"title", u"name", u"subject", u"announce_title"}) {
+        const auto changed = draft.changed.find(column);
+        const auto read = draft.as_read.find(column);
+        if (changed != draft.changed.end() && !changed->second.empty()) {
+            name = changed->second;
+        } else if (read != draft.as_read.end() && !read->second.empty()) {
+            name = read->second;
+        }
+        if (!name.empty()) {
+            break;
+        }
+    }
+    const std::size_t line_end = name.find_first_of(u"\r\n");
+    if (line_end != std::u16string::npos) {
+        name.resize(line_end);
+    }
+    if (name.size() > 40) {
+        name = name.substr(0, 40) + u"…";
+    }
+    QString item = windowTitle();
+    if (!name.empty()) {
+        item += QStringLiteral("：") + ToQString(name);
+    } else if (draft.key == 0) {
+        item += ResourceText(kNewItemString);
+    } else {
+        item += QStringLiteral(" #") + QString::number(draft.key);
+    }
+    return ToU16(item);
+}
+
+void CRecordEditor::KeepDraft() {
+    if (draft_file_.empty()) {
+        return;
+    }
+    std::optional<CEditDraft> draft = Draft();
+    if (!draft) {
+        if (draft_written_) {
+            CDraftWriter::Remove(draft_file_);
+            draft_written_ = false;
+            kept_.clear();
+        }
+        return;
+    }
+    if (draft_written_ && draft->changed == kept_) {
+        return;
+    }
+    kept_ = draft->changed;
+    draft_written_ = true;
+    CDraftWriter::Write(draft_file_, draft->Format());
+}
+
+void CRecordEditor::done(int result) {
+    if (!draft_file_.empty() && !restore_declined_ && (result == Accepted || !keep_draft_)) {
+        delete keeper_;
+        keeper_ = nullptr;
+        CDraftWriter::Remove(draft_file_);
+        draft_written_ = false;
+    } else if (keep_draft_) {
+        delete keeper_;
+        keeper_ = nullptr;
+        KeepDraft();
+    }
+    delete presence_;
+    presence_ = nullptr;
+    QDialog::done(result);
 }
 
 void CRecordEditor::RefuseSaving(int message) {
@@ -278,9 +544,9 @@ void CRecordEditor::SaveChanges() {
     *basis = *loaded_;
     std::unique_ptr<CRecord> mine = make_record_(key_);
     *mine = *loaded_;
-    for (const auto& binding : bindings_) {
-        if (binding->Changed()) {
-            binding->Store(*mine);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (BindingChanged(i)) {
+            bindings_[i]->Store(*mine);
         }
     }
     Complete(*mine, false);
@@ -351,6 +617,8 @@ void CRecordEditor::SaveUntouched() {
 
 void CRecordEditor::CloseAsGone() {
     NoteRead(nullptr);
+    // The operator's text is not lost with the row: the draft is offered again later.
+    keep_draft_ = true;
     ShowMessage(this, kGoneAtSaveString, MessageButtons::kOk, MessageIcon::kWarning);
     QDialog::reject();
 }
@@ -359,17 +627,17 @@ bool CRecordEditor::MergeChanges(const CRecord& stored, CRecord& row) {
     // The operator's changes, measured against the row as opened.
     std::unique_ptr<CRecord> edited = make_record_(key_);
     *edited = *loaded_;
-    for (const auto& binding : bindings_) {
-        if (binding->Changed()) {
-            binding->Store(*edited);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (BindingChanged(i)) {
+            bindings_[i]->Store(*edited);
         }
     }
     const CEditMerge merge(*loaded_, *edited);
     // Stored into the row as read now, so that a control's rule (a time of day, bits it does not
     // list) works on the stored value; what the operator did not change stays as stored.
-    for (const auto& binding : bindings_) {
-        if (binding->Changed()) {
-            binding->Store(row);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (BindingChanged(i)) {
+            bindings_[i]->Store(row);
         }
     }
     merge.KeepOthers(stored, row);
@@ -415,8 +683,8 @@ CRecordEditor::RowRead CRecordEditor::RowAsLastRead(std::u16string_view table, s
 }
 
 bool CRecordEditor::HasChanges() const {
-    for (const auto& binding : bindings_) {
-        if (binding->Changed()) {
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (BindingChanged(i)) {
             return true;
         }
     }

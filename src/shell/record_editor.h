@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,12 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "data/edit_draft.h"
 #include "shell/conflict_dlg.h"
 #include "shell/field_binding.h"
 
+class CDraftKeeper;
+class CPresenceWatch;
 class CRecord;
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -36,10 +41,24 @@ class QPlainTextEdit;
 // on a new link: saved (the editor closes), not saved (it stays open), or changed by another
 // (the conflict question); when the server cannot be asked, the editor says the outcome is not
 // known and keeps the text, and a new row is looked for before it is inserted again.
+//
+// Drafts: while drafts are kept (CDraftFolder::Current, set at log-in) an editor whose kind can be
+// opened again (CEditorReopener) keeps what the operator changed in a draft file of its own, a
+// moment after the last keystroke and whenever the focus moves; never the text of a password
+// field or of a secret column. 保存, and 取消 after its question, remove it. An editor opened
+// with a draft (RestoreNext) shows the draft's values over the row as stored now, and checks the
+// save against the row as the draft had read it: another operator's change meanwhile is a
+// conflict to settle at 保存. A draft whose row is gone is offered as a new row. Nothing is
+// written before the operator's 保存.
+//
+// With the shared history on, the editor of a stored row tells who else has it open
+// (CPresenceWatch).
 class CRecordEditor : public QDialog {
     Q_OBJECT
   public:
     using MakeRecord = std::function<std::unique_ptr<CRecord>(std::int64_t key)>;
+
+    ~CRecordEditor() override;
 
     // The key of the edited row: 0 for a new one until it is saved.
     std::int64_t Key() const { return key_; }
@@ -59,12 +78,27 @@ class CRecordEditor : public QDialog {
     // Cancel, Esc and the window's close button: with changed controls the operator is asked
     // first, and No keeps the editor open.
     void reject() override;
-    // True when the operator changed a control since the row was shown.
+    // True when the operator changed a control since the row was shown (or a draft put back
+    // changes).
     bool HasChanges() const;
+    void done(int result) override;
+
+    // The next editor that opens, when it is of the draft's kind and row, shows the draft over
+    // its row; nothing: none.
+    static void RestoreNext(std::optional<CEditDraft> draft, std::filesystem::path file = {});
+    // True when the editor was opened with a draft whose row is gone and the operator did not
+    // want it saved as a new row: it is not to be shown.
+    bool RestoreDeclined() const { return restore_declined_; }
+    // The draft of what the operator changed so far; nothing when nothing changed or drafts are
+    // not kept.
+    std::optional<CEditDraft> Draft() const;
+    // Where the editor keeps its draft (empty: it keeps none).
+    const std::filesystem::path& DraftFile() const { return draft_file_; }
+    // Who else has the row open, as shown (empty: nobody, or not known).
+    QString OthersEditing() const;
 
   protected:
     CRecordEditor(MakeRecord make_record, std::int64_t key, int save_failed_string, QWidget* owner);
-    ~CRecordEditor() override;
 
     // Binds a control; call before Open.
     template <typename Binding>
@@ -112,6 +146,9 @@ class CRecordEditor : public QDialog {
     virtual CConflictDlg::FieldLabel FieldLabeller() const;
     // Makes a control of the editor visible (its page shown) before the focus goes to it.
     virtual void Reveal(QWidget* control);
+    // What the editor was opened with besides the key (a kind, a parent), which its
+    // CEditorReopener is given back to open it again with a draft.
+    void RememberOpenedWith(std::vector<std::int64_t> params) { opened_with_ = std::move(params); }
 
   private:
     static constexpr int kMissingAtOpenString = 303;
@@ -122,6 +159,9 @@ class CRecordEditor : public QDialog {
     static constexpr int kChooseFieldString = 3001;
     static constexpr int kFieldFormString = 3002;
     static constexpr int kKeptChangingString = 949;
+    static constexpr int kDraftRowGoneString = 5202;
+    static constexpr int kNewItemString = 5203;
+    static constexpr int kPresenceLabelId = 5200;
     // Writes of one save: the first, and one more for each conflict the operator settles.
     static constexpr int kWriteAttempts = 4;
 
@@ -158,6 +198,17 @@ class CRecordEditor : public QDialog {
     bool MergeChanges(const CRecord& stored, CRecord& row);
     // The declared field checks; false (after the message) when one refuses the save.
     bool CheckFields();
+    // A control changed by the operator, or by the draft put back.
+    bool BindingChanged(std::size_t index) const;
+    // Shows the draft's values in the controls; they count as changed.
+    void PutDraft(const CEditDraft& draft);
+    // Starts the draft and who-else-edits watches of an open editor.
+    void StartWatching();
+    void ShowPresenceLine();
+    // Writes the draft (or removes it when nothing is changed any more).
+    void KeepDraft();
+    // How the draft list names the item.
+    std::u16string ItemName(const CEditDraft& draft) const;
 
     MakeRecord make_record_;
     std::int64_t key_;
@@ -167,4 +218,16 @@ class CRecordEditor : public QDialog {
     std::vector<std::unique_ptr<CFieldBinding>> bindings_;
     std::vector<FieldCheck> field_checks_;
     std::optional<UnsureInsert> unsure_insert_;
+    std::vector<std::int64_t> opened_with_;
+    // Controls a restored draft changed.
+    std::vector<bool> restored_;
+    bool restore_declined_ = false;
+    std::filesystem::path draft_file_;
+    // The changes the draft file holds now (nothing written yet: empty).
+    CEditDraft::Values kept_;
+    bool draft_written_ = false;
+    // The draft stays after closing: the row was gone at the save.
+    bool keep_draft_ = false;
+    CDraftKeeper* keeper_ = nullptr;
+    CPresenceWatch* presence_ = nullptr;
 };

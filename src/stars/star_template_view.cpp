@@ -1,5 +1,7 @@
 #include "stars/star_template_view.h"
 
+#include <QDateTime>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -9,10 +11,17 @@
 
 #include "data/db_connection.h"
 #include "data/db_session.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
 #include "data/edit_merge.h"
+#include "data/history_recorder.h"
+#include "data/utf.h"
 #include "shell/conflict_dlg.h"
 #include "shell/html_preview_button.h"
+#include "shell/draft_keeper.h"
+#include "shell/editor_reopener.h"
 #include "shell/message_box.h"
+#include "shell/presence_watch.h"
 #include "shell/qt_text.h"
 #include "shell/save_failure.h"
 #include "shell/text_binding.h"
@@ -56,6 +65,16 @@ void CStarTemplateView::BuildForm() {
           Anchor::kWidenAndLengthen);
 
     int x = kWidth - kFormMargin - 4 * kButtonWidth - 3 * kControlGap;
+    if (CHistoryRecorder::Shared()) {
+        // Left of the buttons: who else has the template open.
+        auto* presence = new QLabel;
+        presence->hide();
+        Place(presence, kPresenceId,
+              QRect(kFormMargin, button_y, x - kControlGap - kFormMargin, kButtonHeight),
+              Anchor::kMoveDown);
+        presence_ = new CPresenceWatch(presence, u"star", IntToText(CStarRecord::kTemplateId),
+                                       CDbSession::Login());
+    }
     // The template as a star's page shows it: each marker filled with a sample value.
     auto* preview = new CHtmlPreviewButton(text_, this, [this] {
         return ToQString(MergeProfileSample(CTextBinding::StoredText(*text_)));
@@ -78,6 +97,76 @@ void CStarTemplateView::BuildForm() {
         }
         x += kButtonWidth + kControlGap;
     }
+    if (CDraftFolder::Current() != nullptr && CEditorReopener::Knows(metaObject()->className())) {
+        keeper_ = new CDraftKeeper(this, [this] { KeepDraft(); });
+    }
+}
+
+void CStarTemplateView::RestoreDraft(const CEditDraft& draft, std::filesystem::path file) {
+    pending_ = draft;
+    draft_file_ = std::move(file);
+    kept_ = draft.changed.count(u"content") != 0 ? draft.changed.at(u"content") : u"";
+}
+
+void CStarTemplateView::PutDraft() {
+    const CEditDraft draft = std::move(*pending_);
+    pending_.reset();
+    const auto text = draft.changed.find(u"content");
+    if (text == draft.changed.end()) {
+        return;
+    }
+    const auto read = draft.as_read.find(u"content");
+    if (read != draft.as_read.end()) {
+        // The save is checked against the text the draft started from; a template deleted since
+        // is then said to be gone, and created again only when the operator says so.
+        if (!loaded_) {
+            loaded_ = std::make_unique<CStarRecord>(CStarRecord::kTemplateId);
+        }
+        loaded_->SetContent(read->second);
+        read_ = Read::kStored;
+        binding_->Show(*loaded_);
+    }
+    text_->setPlainText(FromCrLf(text->second));
+}
+
+void CStarTemplateView::KeepDraft() {
+    const CDraftFolder* folder = CDraftFolder::Current();
+    if (folder == nullptr || pending_) {
+        return;
+    }
+    if (!HasUnsavedEdits()) {
+        DropDraft();
+        return;
+    }
+    const std::u16string text = CTextBinding::StoredText(*text_);
+    if (kept_ && *kept_ == text && !draft_file_.empty()) {
+        return;
+    }
+    if (draft_file_.empty()) {
+        draft_file_ = folder->NewFile();
+    }
+    CEditDraft draft = folder->NewDraft();
+    draft.editor = metaObject()->className();
+    draft.table = u"star";
+    draft.key = CStarRecord::kTemplateId;
+    draft.item = ToU16(title_);
+    if (loaded_ != nullptr && read_ == Read::kStored) {
+        for (const auto& [column, value] : loaded_->Columns()) {
+            draft.as_read.emplace(column, value);
+        }
+    }
+    draft.changed.emplace(u"content", text);
+    draft.saved_at =
+        ToU16(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    kept_ = text;
+    CDraftWriter::Write(draft_file_, draft.Format());
+}
+
+void CStarTemplateView::DropDraft() {
+    if (!draft_file_.empty() && kept_) {
+        CDraftWriter::Remove(draft_file_);
+    }
+    kept_.reset();
 }
 
 void CStarTemplateView::AfterRefresh() {
@@ -96,10 +185,16 @@ void CStarTemplateView::AfterRefresh() {
             // An empty edit; what the operator types in it still counts as unsaved.
             binding_->Show(*stored);
             ShowMessage(this, kUnreadable, MessageButtons::kOk, MessageIcon::kWarning);
+            if (pending_) {
+                PutDraft();
+            }
             return;
     }
     loaded_ = std::move(stored);
     binding_->Show(*loaded_);
+    if (pending_) {
+        PutDraft();
+    }
 }
 
 bool CStarTemplateView::Save() {
@@ -116,6 +211,7 @@ bool CStarTemplateView::Save() {
         return false;
     }
     ShowStored(text);
+    DropDraft();
     ShowMessage(this, kSaved, MessageButtons::kOk, MessageIcon::kNone);
     return true;
 }
@@ -217,13 +313,21 @@ void CStarTemplateView::ShowStored(const std::u16string& text) {
     text_->verticalScrollBar()->setValue(scrolled);
 }
 
+QString CStarTemplateView::OthersEditing() const {
+    return presence_ != nullptr ? presence_->Text() : QString();
+}
+
 bool CStarTemplateView::HasUnsavedEdits() const {
     return binding_->Changed();
 }
 
 bool CStarTemplateView::MayDiscard() {
-    return !HasUnsavedEdits() || ShowMessage(this, kDiscardQuestion, MessageButtons::kYesNo,
-                                             MessageIcon::kQuestion) == MessageAnswer::kYes;
+    if (HasUnsavedEdits() && ShowMessage(this, kDiscardQuestion, MessageButtons::kYesNo,
+                                         MessageIcon::kQuestion) != MessageAnswer::kYes) {
+        return false;
+    }
+    DropDraft();
+    return true;
 }
 
 void CStarTemplateView::RefreshAsked() {

@@ -3,8 +3,15 @@
 
 #include <QTableWidget>
 
+#include "data/background_job.h"
+#include "data/draft_folder.h"
+#include "data/draft_writer.h"
+#include "data/edit_presence.h"
+#include "data/history_recorder.h"
 #include "shell/conflict_dlg.h"
 #include "shell/html_preview_button.h"
+#include "shell/draft_keeper.h"
+#include "shell/view_registry.h"
 #include "star_gui_test.h"
 #include "stars/star_template_view.h"
 
@@ -255,6 +262,78 @@ TEST_F(StarTemplateConflictTest, ATemplateDeletedSinceItWasReadComesBackOnlyWhen
     Click(view.get(), CStarTemplateView::kSaveId);
     EXPECT_EQ(StoredTemplate(), u"mine");
     EXPECT_EQ(StoredStar(-1).GetString(u"starno"), u"模板");
+}
+
+TEST_F(StarTemplateConflictTest, ATextTypedIsKeptAsADraftAndComesBackAgainstTheTemplateAsRead) {
+    TemporaryFolder state;
+    CDraftFolder::SetCurrent(CDraftFolder(state.Path(), {u"", u"db:3306", u"site", u"zavu"}));
+    AddTemplateRow(u"opened");
+    std::filesystem::path file;
+    {
+        auto view = Open<CStarTemplateView>(CStarTemplateView::kCommand);
+        auto* edit = FindControl<QPlainTextEdit>(view.get(), CStarTemplateView::kTextId);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("mine"));
+        // A moment after the last keystroke.
+        QTest::qWait(CDraftKeeper::kDelayMs + 300);
+        CDraftWriter::WaitUntilIdle();
+        file = view->DraftFile();
+        ASSERT_FALSE(file.empty());
+        ASSERT_TRUE(std::filesystem::exists(file));
+        // The console ends without closing the view.
+        view.release()->deleteLater();
+    }
+    const std::optional<CEditDraft> draft = CEditDraft::Parse(TestDatabase::ReadFile(file));
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->changed.at(u"content"), u"mine");
+    EXPECT_EQ(draft->as_read.at(u"content"), u"opened");
+    OtherRuns(u"update star set content='theirs' where id=-1");
+
+    std::unique_ptr<CManageView> made = CViewRegistry::Create(CStarTemplateView::kCommand);
+    auto* view = dynamic_cast<CStarTemplateView*>(made.get());
+    ASSERT_TRUE(view != nullptr);
+    view->RestoreDraft(*draft, file);
+    view->Start();
+    view->show();
+    EXPECT_EQ(Edit(*view), QStringLiteral("mine"));
+    EXPECT_TRUE(view->HasUnsavedEdits());
+    EXPECT_EQ(StoredTemplate(), u"theirs") << "nothing is written before 保存";
+    AnswerConflict(CConflictDlg::kKeepMineId, {ResourceText(910), "opened", "theirs", "mine"});
+    Click(view, CStarTemplateView::kSaveId);
+    EXPECT_EQ(CModalRunner::Unexpected(), 0);
+    EXPECT_EQ(StoredTemplate(), u"mine");
+    CDraftWriter::WaitUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    CDraftFolder::SetCurrent(std::nullopt);
+}
+
+TEST_F(StarTemplateConflictTest, WithTheSharedHistoryOnTheViewSaysWhoElseHasTheTemplateOpen) {
+    TemporaryFolder state;
+    CHistoryRecorder::StartShared({u"zavu", u"db", TestDatabase::Name(), u"desk-a"},
+                                  CDbSession::Login(), state.Path() / "history.sqlite");
+    // Another administrator's console has had it open for a while.
+    CEditPresence theirs(*other_);
+    const CEditPresence::Mine line{u"desk-b-1", u"star", u"-1", u"小雨", u"desk-b"};
+    ASSERT_TRUE(theirs.Announce(line));
+    OtherRuns(u"update venlora_editing set since='2027-01-03 06:05:00' where editor_id='desk-b-1'");
+    auto view = Open<CStarTemplateView>(CStarTemplateView::kCommand);
+    // Told from a thread of its own: the view is there before the answer.
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return !view->OthersEditing().isEmpty(); }, 10000));
+    // The site's zone is 8 hours east of the server's UTC.
+    EXPECT_EQ(view->OthersEditing(), QStringLiteral("小雨 正在编辑（自 14:05）"));
+    EXPECT_TRUE(FindControl(view.get(), CStarTemplateView::kPresenceId)->isVisibleTo(view.get()));
+    // Its own line is there while it is open, and goes when it closes.
+    const auto lines = [this] {
+        CDbResult result = other_->Query(u"select count(*) as n from venlora_editing");
+        CRecord row;
+        return result && result.FillNext(row) ? row.GetInt(u"n") : -1;
+    };
+    EXPECT_EQ(lines(), 2);
+    view.reset();
+    CBackgroundJob::WaitForAll();
+    EXPECT_EQ(lines(), 1);
+    CHistoryRecorder::Stop();
 }
 
 }  // namespace
