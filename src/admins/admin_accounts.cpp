@@ -10,6 +10,7 @@
 #include "data/db_login.h"
 #include "data/db_result.h"
 #include "data/db_session.h"
+#include "data/edit_presence.h"
 #include "data/record.h"
 #include "data/settings.h"
 #include "data/shared_history.h"
@@ -194,9 +195,10 @@ bool CAdminAccounts::Install(CDbConnection& db, std::u16string_view prefix,
         }
         database = row.GetString(u"name");
     }
-    // The shared history's tables are granted on, so they are made first.
+    // The console's own tables are granted on, so they are made first.
     std::vector<std::u16string> statements =
         CSharedHistory::CreateStatements(FromUtf8(db.CharacterSet()));
+    statements.push_back(CEditPresence::CreateStatement(FromUtf8(db.CharacterSet())));
     for (std::u16string& statement : CAccountRoles::InstallStatements(database, prefix)) {
         statements.push_back(std::move(statement));
     }

@@ -1,5 +1,7 @@
 #include "data/edit_presence.h"
 
+#include <mysqld_error.h>
+
 #include "data/db_connection.h"
 #include "data/db_result.h"
 #include "data/record.h"
@@ -31,17 +33,26 @@ constexpr const char16_t* kOthers =
     u"SELECT `operator`,machine,since FROM venlora_editing "
     u"WHERE table_name='%s' AND row_key='%s' AND editor_id<>'%s' "
     u"AND seen > UTC_TIMESTAMP() - INTERVAL %d SECOND ORDER BY since, `operator`";
+constexpr const char16_t* kLookAt = u"SELECT 1 FROM venlora_editing LIMIT 0";
 constexpr const char16_t* kWithdraw = u"DELETE FROM venlora_editing WHERE editor_id='%s'";
 
 }  // namespace
+
+std::u16string CEditPresence::CreateStatement(std::u16string_view charset) {
+    return SqlFormat(kCreate, {std::u16string(charset)});
+}
 
 bool CEditPresence::Prepare() {
     if (prepared_) {
         return true;
     }
-    const std::u16string charset = FromUtf8(db_.CharacterSet());
-    if (!db_.Execute(SqlFormat(kCreate, {charset}))) {
-        return false;
+    // A table already there is used as it is: an account that may write it need not be one
+    // that may make tables.
+    if (!db_.Query(kLookAt)) {
+        if (!db_.IsConnected() || db_.LastError() != ER_NO_SUCH_TABLE ||
+            !db_.Execute(CreateStatement(FromUtf8(db_.CharacterSet())))) {
+            return false;
+        }
     }
     db_.Execute(kForget);
     prepared_ = true;

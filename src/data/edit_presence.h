@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDbConnection;
@@ -35,6 +36,10 @@ class CEditPresence {
     };
 
     explicit CEditPresence(CDbConnection& db) : db_(db) {}
+
+    // The statement that makes the table when it is missing, in the character set (for the
+    // install of administrators' own accounts, which may not make tables).
+    static std::u16string CreateStatement(std::u16string_view charset);
 
     // Makes the table when it is missing (once per connection). False when it is missing and
     // cannot be made.

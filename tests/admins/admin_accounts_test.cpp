@@ -21,6 +21,7 @@
 #include "data/account_roles.h"
 #include "data/db_login.h"
 #include "data/db_result.h"
+#include "data/edit_presence.h"
 #include "data/settings.h"
 #include "polls/poll_view.h"
 #include "shell/main_frame.h"
@@ -157,6 +158,12 @@ TEST_F(AdminAccountsTest, ANewsAdministratorMayDoWhatHisRightsSayAndTheServerRef
     EXPECT_FALSE(client->Execute(u"delete from venlora_history_entries"));
     EXPECT_FALSE(client->Execute(u"update venlora_history_entries set `operator`='boss'"));
     EXPECT_EQ(OwnerScalar(u"select count(*) as n from venlora_history_entries"), u"1");
+    // Who else is editing: his account writes its own line without the right to make tables.
+    CEditPresence presence(*client);
+    const CEditPresence::Mine mine{u"e1", u"news", u"7", u"小雨", u"pc"};
+    EXPECT_TRUE(presence.Announce(mine));
+    EXPECT_TRUE(presence.Others(mine).has_value());
+    EXPECT_FALSE(client->Execute(u"drop table venlora_editing"));
 
     // A list he has no right to says so, not that the link broke.
     const std::unique_ptr<CPollView> polls = Open<CPollView>(CPollView::kCommand);
