@@ -66,6 +66,8 @@ constexpr int kOutsideUploadRoot = 4133;
 constexpr int kCategoryFolderLabel = 4134;
 constexpr int kAlbumFolderLabel = 4135;
 constexpr int kPhotoNameLabel = 4136;
+constexpr int kNotPreparedCause = 5305;
+constexpr int kNoteWithChanges = 5306;
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -279,7 +281,7 @@ void CPhotoAlbumDlg::StopLoadingPhotos() {
             for (const QPersistentModelIndex& line : uploaded_) {
                 if (line.isValid() &&
                     photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
-                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                    photos_->SetEntry(line.row(), WithChanges(line.row(), ResourceText(kOnSite)),
                                       photos_->ImageIndex(line.row()));
                 }
             }
@@ -291,7 +293,7 @@ void CPhotoAlbumDlg::StopLoadingPhotos() {
             for (const QPersistentModelIndex& line : checking_) {
                 if (line.isValid() &&
                     photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
-                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                    photos_->SetEntry(line.row(), WithChanges(line.row(), ResourceText(kOnSite)),
                                       photos_->ImageIndex(line.row()));
                 }
             }
@@ -571,23 +573,34 @@ void CPhotoAlbumDlg::StartUpload(const std::vector<int>& rows, bool overwrite) {
 }
 
 QString CPhotoAlbumDlg::FailureText(const CPictureUpload::Result& result) const {
-    const int cause = kFirstFailureCause + static_cast<int>(result.failure) -
-                      static_cast<int>(UploadFailure::kLocalUnreadable);
+    const int cause = result.failure == UploadFailure::kNotPrepared
+                          ? kNotPreparedCause
+                          : kFirstFailureCause + static_cast<int>(result.failure) -
+                                static_cast<int>(UploadFailure::kLocalUnreadable);
     const std::u16string host = FromUtf8(upload_place_ ? upload_place_->Host() : std::string());
     const std::u16string cause_text = SqlFormat(CStringTable::Get(cause), {host});
     return ToQString(SqlFormat(CStringTable::Get(kUploadFailed), {cause_text}));
 }
 
-void CPhotoAlbumDlg::OnPhotoUploaded(int index, const CPictureUpload::Result& result) {
+QString CPhotoAlbumDlg::WithChanges(int row, const QString& note) const {
+    const QListWidgetItem* line = photos_->item(row);
+    const QString changes = line != nullptr ? line->data(kChangesRole).toString() : QString();
+    return changes.isEmpty() ? note : WithValues(ResourceText(kNoteWithChanges), {note, changes});
+}
+
+void CPhotoAlbumDlg::OnPhotoUploaded(int index, const CPictureUpload::Result& result,
+                                     const CPictureChanges& changes) {
     const auto at = static_cast<std::size_t>(index);
     if (at < sending_.size() && sending_[at].isValid()) {
         const int row = sending_[at].row();
         QListWidgetItem* line = photos_->item(row);
         const int image = photos_->ImageIndex(row);
+        line->setData(kChangesRole, QString());
         switch (result.outcome) {
             case UploadOutcome::kUploaded:
             case UploadOutcome::kSame:
                 line->setData(kOnSiteRole, true);
+                line->setData(kChangesRole, ToQString(changes.Describe()));
                 photos_->SetEntry(
                     row,
                     ResourceText(result.outcome == UploadOutcome::kSame ? kSameOnSite
@@ -666,10 +679,11 @@ void CPhotoAlbumDlg::OnSitePhotoArrived(int index, bool downloaded, const QImage
     const int row = checking_[at].row();
     if (downloaded) {
         const bool same = photos_->Note(row) == ResourceText(kSameOnSite);
-        photos_->SetEntry(row, ResourceText(same ? kSameOnSite : kOnSite),
+        photos_->SetEntry(row, WithChanges(row, ResourceText(same ? kSameOnSite : kOnSite)),
                           photos_->Thumbnails().Add(thumbnail));
     } else {
-        photos_->SetEntry(row, ResourceText(kUploadedNotServed), photos_->ImageIndex(row));
+        photos_->SetEntry(row, WithChanges(row, ResourceText(kUploadedNotServed)),
+                          photos_->ImageIndex(row));
         ++upload_failures_;
     }
 }

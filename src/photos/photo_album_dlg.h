@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include "shell/record_editor.h"
+#include "site/picture_changes.h"
 #include "site/picture_upload.h"
 #include "site/upload_place.h"
 
@@ -61,6 +62,8 @@ class CPhotoAlbumDlg : public CRecordEditor {
     static constexpr int kLocalFileRole = Qt::UserRole + 3;
     // True once the line's file is on the site (uploaded, or found there the same).
     static constexpr int kOnSiteRole = Qt::UserRole + 4;
+    // What was done to the picture before it went up ("旋转，缩小 …"), empty for nothing.
+    static constexpr int kChangesRole = Qt::UserRole + 5;
 
     // Lets the operator choose picture files: the full paths in the order chosen, or nothing when
     // cancelled. filters are the entries of the file-type list.
@@ -116,7 +119,10 @@ class CPhotoAlbumDlg : public CRecordEditor {
     void Close(int result);
     // Uploads the local files of the lines; overwrite replaces different files of the same names.
     void StartUpload(const std::vector<int>& rows, bool overwrite);
-    void OnPhotoUploaded(int index, const CPictureUpload::Result& result);
+    void OnPhotoUploaded(int index, const CPictureUpload::Result& result,
+                         const CPictureChanges& changes);
+    // The final note of an uploaded line, followed by what was done to its picture.
+    QString WithChanges(int row, const QString& note) const;
     void OnUploadsFinished();
     void OnSitePhotoArrived(int index, bool downloaded, const QImage& thumbnail);
     // The uploads are over: buttons back, and a save closes when everything went through.

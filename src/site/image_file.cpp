@@ -43,7 +43,8 @@ bool LoadImageFile(std::u16string_view path, QImage& bitmap) {
     }
     QImageReader reader(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())));
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
+    // Shown as a browser shows it: upright, as its EXIF orientation says.
+    reader.setAutoTransform(true);
     const QImage decoded = reader.read();
     if (decoded.isNull()) {
         return false;
