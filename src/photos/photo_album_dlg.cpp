@@ -1,6 +1,8 @@
 #include "photos/photo_album_dlg.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
@@ -68,6 +72,53 @@ constexpr int kAlbumFolderLabel = 4135;
 constexpr int kPhotoNameLabel = 4136;
 constexpr int kNotPreparedCause = 5305;
 constexpr int kNoteWithChanges = 5306;
+constexpr int kNotPictures = 5307;
+
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The order file managers show names in: runs of digits by their value (p2 before p10), other
+// characters without regard to case; names equal so far by their characters.
+bool InNameOrder(const QString& left, const QString& right) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (IsAsciiDigit(left[i]) && IsAsciiDigit(right[j])) {
+            auto number = [](const QString& text, qsizetype& at) {
+                while (at + 1 < text.size() && text[at] == QLatin1Char('0') &&
+                       IsAsciiDigit(text[at + 1])) {
+                    ++at;
+                }
+                const qsizetype start = at;
+                while (at < text.size() && IsAsciiDigit(text[at])) {
+                    ++at;
+                }
+                return QStringView(text).mid(start, at - start);
+            };
+            const QStringView a = number(left, i);
+            const QStringView b = number(right, j);
+            if (a.size() != b.size()) {
+                return a.size() < b.size();
+            }
+            if (const int order = a.compare(b); order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        const char16_t a = left[i].toCaseFolded().unicode();
+        const char16_t b = right[j].toCaseFolded().unicode();
+        if (a != b) {
+            return a < b;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < left.size() || j < right.size()) {
+        return i >= left.size();
+    }
+    return left < right;
+}
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -163,6 +214,7 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
             &CPhotoAlbumDlg::AddLocalPhotos);
     connect(FindControl<QPushButton>(this, kRemoveId), &QPushButton::clicked, this,
             &CPhotoAlbumDlg::RemoveSelectedPhoto);
+    connect(photos_, &CPhotoListBox::FilesDropped, this, &CPhotoAlbumDlg::AddDroppedPhotos);
     // Batch generation (1075) has no action in this console.
     MarkUnavailable(FindControl(this, kBatchId));
 
@@ -351,7 +403,10 @@ void CPhotoAlbumDlg::AddLocalPhotos() {
     for (const std::u16string& filter : FileDialogFilters(CStringTable::Get(kPictureFilter))) {
         filters.append(ToQString(filter));
     }
-    const QStringList files = file_dialog_(this, filters);
+    AddPhotoFiles(file_dialog_(this, filters));
+}
+
+void CPhotoAlbumDlg::AddPhotoFiles(const QStringList& files) {
     if (files.isEmpty()) {
         return;
     }
@@ -376,6 +431,47 @@ void CPhotoAlbumDlg::AddLocalPhotos() {
         const std::u16string message = SqlFormat(CStringTable::Get(kUnstorableNames),
                                                  {std::u16string(1, kPhotoNameSeparator), refused});
         ShowMessage(this, ToQString(message), MessageButtons::kOk, MessageIcon::kWarning);
+    }
+}
+
+void CPhotoAlbumDlg::AddDroppedPhotos(const QList<QUrl>& urls) {
+    if (!FindControl(this, kAddId)->isEnabled()) {
+        return;
+    }
+    const std::u16string filter = CStringTable::Get(kPictureFilter);
+    auto is_picture = [&filter](const QFileInfo& file) {
+        return file.isFile() && IsPictureFileName(filter, ToU16(file.fileName()));
+    };
+    QStringList pictures;
+    QStringList others;
+    for (const QUrl& url : urls) {
+        const QFileInfo dropped(url.toLocalFile());
+        if (!url.isLocalFile()) {
+            others.append(url.toDisplayString());
+        } else if (dropped.isDir()) {
+            QFileInfoList entries = QDir(dropped.filePath()).entryInfoList(QDir::Files);
+            std::sort(entries.begin(), entries.end(),
+                      [](const QFileInfo& left, const QFileInfo& right) {
+                          return InNameOrder(left.fileName(), right.fileName());
+                      });
+            for (const QFileInfo& entry : entries) {
+                if (is_picture(entry)) {
+                    pictures.append(entry.filePath());
+                } else {
+                    others.append(dropped.fileName() + QStringLiteral("/") + entry.fileName());
+                }
+            }
+        } else if (is_picture(dropped)) {
+            pictures.append(dropped.filePath());
+        } else {
+            others.append(dropped.fileName());
+        }
+    }
+    AddPhotoFiles(pictures);
+    if (!others.isEmpty()) {
+        ShowMessage(this,
+                    WithValues(ResourceText(kNotPictures), {others.join(QStringLiteral("\r\n"))}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
     }
 }
 

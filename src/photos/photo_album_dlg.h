@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,12 @@ class CPhotoAlbumDlg : public CRecordEditor {
     // Button 1005: appends the names of the picture files the operator chooses; a name that the
     // stored list cannot hold is left out, with a message.
     void AddLocalPhotos();
+    // Appends the picture files as AddLocalPhotos does with those chosen.
+    void AddPhotoFiles(const QStringList& files);
+    // Files and folders dropped on the photo list: each picture file is added as if chosen, a
+    // folder's pictures in name order (numbers by value, as file managers sort); everything
+    // else is left out and named in one message. Nothing is added while photos go up.
+    void AddDroppedPhotos(const QList<QUrl>& urls);
     // Button 1007: removes the selected name.
     void RemoveSelectedPhoto();
     // What the album stores in filename.

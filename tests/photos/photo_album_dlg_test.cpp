@@ -1,7 +1,11 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QPixmap>
 #include <QUrl>
 
@@ -236,6 +240,57 @@ TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
     EXPECT_EQ(stored.GetString(u"filename"),
               u"a.jpg|b.jpg|missing.jpg|舞台 1.png|broken.gif|舞台 1.png");
     EXPECT_EQ(stored.GetInt(u"childcount"), 6);
+}
+
+// Files and a folder dragged from a file manager onto the photo list: the drop event a real drag
+// ends with, its addresses as a file manager gives them.
+TEST_F(PhotoAlbumDlgTest, DroppedFilesAndFoldersAreAddedInOrderAndTheRestNamed) {
+    const auto first = WriteLocalFile("舞台 1.png", FourBlockPicture());
+    const auto notes = WriteLocalFile("notes.txt", "not a picture");
+    const auto second = WriteLocalFile("IMG_0002.JPG", FourBlockPicture());
+    const std::filesystem::path folder = local_.Path() / "第二场";
+    std::filesystem::create_directories(folder / "more");
+    for (const char* name : {"p10.png", "p2.png", "p1.gif", "readme.md"}) {
+        QFile file(QString::fromStdString((folder / name).string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(FourBlockPicture());
+    }
+    auto dialog = OpenEditor(album_);
+    CPhotoListBox& photos = *dialog->Photos();
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(notes.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(second.string()))});
+    const QPoint at = photos.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg", "舞台 1.png", "p1.gif",
+                                          "p2.png", "p10.png", "IMG_0002.JPG"}));
+    for (int row = 3; row < photos.count(); ++row) {
+        EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, row))) << row;
+    }
+    EXPECT_EQ(photos.item(5)->data(CPhotoAlbumDlg::kLocalFileRole).toString(),
+              QString::fromStdString((folder / "p2.png").string()));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("8"));
+    // What is not a picture is named once, and left out.
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral(
+                              "以下文件不是图片，没有加入：\r\nnotes.txt\r\n第二场/readme.md")});
+
+    // Text dragged from elsewhere is not taken.
+    QMimeData text;
+    text.setText("a.jpg");
+    QDragEnterEvent text_enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &text_enter);
+    EXPECT_FALSE(text_enter.isAccepted());
 }
 
 TEST_F(PhotoAlbumDlgTest, RemovingTheLastEntryStoresNoNamesAndACountOfZero) {
