@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <QUrl>
 
 #include <filesystem>
@@ -163,6 +164,40 @@ TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
     EXPECT_EQ(stored.GetInt(u"childcount"), 7);
     EXPECT_EQ(stored.GetString(u"type"), u"2");
     EXPECT_EQ(stored.GetInt(u"pid"), live_);
+}
+
+// A photo stored on its side with an EXIF orientation shows upright in its thumbnail, as a
+// browser shows it.
+TEST_F(PhotoAlbumDlgTest, ThumbnailsFollowTheExifOrientationOfTheSitesPhotos) {
+    // 80 × 40, stored with a red block at its top left; orientation 6 shows that at the top right.
+    QImage stored(80, 40, QImage::Format_RGB32);
+    stored.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            stored.setPixelColor(x, y, QColor(255, 0, 0));
+        }
+    }
+    const std::filesystem::path file = local_.Path() / "side.jpg";
+    ASSERT_TRUE(stored.save(QString::fromStdString(file.string()), "JPEG", 95));
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-q", "-overwrite_original", "-Orientation#=6",
+                                QString::fromStdString(file.string())});
+    ASSERT_TRUE(exiftool.waitForFinished(30000));
+    QFile read(QString::fromStdString(file.string()));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    server_.Route("/photo/images/live/2005/side.jpg",
+                  Answer::Complete(200, read.readAll().toStdString()));
+    ASSERT_TRUE(Db().Execute(
+        SqlFormat(u"update photo set filename='side.jpg' where id=%d", {std::int64_t{album_}})));
+
+    auto dialog = OpenEditor(album_);
+    const QImage& thumbnail = Thumbnail(*dialog->Photos(), 0);
+    ASSERT_EQ(thumbnail.size(), QSize(64, 48));
+    auto red = [](const QColor& colour) {
+        return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+    };
+    EXPECT_TRUE(red(thumbnail.pixelColor(60, 3)));
+    EXPECT_FALSE(red(thumbnail.pixelColor(3, 3)));
 }
 
 TEST_F(PhotoAlbumDlgTest, AnEmptyCategoryFolderLeavesAnEmptySegment) {
