@@ -3,6 +3,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -64,6 +66,21 @@ void SetIfPresent(Data& data, const char* name, Number value) {
     }
 }
 
+// The XMP packet of a file whose format exiv2 reads no XMP from (GIF, BMP): a packet is stored as
+// plain text (in GIF, as the XMP specification has it, not cut into sub-blocks), so it is found
+// by its wrapper. Empty when there is none.
+std::string LooseXmpPacket(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = bytes.find("<x:xmpmeta");
+    const std::string end_tag = "</x:xmpmeta>";
+    const std::size_t end = start == std::string::npos ? start : bytes.find(end_tag, start);
+    if (end == std::string::npos) {
+        return start == std::string::npos ? std::string() : bytes.substr(start);
+    }
+    return bytes.substr(start, end + end_tag.size() - start);
+}
+
 }  // namespace
 
 CPictureMetadata CPictureMetadata::Read(const std::filesystem::path& file) {
@@ -78,7 +95,20 @@ CPictureMetadata CPictureMetadata::Read(const std::filesystem::path& file) {
         Exiv2::ExifData exif = image->exifData();
         Exiv2::XmpData xmp = image->xmpData();
         const Found in_exif = RemovePrivate(exif);
-        const Found in_xmp = RemovePrivate(xmp);
+        Found in_xmp = RemovePrivate(xmp);
+        if (!image->supportsMetadata(Exiv2::mdXmp)) {
+            // exiv2 neither reads nor writes this format's XMP; a packet that cannot be read is
+            // taken to hold a position, so the picture is not sent with it.
+            const std::string packet = LooseXmpPacket(file);
+            Exiv2::XmpData loose;
+            if (!packet.empty() && Exiv2::XmpParser::decode(loose, packet) != 0) {
+                in_xmp.location = true;
+            } else {
+                const Found in_packet = RemovePrivate(loose);
+                in_xmp.location = in_xmp.location || in_packet.location;
+                in_xmp.identity = in_xmp.identity || in_packet.identity;
+            }
+        }
         metadata.readable = true;
         metadata.has_location = in_exif.location || in_xmp.location;
         metadata.has_identity = in_exif.identity || in_xmp.identity;

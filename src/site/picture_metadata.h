@@ -8,6 +8,9 @@
 // else (date, camera model, exposure, copyright, author) is kept. Read and written with exiv2,
 // which edits metadata without touching the pixels.
 //
+// A format whose metadata exiv2 cannot write (GIF, BMP) is still searched for an XMP packet, so
+// that private tags in it are known (and, since they cannot be removed, the picture not sent).
+//
 // Callable from any thread.
 struct CPictureMetadata {
     // False when the file is not a picture exiv2 reads (or not there): the rest is then false.

@@ -266,4 +266,37 @@ TEST_F(PhotoPreparationTest, WithoutACapPicturesKeepTheirSize) {
     EXPECT_EQ(dialog->Photos()->Note(1), QStringLiteral("已上传（旋转）"));
 }
 
+// exiv2 cannot write GIF: a GIF whose XMP holds a GPS position cannot be cleaned, and is not sent.
+TEST_F(PhotoPreparationTest, APictureWhosePositionCannotBeRemovedIsNotSent) {
+    static const unsigned char kTinyGif[] = {
+        'G',  'I',  'F',  '8',  '9',  'a',  2,    0,    2,    0,    0x81, 0,    0, 0xFF,
+        0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0, 0,
+        0,    0,    2,    0,    2,    0,    0,    2,    3,    0x44, 0x34, 0x05, 0, 0x3B};
+    const std::filesystem::path gif = folder_.Path() / "local" / "located.gif";
+    WriteFile(gif, std::string(reinterpret_cast<const char*>(kTinyGif), sizeof(kTinyGif)));
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-q", "-overwrite_original", "-XMP-exif:GPSLatitude=39.9042 N",
+                                QString::fromStdString(gif.string())});
+    ASSERT_TRUE(exiftool.waitForFinished(30000));
+    ASSERT_TRUE(PrivateTags(Tags(gif)).contains("XMP-exif:GPSLatitude"));
+    const std::string before = ReadFile(gif);
+
+    auto dialog = OpenAlbum();
+    dialog->SetFileDialog([&](QWidget*, const QStringList&) {
+        return QStringList{QString::fromStdString(gif.string())};
+    });
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kAddId);
+    ClickEnabled(dialog.get(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsUploadingPhotos(); }, 60000));
+    EXPECT_EQ(
+        dialog->Photos()->Note(0),
+        QStringLiteral("上传失败：无法处理这张图片（不能把它转正、缩小或去除其中的位置信息）"));
+    EXPECT_FALSE(std::filesystem::exists(OnSite("located.gif")));
+    EXPECT_TRUE(FilesBelow(OnSite("").parent_path()).empty());
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("有 1 张照片没有上传")));
+    EXPECT_EQ(ReadFile(gif), before);
+}
+
 }  // namespace
