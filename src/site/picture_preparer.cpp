@@ -99,21 +99,23 @@ CUploadBatch::Prepared CPicturePreparer::Prepare(const std::filesystem::path& lo
     changes.location_removed = metadata.has_location;
     changes.identity_removed = metadata.has_identity;
     if (rewrite) {
-        QImage image = reader.read();
-        if (image.isNull() || cancelled) {
-            return prepared;
-        }
         changes.rotated = rotate;
         if (scale) {
-            const QSize capped = CappedSize(image.size(), max_side_);
-            changes.width = image.width();
-            changes.height = image.height();
+            // Decoded straight at the smaller size: a JPEG decoder scales as it decodes (in far
+            // less memory than the whole picture needs), the rest is smoothed by the reader. The
+            // reader's size is the stored one, before the picture is turned.
+            const QSize capped = CappedSize(upright, max_side_);
+            changes.width = upright.width();
+            changes.height = upright.height();
             changes.scaled_width = capped.width();
             changes.scaled_height = capped.height();
-            image = image.scaled(capped, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (image.isNull() || cancelled) {
-                return prepared;
-            }
+            const bool sideways = (turn & QImageIOHandler::TransformationRotate90) != 0;
+            reader.setScaledSize(sideways ? capped.transposed() : capped);
+            reader.setQuality(100);
+        }
+        const QImage image = reader.read();
+        if (image.isNull() || cancelled) {
+            return prepared;
         }
         QImageWriter writer(QString::fromStdString(prepared.file.string()), format);
         if (format == "jpeg") {
