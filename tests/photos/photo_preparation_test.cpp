@@ -266,6 +266,37 @@ TEST_F(PhotoPreparationTest, WithoutACapPicturesKeepTheirSize) {
     EXPECT_EQ(dialog->Photos()->Note(1), QStringLiteral("已上传（旋转）"));
 }
 
+// 停止上传 at once after the save, while the first picture is prepared (or begins to go up):
+// nothing reaches the site, and no copy is left behind.
+TEST_F(PhotoPreparationTest, StopRightAfterTheSaveSendsNothingAndLeavesNoCopy) {
+    const std::filesystem::path big = MakeJpeg("big.jpg", 6000, 4000, {"-Orientation#=6"});
+    const std::filesystem::path second = MakeJpeg("second.jpg", 6000, 4000, {"-Orientation#=8"});
+    auto dialog = OpenAlbum();
+    dialog->SetFileDialog([&](QWidget*, const QStringList&) {
+        return QStringList{QString::fromStdString(big.string()),
+                           QString::fromStdString(second.string())};
+    });
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kAddId);
+    ClickEnabled(dialog.get(), 1);
+    ClickEnabled(dialog.get(), CPhotoAlbumDlg::kStopId);
+    EXPECT_FALSE(dialog->IsUploadingPhotos());
+    EXPECT_EQ(dialog->Photos()->Note(0), QStringLiteral("未上传（上传已停止）"));
+    EXPECT_EQ(dialog->Photos()->Note(1), QStringLiteral("未上传（上传已停止）"));
+    auto copies = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Temporary())) {
+            if (entry.path().filename().string().find("venlora-pictures") != std::string::npos) {
+                for (const std::string& file : FilesBelow(entry.path())) {
+                    found.push_back(file);
+                }
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies().empty(); }, 10000));
+    EXPECT_TRUE(FilesBelow(Root()).empty()) << FilesBelow(Root()).front();
+}
+
 // exiv2 cannot write GIF: a GIF whose XMP holds a GPS position cannot be cleaned, and is not sent.
 TEST_F(PhotoPreparationTest, APictureWhosePositionCannotBeRemovedIsNotSent) {
     static const unsigned char kTinyGif[] = {
