@@ -200,6 +200,8 @@ bench() {
     "$root/build/bench/slow_link_bench"
   echo "== picture_upload_bench"
   "$root/build/bench/picture_upload_bench"
+  echo "== picture_prepare_bench"
+  QT_QPA_PLATFORM=offscreen "$root/build/bench/picture_prepare_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the

@@ -36,7 +36,9 @@ class QPushButton;
 // (a line without a local file, one that the site could not give, asks for its file first). Each
 // photo's line tells what became of it, with the cause of a failure; the site's different files of
 // the same names are overwritten only when the operator says so, in one question for all of them;
-// each uploaded photo is then fetched from the site for its thumbnail. A save whose uploads all
+// each uploaded photo is then fetched from the site for its thumbnail. A picture is prepared for
+// the site before it goes up (CPicturePreparer: upright, capped, no private metadata; the local
+// file is never changed), and its line says what was done. A save whose uploads all
 // went through closes the editor; otherwise it stays open on the saved album, and a new save
 // or button 1120 tries again only what failed.
 //
