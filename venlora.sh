@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 jobs=${VENLORA_JOBS:-2}
 state=${XDG_STATE_HOME:-$HOME/.local/state}/venlora
 packages=(cmake g++ make pkg-config ninja-build qt6-base-dev qt6-webengine-dev libqt6webenginewidgets6 libmariadb-dev libsqlite3-dev libcurl4-openssl-dev
+          libexiv2-dev libimage-exiftool-perl
           mariadb-server mariadb-client libgtest-dev libgmock-dev fonts-noto-cjk
           qt6-image-formats-plugins qt6-translations-l10n ca-certificates openssl tzdata python3
           openssh-client openssh-server python3-pyftpdlib python3-openssl
@@ -201,6 +202,8 @@ bench() {
     "$root/build/bench/slow_link_bench"
   echo "== picture_upload_bench"
   "$root/build/bench/picture_upload_bench"
+  echo "== picture_prepare_bench"
+  QT_QPA_PLATFORM=offscreen "$root/build/bench/picture_prepare_bench"
 }
 
 # Builds the Debian package from a copy of the tree (dpkg-buildpackage writes its results beside the

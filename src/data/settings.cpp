@@ -18,9 +18,11 @@ constexpr std::array<std::string_view, 17> kDeploymentNames = {
     "SiteWebAddress",      "SharedHistory",   "HistoryRetentionDays", "SshHost",
     "SshDatabaseAddress",  "DatabaseServers", "DatabaseLogin",        "DatabaseAccountPrefix",
     "IdleLockMinutes"};
-// The site's picture upload place and its account (CUploadPlace).
-constexpr std::array<std::string_view, 4> kUploadNames = {"SiteUploadAddress", "SiteUploadAccount",
-                                                          "SiteUploadPassword", "SiteUploadTlsCa"};
+// The site's picture upload place and its account (CUploadPlace), and the cap on the pictures
+// that go up (CPicturePreparer).
+constexpr std::array<std::string_view, 5> kUploadNames = {"SiteUploadAddress", "SiteUploadAccount",
+                                                          "SiteUploadPassword", "SiteUploadTlsCa",
+                                                          "PhotoMaxSide"};
 
 // Secrets of the deployment file: used only while the file is readable by its owner alone.
 bool IsDeploymentSecret(std::string_view name) {

@@ -1,6 +1,8 @@
 #include "photos/photo_album_dlg.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "admins/admin_records.h"
 #include "data/db_connection.h"
@@ -66,6 +70,55 @@ constexpr int kOutsideUploadRoot = 4133;
 constexpr int kCategoryFolderLabel = 4134;
 constexpr int kAlbumFolderLabel = 4135;
 constexpr int kPhotoNameLabel = 4136;
+constexpr int kNotPreparedCause = 5305;
+constexpr int kNoteWithChanges = 5306;
+constexpr int kNotPictures = 5307;
+
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The order file managers show names in: runs of digits by their value (p2 before p10), other
+// characters without regard to case; names equal so far by their characters.
+bool InNameOrder(const QString& left, const QString& right) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (IsAsciiDigit(left[i]) && IsAsciiDigit(right[j])) {
+            auto number = [](const QString& text, qsizetype& at) {
+                while (at + 1 < text.size() && text[at] == QLatin1Char('0') &&
+                       IsAsciiDigit(text[at + 1])) {
+                    ++at;
+                }
+                const qsizetype start = at;
+                while (at < text.size() && IsAsciiDigit(text[at])) {
+                    ++at;
+                }
+                return QStringView(text).mid(start, at - start);
+            };
+            const QStringView a = number(left, i);
+            const QStringView b = number(right, j);
+            if (a.size() != b.size()) {
+                return a.size() < b.size();
+            }
+            if (const int order = a.compare(b); order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        const char16_t a = left[i].toCaseFolded().unicode();
+        const char16_t b = right[j].toCaseFolded().unicode();
+        if (a != b) {
+            return a < b;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < left.size() || j < right.size()) {
+        return i >= left.size();
+    }
+    return left < right;
+}
 
 QStringList RunStandardFileDialog(QWidget* parent, const QStringList& filters) {
     QFileDialog dialog(parent);
@@ -162,6 +215,7 @@ CPhotoAlbumDlg::CPhotoAlbumDlg(int album_id, int parent_id, QWidget* owner)
             &CPhotoAlbumDlg::AddLocalPhotos);
     connect(FindControl<QPushButton>(this, kRemoveId), &QPushButton::clicked, this,
             &CPhotoAlbumDlg::RemoveSelectedPhoto);
+    connect(photos_, &CPhotoListBox::FilesDropped, this, &CPhotoAlbumDlg::AddDroppedPhotos);
     // Batch generation (1075) has no action in this console.
     MarkUnavailable(FindControl(this, kBatchId));
 
@@ -280,7 +334,7 @@ void CPhotoAlbumDlg::StopLoadingPhotos() {
             for (const QPersistentModelIndex& line : uploaded_) {
                 if (line.isValid() &&
                     photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
-                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                    photos_->SetEntry(line.row(), WithChanges(line.row(), ResourceText(kOnSite)),
                                       photos_->ImageIndex(line.row()));
                 }
             }
@@ -292,7 +346,7 @@ void CPhotoAlbumDlg::StopLoadingPhotos() {
             for (const QPersistentModelIndex& line : checking_) {
                 if (line.isValid() &&
                     photos_->Note(line.row()) == ResourceText(kFetchingUploaded)) {
-                    photos_->SetEntry(line.row(), ResourceText(kOnSite),
+                    photos_->SetEntry(line.row(), WithChanges(line.row(), ResourceText(kOnSite)),
                                       photos_->ImageIndex(line.row()));
                 }
             }
@@ -350,7 +404,10 @@ void CPhotoAlbumDlg::AddLocalPhotos() {
     for (const std::u16string& filter : FileDialogFilters(CStringTable::Get(kPictureFilter))) {
         filters.append(ToQString(filter));
     }
-    const QStringList files = file_dialog_(this, filters);
+    AddPhotoFiles(file_dialog_(this, filters));
+}
+
+void CPhotoAlbumDlg::AddPhotoFiles(const QStringList& files) {
     if (files.isEmpty()) {
         return;
     }
@@ -375,6 +432,47 @@ void CPhotoAlbumDlg::AddLocalPhotos() {
         const std::u16string message = SqlFormat(CStringTable::Get(kUnstorableNames),
                                                  {std::u16string(1, kPhotoNameSeparator), refused});
         ShowMessage(this, ToQString(message), MessageButtons::kOk, MessageIcon::kWarning);
+    }
+}
+
+void CPhotoAlbumDlg::AddDroppedPhotos(const QList<QUrl>& urls) {
+    if (!FindControl(this, kAddId)->isEnabled()) {
+        return;
+    }
+    const std::u16string filter = CStringTable::Get(kPictureFilter);
+    auto is_picture = [&filter](const QFileInfo& file) {
+        return file.isFile() && IsPictureFileName(filter, ToU16(file.fileName()));
+    };
+    QStringList pictures;
+    QStringList others;
+    for (const QUrl& url : urls) {
+        const QFileInfo dropped(url.toLocalFile());
+        if (!url.isLocalFile()) {
+            others.append(url.toDisplayString());
+        } else if (dropped.isDir()) {
+            QFileInfoList entries = QDir(dropped.filePath()).entryInfoList(QDir::Files);
+            std::sort(entries.begin(), entries.end(),
+                      [](const QFileInfo& left, const QFileInfo& right) {
+                          return InNameOrder(left.fileName(), right.fileName());
+                      });
+            for (const QFileInfo& entry : entries) {
+                if (is_picture(entry)) {
+                    pictures.append(entry.filePath());
+                } else {
+                    others.append(dropped.fileName() + QStringLiteral("/") + entry.fileName());
+                }
+            }
+        } else if (is_picture(dropped)) {
+            pictures.append(dropped.filePath());
+        } else {
+            others.append(dropped.fileName());
+        }
+    }
+    AddPhotoFiles(pictures);
+    if (!others.isEmpty()) {
+        ShowMessage(this,
+                    WithValues(ResourceText(kNotPictures), {others.join(QStringLiteral("\r\n"))}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
     }
 }
 
@@ -572,23 +670,34 @@ void CPhotoAlbumDlg::StartUpload(const std::vector<int>& rows, bool overwrite) {
 }
 
 QString CPhotoAlbumDlg::FailureText(const CPictureUpload::Result& result) const {
-    const int cause = kFirstFailureCause + static_cast<int>(result.failure) -
-                      static_cast<int>(UploadFailure::kLocalUnreadable);
+    const int cause = result.failure == UploadFailure::kNotPrepared
+                          ? kNotPreparedCause
+                          : kFirstFailureCause + static_cast<int>(result.failure) -
+                                static_cast<int>(UploadFailure::kLocalUnreadable);
     const std::u16string host = FromUtf8(upload_place_ ? upload_place_->Host() : std::string());
     const std::u16string cause_text = SqlFormat(CStringTable::Get(cause), {host});
     return ToQString(SqlFormat(CStringTable::Get(kUploadFailed), {cause_text}));
 }
 
-void CPhotoAlbumDlg::OnPhotoUploaded(int index, const CPictureUpload::Result& result) {
+QString CPhotoAlbumDlg::WithChanges(int row, const QString& note) const {
+    const QListWidgetItem* line = photos_->item(row);
+    const QString changes = line != nullptr ? line->data(kChangesRole).toString() : QString();
+    return changes.isEmpty() ? note : WithValues(ResourceText(kNoteWithChanges), {note, changes});
+}
+
+void CPhotoAlbumDlg::OnPhotoUploaded(int index, const CPictureUpload::Result& result,
+                                     const CPictureChanges& changes) {
     const auto at = static_cast<std::size_t>(index);
     if (at < sending_.size() && sending_[at].isValid()) {
         const int row = sending_[at].row();
         QListWidgetItem* line = photos_->item(row);
         const int image = photos_->ImageIndex(row);
+        line->setData(kChangesRole, QString());
         switch (result.outcome) {
             case UploadOutcome::kUploaded:
             case UploadOutcome::kSame:
                 line->setData(kOnSiteRole, true);
+                line->setData(kChangesRole, ToQString(changes.Describe()));
                 photos_->SetEntry(
                     row,
                     ResourceText(result.outcome == UploadOutcome::kSame ? kSameOnSite
@@ -667,10 +776,11 @@ void CPhotoAlbumDlg::OnSitePhotoArrived(int index, bool downloaded, const QImage
     const int row = checking_[at].row();
     if (downloaded) {
         const bool same = photos_->Note(row) == ResourceText(kSameOnSite);
-        photos_->SetEntry(row, ResourceText(same ? kSameOnSite : kOnSite),
+        photos_->SetEntry(row, WithChanges(row, ResourceText(same ? kSameOnSite : kOnSite)),
                           photos_->Thumbnails().Add(thumbnail));
     } else {
-        photos_->SetEntry(row, ResourceText(kUploadedNotServed), photos_->ImageIndex(row));
+        photos_->SetEntry(row, WithChanges(row, ResourceText(kUploadedNotServed)),
+                          photos_->ImageIndex(row));
         ++upload_failures_;
     }
 }

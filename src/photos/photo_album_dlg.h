@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 #include "shell/record_editor.h"
+#include "site/picture_changes.h"
 #include "site/picture_upload.h"
 #include "site/upload_place.h"
 
@@ -34,7 +36,9 @@ class QPushButton;
 // (a line without a local file, one that the site could not give, asks for its file first). Each
 // photo's line tells what became of it, with the cause of a failure; the site's different files of
 // the same names are overwritten only when the operator says so, in one question for all of them;
-// each uploaded photo is then fetched from the site for its thumbnail. A save whose uploads all
+// each uploaded photo is then fetched from the site for its thumbnail. A picture is prepared for
+// the site before it goes up (CPicturePreparer: upright, capped, no private metadata; the local
+// file is never changed), and its line says what was done. A save whose uploads all
 // went through closes the editor; otherwise it stays open on the saved album, and a new save
 // or button 1120 tries again only what failed.
 //
@@ -61,6 +65,8 @@ class CPhotoAlbumDlg : public CRecordEditor {
     static constexpr int kLocalFileRole = Qt::UserRole + 3;
     // True once the line's file is on the site (uploaded, or found there the same).
     static constexpr int kOnSiteRole = Qt::UserRole + 4;
+    // What was done to the picture before it went up ("旋转，缩小 …"), empty for nothing.
+    static constexpr int kChangesRole = Qt::UserRole + 5;
 
     // Lets the operator choose picture files: the full paths in the order chosen, or nothing when
     // cancelled. filters are the entries of the file-type list.
@@ -94,6 +100,12 @@ class CPhotoAlbumDlg : public CRecordEditor {
     // Button 1005: appends the names of the picture files the operator chooses; a name that the
     // stored list cannot hold is left out, with a message.
     void AddLocalPhotos();
+    // Appends the picture files as AddLocalPhotos does with those chosen.
+    void AddPhotoFiles(const QStringList& files);
+    // Files and folders dropped on the photo list: each picture file is added as if chosen, a
+    // folder's pictures in name order (numbers by value, as file managers sort); everything
+    // else is left out and named in one message. Nothing is added while photos go up.
+    void AddDroppedPhotos(const QList<QUrl>& urls);
     // Button 1007: removes the selected name.
     void RemoveSelectedPhoto();
     // What the album stores in filename.
@@ -116,7 +128,10 @@ class CPhotoAlbumDlg : public CRecordEditor {
     void Close(int result);
     // Uploads the local files of the lines; overwrite replaces different files of the same names.
     void StartUpload(const std::vector<int>& rows, bool overwrite);
-    void OnPhotoUploaded(int index, const CPictureUpload::Result& result);
+    void OnPhotoUploaded(int index, const CPictureUpload::Result& result,
+                         const CPictureChanges& changes);
+    // The final note of an uploaded line, followed by what was done to its picture.
+    QString WithChanges(int row, const QString& note) const;
     void OnUploadsFinished();
     void OnSitePhotoArrived(int index, bool downloaded, const QImage& thumbnail);
     // The uploads are over: buttons back, and a save closes when everything went through.

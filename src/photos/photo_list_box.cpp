@@ -1,5 +1,10 @@
 #include "photos/photo_list_box.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
 #include "photos/photo_entry_delegate.h"
 #include "shell/qt_text.h"
 
@@ -7,6 +12,34 @@ CPhotoListBox::CPhotoListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new CPhotoEntryDelegate(thumbnails_, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+}
+
+void CPhotoListBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void CPhotoListBox::dragMoveEvent(QDragMoveEvent* event) {
+    // Anywhere on the list: the photos go at its end, as those chosen with 增加 do.
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void CPhotoListBox::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit FilesDropped(event->mimeData()->urls());
 }
 
 void CPhotoListBox::AppendEntry(const QString& name, const QString& note, int image) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QListWidget>
 #include <QString>
+#include <QUrl>
 
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 
 // List box 1117 of the album editor: one line per photo file name, 50 pixels high, with an
 // optional note under the name and the photo's thumbnail at the right. The names are what the
-// album stores; the thumbnails live in the list box's own thumbnail list.
+// album stores; the thumbnails live in the list box's own thumbnail list. Files and folders
+// dropped on it from a file manager are handed on as they came (FilesDropped); the lines are
+// never dragged.
 class CPhotoListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -32,6 +36,16 @@ class CPhotoListBox : public QListWidget {
     int ImageIndex(int row) const;
     // The names of all lines in list order.
     std::vector<std::u16string> Names() const;
+
+  signals:
+    // Addresses dropped on the list, in the order of the drop (local files and folders, or
+    // whatever else the source gave).
+    void FilesDropped(const QList<QUrl>& urls);
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     CThumbnailList thumbnails_;

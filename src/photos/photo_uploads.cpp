@@ -11,6 +11,7 @@
 #include "data/utf.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "site/picture_preparer.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ CPhotoUploads::CPhotoUploads(const CUploadPlace& place, std::vector<CUploadBatch
     listener.finished = [this](const CUploadBatch::Result& result) {
         QMetaObject::invokeMethod(
             this,
-            [this, index = static_cast<int>(result.index), upload = result.upload] {
-                OnPhotoFinished(index, upload);
-            },
+            [this, index = static_cast<int>(result.index), upload = result.upload,
+             changes = result.changes] { OnPhotoFinished(index, upload, changes); },
             Qt::QueuedConnection);
     };
     listener.ask_host_key = [this](const std::string& host, int port,
@@ -45,7 +45,9 @@ CPhotoUploads::CPhotoUploads(const CUploadPlace& place, std::vector<CUploadBatch
              answer = std::move(answer)] { AskHostKey(host, port, fingerprint, answer); },
             Qt::QueuedConnection);
     };
-    batch_ = std::make_unique<CUploadBatch>(place, std::move(items), std::move(listener));
+    batch_ = std::make_unique<CUploadBatch>(
+        place, std::move(items), std::move(listener),
+        CPicturePreparer::MakeBatchPreparer(CPicturePreparer::MaxSideFromDeployment()));
 }
 
 CPhotoUploads::~CPhotoUploads() = default;
@@ -61,12 +63,13 @@ void CPhotoUploads::Cancel() {
     }
 }
 
-void CPhotoUploads::OnPhotoFinished(int index, const CPictureUpload::Result& result) {
+void CPhotoUploads::OnPhotoFinished(int index, const CPictureUpload::Result& result,
+                                    const CPictureChanges& changes) {
     if (cancelled_) {
         return;
     }
     ++finished_;
-    emit PhotoFinished(index, result);
+    emit PhotoFinished(index, result, changes);
     if (finished_ == total_) {
         emit AllFinished();
     }

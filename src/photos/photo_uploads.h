@@ -10,7 +10,8 @@
 
 class QWidget;
 
-// The photos of an album on their way to the site (CUploadBatch on a thread of its own), handed
+// The photos of an album on their way to the site (CUploadBatch on a thread of its own, each
+// picture prepared there first by CPicturePreparer with the deployment's PhotoMaxSide), handed
 // to the interface thread as signals, one per photo, in list order. An unknown SSH host key is
 // put to the operator here, on the interface thread, with its fingerprint; accepted keys are
 // remembered in the known-hosts file. Nothing here waits on the interface thread except the
@@ -30,11 +31,14 @@ class CPhotoUploads : public QObject {
     void Cancel();
 
   signals:
-    void PhotoFinished(int index, const CPictureUpload::Result& result);
+    // changes: what was done to the picture that went up.
+    void PhotoFinished(int index, const CPictureUpload::Result& result,
+                       const CPictureChanges& changes);
     void AllFinished();
 
   private:
-    void OnPhotoFinished(int index, const CPictureUpload::Result& result);
+    void OnPhotoFinished(int index, const CPictureUpload::Result& result,
+                         const CPictureChanges& changes);
     void AskHostKey(const QString& host, int port, const QString& fingerprint,
                     std::function<void(bool)> answer);
 

@@ -10,3 +10,8 @@
 // already ends with its patterns in brackets keeps only the text before them, so the patterns
 // appear once. "*.*" becomes "*", so that files without an extension count as all files too.
 std::vector<std::u16string> FileDialogFilters(std::u16string_view resource);
+
+// True when name matches one of the patterns of the filter's first entry (in string 192, all
+// picture files: *.bmp;*.jpg;...), ignoring the case of ASCII letters: the files that a chooser
+// shows first.
+bool IsPictureFileName(std::u16string_view resource, std::u16string_view name);

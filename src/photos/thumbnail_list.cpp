@@ -12,7 +12,7 @@ QImage CThumbnailList::MakeThumbnail(std::u16string_view path) {
     QImage canvas(kWidth, kHeight, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QImage picture;
-    if (LoadImageFile(path, picture)) {
+    if (LoadImageFile(path, picture, QSize(kWidth, kHeight))) {
         QPainter painter(&canvas);
         painter.drawImage(QRect(0, 0, kWidth, kHeight), picture);
     }

@@ -15,6 +15,7 @@
 #include "polls/poll_option_dlg.h"
 #include "polls/poll_option_record.h"
 #include "polls/poll_record.h"
+#include "polls/vote_share_delegate.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -31,6 +32,8 @@ constexpr int kDisabled = 210;
 constexpr int kSwitchLabel = 211;
 constexpr int kOptionQuestion = 212;
 constexpr int kOutcomeUnknown = 932;
+// The option list's column of vote counts.
+constexpr int kVotesColumn = 2;
 
 QString Mark(bool on) {
     return ResourceText(on ? kYes : kNo);
@@ -59,6 +62,8 @@ void CPollView::BuildForm() {
         QRect(kFormMargin, kFormMargin, kWidth - 2 * kFormMargin, list_height), kPollWidth);
     options_->SetColumns(
         CReportList::ColumnsOf(CColumnSpec::ParsePlainColumns(CStringTable::Get(kOptionColumns))));
+    options_->setItemDelegateForColumn(kVotesColumn,
+                                       new CVoteShareDelegate(*options_, kVotesColumn, options_));
 
     const BottomRow bottom = AddBottomRow(kWidth, kHeight,
                                           {{1005, QStringLiteral("新增投票")},

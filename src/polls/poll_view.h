@@ -8,7 +8,8 @@ class QPushButton;
 
 // Dialog 245 "投票管理": every poll on the left, the options of the poll selected last on the
 // right. Polls are never deleted; 1064 enables or disables the selected one instead. The poll
-// list is the view's main list; the option list has its own rows and editor.
+// list is the view's main list; the option list has its own rows and editor, and shows each
+// option's share of the votes as a bar beside its count.
 class CPollView : public CManageView {
     Q_OBJECT
   public:

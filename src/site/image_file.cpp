@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <utility>
@@ -37,13 +38,26 @@ bool StartImageReader() {
 
 }  // namespace
 
-bool LoadImageFile(std::u16string_view path, QImage& bitmap) {
+bool LoadImageFile(std::u16string_view path, QImage& bitmap, QSize shrink_to) {
     if (!StartImageReader() || path.empty()) {
         return false;
     }
     QImageReader reader(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())));
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
+    // Shown as a browser shows it: upright, as its EXIF orientation says.
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (shrink_to.isValid() && stored.isValid()) {
+        // The smaller side brought to the larger side wanted covers it whichever way the picture
+        // is turned.
+        const int wanted = std::max(shrink_to.width(), shrink_to.height());
+        const int smaller = std::min(stored.width(), stored.height());
+        if (smaller > wanted) {
+            reader.setScaledSize(
+                QSize(std::max(1, static_cast<int>(qint64(stored.width()) * wanted / smaller)),
+                      std::max(1, static_cast<int>(qint64(stored.height()) * wanted / smaller))));
+        }
+    }
     const QImage decoded = reader.read();
     if (decoded.isNull()) {
         return false;

@@ -12,7 +12,7 @@
 #include "site/upload_place.h"
 
 // Why a picture did not reach the site. A new cause goes at the end: the album editor takes the
-// text of each from strings 4110 on, in this order.
+// text of each from strings 4110 on, in this order (up to kWriteFailed; kNotPrepared's is 5305).
 enum class UploadFailure {
     kNone,
     kLocalUnreadable,  // the local file cannot be read
@@ -29,6 +29,8 @@ enum class UploadFailure {
     kOther,            // any other failure of the transfer
     kOutsideRoot,      // a folder or the name would lead out of the upload root
     kWriteFailed,      // the server took the data but could not write the file
+    kNotPrepared,      // the picture was to be turned or scaled, or its private metadata removed,
+                       // and could not be (it does not decode, or the copy could not be written)
 };
 
 // What became of one picture.

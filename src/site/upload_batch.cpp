@@ -39,10 +39,11 @@ struct PendingAnswer {
 }  // namespace
 
 CUploadBatch::CUploadBatch(CUploadPlace place, std::vector<Item> items, Listener listener,
-                           const CHttpLimits& limits)
+                           Preparer preparer, const CHttpLimits& limits)
     : place_(std::move(place)),
       items_(std::move(items)),
       listener_(std::move(listener)),
+      preparer_(std::move(preparer)),
       limits_(limits) {
     thread_ = std::thread([this] { Run(); });
 }
@@ -107,6 +108,27 @@ bool CUploadBatch::AskHostKey(const CSshLogin& login, const std::string& key_typ
     return *pending->answer;
 }
 
+void CUploadBatch::Send(const Item& item, CURL* handle, const CSshLogin* ssh, Result& result) {
+    Prepared prepared{item.local_file, {}, false};
+    if (preparer_) {
+        prepared = preparer_(item.local_file, cancelled_);
+        result.changes = prepared.changes;
+    }
+    if (cancelled_) {
+        result.upload.outcome = UploadOutcome::kStopped;
+    } else if (prepared.failed) {
+        result.upload.failure = UploadFailure::kNotPrepared;
+    } else {
+        CPictureUpload upload(place_, ssh, prepared.file, item.encoded_path, item.overwrite,
+                              limits_);
+        result.upload = upload.Run(handle, cancelled_);
+    }
+    if (!prepared.file.empty() && prepared.file != item.local_file) {
+        std::error_code error;
+        std::filesystem::remove(prepared.file, error);
+    }
+}
+
 void CUploadBatch::Run() {
     CCurlHandle handle;
     std::optional<CSshLogin> ssh;
@@ -119,16 +141,13 @@ void CUploadBatch::Run() {
     }
     std::optional<CPictureUpload::Result> ending;
     for (std::size_t index = 0; index < items_.size() && !cancelled_; ++index) {
-        Result result{index, {}};
+        Result result{index, {}, {}};
         if (ending) {
             result.upload = *ending;
         } else if (!handle) {
             result.upload.failure = UploadFailure::kOther;
         } else {
-            const Item& item = items_[index];
-            CPictureUpload upload(place_, ssh ? &*ssh : nullptr, item.local_file, item.encoded_path,
-                                  item.overwrite, limits_);
-            result.upload = upload.Run(handle.Get(), cancelled_);
+            Send(items_[index], handle.Get(), ssh ? &*ssh : nullptr, result);
             if (result.upload.outcome == UploadOutcome::kFailed &&
                 EndsTheBatch(result.upload.failure)) {
                 ending = result.upload;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "site/http_limits.h"
+#include "site/picture_changes.h"
 #include "site/picture_upload.h"
 #include "site/upload_place.h"
 
@@ -20,6 +21,10 @@
 // For an sftp place the SSH settings come from the operator's OpenSSH configuration (`ssh -G`):
 // host alias, port, user, key file and known-hosts file. A host key that is not known is put to
 // the operator through the listener; the batch waits for the answer (or Cancel).
+//
+// A preparer, when given, makes the file that goes up in place of each local one (turned upright,
+// scaled down, private metadata removed) on the batch's thread, just before its upload; a file it
+// made is removed once sent. The local files themselves are never changed.
 //
 // Each picture's result is handed to the listener once, on the batch's thread, in list order.
 // Cancel stops the picture being sent (nothing is left under its name) and the rest are not
@@ -36,7 +41,19 @@ class CUploadBatch {
     struct Result {
         std::size_t index = 0;
         CPictureUpload::Result upload;
+        // What the preparer did to the picture that went up (or would have).
+        CPictureChanges changes;
     };
+    // The file to send in place of a local one.
+    struct Prepared {
+        // The local file itself when nothing was to be done, else a file the preparer made.
+        std::filesystem::path file;
+        CPictureChanges changes;
+        // Something was to be done and could not be: nothing is sent (kNotPrepared).
+        bool failed = false;
+    };
+    using Preparer = std::function<Prepared(const std::filesystem::path& local_file,
+                                            const std::atomic<bool>& cancelled)>;
     struct Listener {
         std::function<void(const Result&)> finished;
         // After the last picture (not after Cancel).
@@ -50,7 +67,7 @@ class CUploadBatch {
 
     // Starts at once.
     CUploadBatch(CUploadPlace place, std::vector<Item> items, Listener listener,
-                 const CHttpLimits& limits = CHttpLimits::Current());
+                 Preparer preparer = {}, const CHttpLimits& limits = CHttpLimits::Current());
     ~CUploadBatch();
     CUploadBatch(const CUploadBatch&) = delete;
     CUploadBatch& operator=(const CUploadBatch&) = delete;
@@ -62,10 +79,13 @@ class CUploadBatch {
     void Run();
     CSshLogin SshLogin();
     bool AskHostKey(const CSshLogin& login, const std::string& key_type, const std::string& key);
+    // Prepares and sends one picture.
+    void Send(const Item& item, CURL* handle, const CSshLogin* ssh, Result& result);
 
     CUploadPlace place_;
     std::vector<Item> items_;
     Listener listener_;
+    Preparer preparer_;
     CHttpLimits limits_;
     std::atomic<bool> cancelled_{false};
     std::thread thread_;

@@ -1,8 +1,13 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QPixmap>
+#include <QProcess>
 #include <QUrl>
 
 #include <filesystem>
@@ -161,6 +166,40 @@ TEST_F(PhotoAlbumDlgTest, LoadingFetchesEveryPhotoAndMarksTheMissingOnes) {
     EXPECT_EQ(stored.GetInt(u"pid"), live_);
 }
 
+// A photo stored on its side with an EXIF orientation shows upright in its thumbnail, as a
+// browser shows it.
+TEST_F(PhotoAlbumDlgTest, ThumbnailsFollowTheExifOrientationOfTheSitesPhotos) {
+    // 80 × 40, stored with a red block at its top left; orientation 6 shows that at the top right.
+    QImage stored(80, 40, QImage::Format_RGB32);
+    stored.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            stored.setPixelColor(x, y, QColor(255, 0, 0));
+        }
+    }
+    const std::filesystem::path file = local_.Path() / "side.jpg";
+    ASSERT_TRUE(stored.save(QString::fromStdString(file.string()), "JPEG", 95));
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-q", "-overwrite_original", "-Orientation#=6",
+                                QString::fromStdString(file.string())});
+    ASSERT_TRUE(exiftool.waitForFinished(30000));
+    QFile read(QString::fromStdString(file.string()));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    server_.Route("/photo/images/live/2005/side.jpg",
+                  Answer::Complete(200, read.readAll().toStdString()));
+    ASSERT_TRUE(Db().Execute(
+        SqlFormat(u"update photo set filename='side.jpg' where id=%d", {std::int64_t{album_}})));
+
+    auto dialog = OpenEditor(album_);
+    const QImage& thumbnail = Thumbnail(*dialog->Photos(), 0);
+    ASSERT_EQ(thumbnail.size(), QSize(64, 48));
+    auto red = [](const QColor& colour) {
+        return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+    };
+    EXPECT_TRUE(red(thumbnail.pixelColor(60, 3)));
+    EXPECT_FALSE(red(thumbnail.pixelColor(3, 3)));
+}
+
 TEST_F(PhotoAlbumDlgTest, AnEmptyCategoryFolderLeavesAnEmptySegment) {
     ASSERT_TRUE(Db().Execute(u"update photo set filepath='' where id=" + IntToText(live_)));
     server_.Route("/photo/images//2005/a.jpg",
@@ -236,6 +275,57 @@ TEST_F(PhotoAlbumDlgTest, AddingLocalFilesAppendsNamesThumbnailsAndTheCount) {
     EXPECT_EQ(stored.GetString(u"filename"),
               u"a.jpg|b.jpg|missing.jpg|舞台 1.png|broken.gif|舞台 1.png");
     EXPECT_EQ(stored.GetInt(u"childcount"), 6);
+}
+
+// Files and a folder dragged from a file manager onto the photo list: the drop event a real drag
+// ends with, its addresses as a file manager gives them.
+TEST_F(PhotoAlbumDlgTest, DroppedFilesAndFoldersAreAddedInOrderAndTheRestNamed) {
+    const auto first = WriteLocalFile("舞台 1.png", FourBlockPicture());
+    const auto notes = WriteLocalFile("notes.txt", "not a picture");
+    const auto second = WriteLocalFile("IMG_0002.JPG", FourBlockPicture());
+    const std::filesystem::path folder = local_.Path() / "第二场";
+    std::filesystem::create_directories(folder / "more");
+    for (const char* name : {"p10.png", "p2.png", "p1.gif", "readme.md"}) {
+        QFile file(QString::fromStdString((folder / name).string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(FourBlockPicture());
+    }
+    auto dialog = OpenEditor(album_);
+    CPhotoListBox& photos = *dialog->Photos();
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(notes.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                     QUrl::fromLocalFile(QString::fromStdString(second.string()))});
+    const QPoint at = photos.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_EQ(Names(photos), (QStringList{"a.jpg", "b.jpg", "missing.jpg", "舞台 1.png", "p1.gif",
+                                          "p2.png", "p10.png", "IMG_0002.JPG"}));
+    for (int row = 3; row < photos.count(); ++row) {
+        EXPECT_TRUE(IsFourBlockThumbnail(Thumbnail(photos, row))) << row;
+    }
+    EXPECT_EQ(photos.item(5)->data(CPhotoAlbumDlg::kLocalFileRole).toString(),
+              QString::fromStdString((folder / "p2.png").string()));
+    EXPECT_EQ(EditText(dialog.get(), CPhotoAlbumDlg::kCountId), QStringLiteral("8"));
+    // What is not a picture is named once, and left out.
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral(
+                              "以下文件不是图片，没有加入：\r\nnotes.txt\r\n第二场/readme.md")});
+
+    // Text dragged from elsewhere is not taken.
+    QMimeData text;
+    text.setText("a.jpg");
+    QDragEnterEvent text_enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(photos.viewport(), &text_enter);
+    EXPECT_FALSE(text_enter.isAccepted());
 }
 
 TEST_F(PhotoAlbumDlgTest, RemovingTheLastEntryStoresNoNamesAndACountOfZero) {

@@ -106,4 +106,18 @@ TEST(PictureFilter, TheResourceFilterBecomesFileDialogEntries) {
     EXPECT_EQ(FileDialogFilters(u"No patterns||"), Names{});
 }
 
+TEST(PictureFilter, PictureNamesAreThoseOfTheFirstEntryInAnyCase) {
+    const std::u16string filter = CStringTable::Get(192);
+    for (const std::u16string_view name :
+         {u"a.jpg", u"IMG_0001.JPG", u"照片.Jpeg", u"x.png", u"y.gif", u"z.bmp", u".jpg"}) {
+        EXPECT_TRUE(IsPictureFileName(filter, name)) << ToUtf8(name);
+    }
+    for (const std::u16string_view name :
+         {u"notes.txt", u"jpg", u"a.jpg.txt", u"a.tiff", u"", u"a.jpgx", u"README"}) {
+        EXPECT_FALSE(IsPictureFileName(filter, name)) << ToUtf8(name);
+    }
+    // "*.*" of the last entry does not make every file a picture.
+    EXPECT_FALSE(IsPictureFileName(u"All|*.*|", u"a.txt"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
 #include "polls/poll_view.h"
+#include "polls/vote_share_delegate.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -164,6 +166,60 @@ TEST_F(PollViewTest, SelectingAPollListsItsOptionsAndNamesTheSwitch) {
     EXPECT_EQ(view_->List()->Lines().rowCount(), 2);
     EXPECT_EQ(view_->Options()->Lines().rowCount(), 0);
     EXPECT_TRUE(CMessageScript::Shown().empty());
+}
+
+// The option list draws each option's share of the votes as a bar beside its count; a poll
+// nobody voted in has empty bars.
+TEST_F(PollViewTest, EachOptionShowsItsShareOfTheVotesAsABar) {
+    const int voted = AddPoll(u"最喜欢的歌", 0, 1);
+    AddOption(voted, u"甲", 1, 30);
+    AddOption(voted, u"乙", 2, 10);
+    AddOption(voted, u"丙", 3, 0);
+    const int unvoted = AddPoll(u"新投票", 0, 1);
+    AddOption(unvoted, u"丁", 1, 0);
+    AddOption(unvoted, u"戊", 2, 0);
+    OpenView();
+    CReportList* options = view_->Options();
+    auto* bars = qobject_cast<CVoteShareDelegate*>(options->itemDelegateForColumn(2));
+    ASSERT_NE(bars, nullptr);
+
+    // The filled length of each line's bar as drawn, against the length of the whole bar.
+    auto drawn = [&](int row) {
+        const QModelIndex cell = options->IndexOfLine(row, 2);
+        options->scrollTo(cell);
+        QStyleOptionViewItem option;
+        option.initFrom(options);
+        option.rect = options->visualRect(cell);
+        const QRect bar = bars->BarRect(option);
+        const QRect inside = CVoteShareDelegate::FilledRect(bar, 1.0);
+        const QImage shot = options->viewport()->grab().toImage();
+        const QColor fill = options->palette().color(QPalette::Highlight);
+        int filled = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            filled += shot.pixelColor(x, inside.center().y()) == fill ? 1 : 0;
+        }
+        return std::pair{filled, inside.width()};
+    };
+
+    view_->List()->SelectRow(0);
+    WaitForFill(view_);
+    ASSERT_EQ(Column(options, 2), (QStringList{"30", "10", "0"}));
+    EXPECT_DOUBLE_EQ(bars->Share(0), 0.75);
+    EXPECT_DOUBLE_EQ(bars->Share(1), 0.25);
+    EXPECT_DOUBLE_EQ(bars->Share(2), 0.0);
+    const auto [most, width] = drawn(0);
+    ASSERT_GT(width, 20);
+    EXPECT_NEAR(most, 0.75 * width, 1.0);
+    EXPECT_NEAR(drawn(1).first, 0.25 * width, 1.0);
+    EXPECT_EQ(drawn(2).first, 0);
+
+    view_->List()->SelectRow(1);
+    WaitForFill(view_);
+    ASSERT_EQ(Column(options, 2), (QStringList{"0", "0"}));
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(bars->Share(row), 0.0);
+        EXPECT_EQ(drawn(row).first, 0) << row;
+    }
 }
 
 TEST_F(PollViewTest, AFailedSwitchLeavesTheLine) {

@@ -111,6 +111,34 @@ TEST_F(ImageFileTest, DecodesEachOfferedFormatToABitmapOfTheSameSize) {
     }
 }
 
+// For a thumbnail a large picture is decoded smaller, still covering the thumbnail's size with
+// its proportions kept; a small one comes at its own size.
+TEST_F(ImageFileTest, APictureLargerThanAThumbnailIsDecodedSmaller) {
+    QImage large(640, 480, QImage::Format_RGB32);
+    large.fill(QColor(255, 255, 255));
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            large.setPixelColor(x, y, QColor(255, 0, 0));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "JPEG", 95);
+    const std::filesystem::path path = folder_.Path() / "large.jpg";
+    WriteFile(path, bytes);
+    QImage bitmap;
+    ASSERT_TRUE(LoadImageFile(PathText(path), bitmap, QSize(64, 48)));
+    EXPECT_EQ(bitmap.size(), QSize(85, 64));
+    EXPECT_TRUE(Near(bitmap.pixelColor(10, 10), QColor(255, 0, 0)));
+    EXPECT_TRUE(Near(bitmap.pixelColor(75, 54), QColor(255, 255, 255)));
+
+    const std::filesystem::path small = folder_.Path() / "small.png";
+    WriteFile(small, Picture("PNG"));
+    ASSERT_TRUE(LoadImageFile(PathText(small), bitmap, QSize(64, 48)));
+    EXPECT_EQ(bitmap.size(), QSize(16, 16));
+}
+
 TEST_F(ImageFileTest, FileThatDoesNotDecodeFailsAndLeavesTheBitmap) {
     const QByteArray png = Picture("PNG");
     struct Case {
