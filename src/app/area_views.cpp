@@ -7,9 +7,11 @@
 #include "articles/article_view.h"
 #include "articles/news_record.h"
 #include "articles/news_view.h"
+#include "articles/recent_keywords.h"
 #include "data/table_registry.h"
 #include "forum/announcement_record.h"
 #include "forum/announcement_view.h"
+#include "forum/forum_names.h"
 #include "forum/friend_link_record.h"
 #include "forum/friend_link_view.h"
 #include "forum/member_search_dlg.h"
@@ -17,6 +19,7 @@
 #include "music/disk_record.h"
 #include "music/song_category_view.h"
 #include "music/song_record.h"
+#include "photos/parent_category.h"
 #include "photos/photo_record.h"
 #include "photos/photo_view.h"
 #include "polls/poll_option_record.h"
@@ -57,9 +60,16 @@ void RegisterTables() {
 
 }  // namespace
 
+void RegisterSessionLookups() {
+    CSessionPrefetch::Register("recent news keywords", &CRecentKeywords::ReadAhead);
+    CSessionPrefetch::Register("forum names", &ReadForumNamesAhead);
+    CSessionPrefetch::Register("photo categories", &ReadCategoriesAhead);
+}
+
 // Each area adds its views and command actions here as they are written.
 void RegisterAreaViews() {
     RegisterTables();
+    RegisterSessionLookups();
     CViewRegistry::RegisterAction(CMainFrame::kChangePassword, [](QWidget* owner) {
         CPasswordDlg dialog(Operator().GetInt(u"id"), false, owner);
         CModalRunner::Run(dialog);

@@ -12,8 +12,11 @@
 #include <optional>
 
 #include "admins/admin_records.h"
+#include "app/tunnel_warmer.h"
 #include "data/db_connection.h"
+#include "data/db_login.h"
 #include "data/db_session.h"
+#include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
 #include "data/text_split.h"
@@ -64,7 +67,15 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       login_(new QPushButton(QStringLiteral("登录"), this)),
       site_(new QComboBox(this)),
       site_label_(new QLabel(ResourceText(kSiteLabel), this)),
-      ssh_line_(new QLabel(this)) {
+      ssh_line_(new QLabel(this)),
+      tunnel_warmer_(new CTunnelWarmer(
+          [this](const std::shared_ptr<CSshTunnel>& tunnel, const CSshHostKeyOffer& offer) {
+              // Trusted: ssh logs in now, while the operator types.
+              if (AskAboutHostKey(*tunnel, offer)) {
+                  tunnel_warmer_->Start(tunnel);
+              }
+          },
+          this)) {
     setWindowTitle(ResourceText(128));
     SetControlId(user_, kUserId);
     SetControlId(password_, kPasswordId);
@@ -138,6 +149,18 @@ void CLoginDlg::ChooseSite(int index) {
     // The other site's server would receive this site's database account and password.
     FillServers();
     ShowRememberedServer();
+    if (isVisible()) {
+        WarmTunnel();
+    }
+}
+
+void CLoginDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    WarmTunnel();
+}
+
+void CLoginDlg::WarmTunnel() {
+    tunnel_warmer_->Start(CDbConnectOptions::FromSettings(CSettings()).tunnel);
 }
 
 void CLoginDlg::ShowRememberedServer() {
@@ -219,6 +242,8 @@ void CLoginDlg::accept() {
     const QString password = password_->text();
     const QString server = server_->currentText();
     const auto port = static_cast<unsigned>(ParseLeadingInt(ToU16(port_->text())));
+    // From here on the login asks about the tunnel's host key itself.
+    tunnel_warmer_->Hush();
 
     CUserRecord record;
     bool passed = false;
@@ -227,11 +252,15 @@ void CLoginDlg::accept() {
     // A host key the operator accepts lets the login try once more.
     for (bool asked = false;; asked = true) {
         const CSettings settings;
-        probe = std::make_unique<CDbConnection>(
-            ToU16(server), settings.ReadText("DatabaseName").value_or(u""),
-            settings.ReadText("DatabaseAccount").value_or(u""),
-            settings.ReadText("DatabasePassword").value_or(u""), static_cast<int>(port),
-            CDbConnectOptions::FromSettings(settings));
+        const CDbLogin login{ToU16(server),
+                             settings.ReadText("DatabaseName").value_or(u""),
+                             settings.ReadText("DatabaseAccount").value_or(u""),
+                             settings.ReadText("DatabasePassword").value_or(u""),
+                             static_cast<int>(port),
+                             CDbConnectOptions::FromSettings(settings)};
+        // The list readers' link opens beside the probe, so that it is ready with the session.
+        CReaderLink::OpenBeside(login);
+        probe = login.Open();
         passed = CheckOperator(*probe, ToU16(user), ToU16(password), record);
         if (passed) {
             break;
@@ -241,6 +270,7 @@ void CLoginDlg::accept() {
             probe->LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
             probe->TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
             if (!AskToTrustHostKey(*tunnel)) {
+                CReaderLink::Discard();
                 return;
             }
             continue;
@@ -249,10 +279,12 @@ void CLoginDlg::accept() {
         break;
     }
     if (!passed) {
+        CReaderLink::Discard();
         ShowMessage(this, refusal);
         return;
     }
     SetOperator(record);
+    tunnel_warmer_->Keep();
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
     // The link that checked the operator is the session's: the first view does not connect again.
     CDbSession::Adopt(std::move(probe));
@@ -357,17 +389,26 @@ bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
                                          {}});
         return false;
     }
-    const QString file = QString::fromStdString(offer->known_hosts.string());
+    return AskAboutHostKey(tunnel, *offer);
+}
+
+bool CLoginDlg::AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer) {
+    if (offer.fingerprint.empty()) {
+        // What the login's own attempt makes of the host.
+        return false;
+    }
+    const QString host = QString::fromStdString(tunnel.Target().shown);
+    const QString file = QString::fromStdString(offer.known_hosts.string());
     const MessageRequest question{
         WithValues(ResourceText(kSshHostKeyQuestion),
-                   {host, QString::fromStdString(offer->fingerprint), file}),
+                   {host, QString::fromStdString(offer.fingerprint), file}),
         MessageButtons::kYesNo,
         MessageIcon::kQuestion,
         {}};
     if (ShowMessage(this, question) != MessageAnswer::kYes) {
         return false;
     }
-    if (!tunnel.AcceptHostKey(*offer)) {
+    if (!tunnel.AcceptHostKey(offer)) {
         ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyNotStored), {file}),
                                          MessageButtons::kOk,
                                          MessageIcon::kWarning,
