@@ -79,12 +79,7 @@ void CColumnLengths::Expect(const CDbLogin& login) {
 
 void CColumnLengths::ReadAhead(const CDbLogin& login, CDbConnection* link) {
     const DatabaseKey database = DatabaseOf(login);
-    bool wanted = false;
-    {
-        const std::lock_guard lock(Held().mutex);
-        wanted = !Held().databases[database].all_read;
-    }
-    if (link != nullptr && wanted) {
+    if (link != nullptr) {
         Read(*link, u"", true);
     }
     {
