@@ -41,7 +41,6 @@ class CTunnelWarmer : public QObject {
     void Hush();
     // The tunnel is the session's: it is not ended with the warmer.
     void Keep();
-    const std::shared_ptr<CSshTunnel>& Tunnel() const { return tunnel_; }
 
   private:
     struct Outcome;
