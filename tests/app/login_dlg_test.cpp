@@ -79,6 +79,9 @@ TEST_F(LoginDlgTest, AWrongPasswordKeepsTheDialogOpenAndWritesNothing) {
     EXPECT_TRUE(CDbSession::ServerName().empty());
     // The server let the console in: there is nothing of its own to add.
     EXPECT_TRUE(CMessageScript::Shown()[0].details.isEmpty());
+    // The readers' link opened beside the refused log-in is not kept for nobody.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CReaderLink::Busy(); }, 10000));
+    EXPECT_FALSE(CReaderLink::Kept());
 }
 
 // Sets a deployment value for as long as the object lives, then puts the old one back.
