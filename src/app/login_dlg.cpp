@@ -19,6 +19,7 @@
 #include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
+#include "data/statement_waiter.h"
 #include "data/text_split.h"
 #include "data/utf.h"
 #include "data/write_refusal.h"
@@ -269,7 +270,7 @@ void CLoginDlg::accept() {
         if (!asked && tunnel && !probe->IsConnected() &&
             probe->LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
             probe->TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
-            if (!AskToTrustHostKey(*tunnel)) {
+            if (!AskToTrustHostKey(tunnel)) {
                 CReaderLink::Discard();
                 return;
             }
@@ -379,17 +380,28 @@ MessageRequest CLoginDlg::TunnelRefusal(const CSshFailure& failure) {
     return request;
 }
 
-bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
-    const QString host = QString::fromStdString(tunnel.Target().shown);
-    const auto offer = tunnel.OfferedHostKey(CDbConnectOptions{}.connect_timeout_seconds);
-    if (!offer || offer->fingerprint.empty()) {
+bool CLoginDlg::AskToTrustHostKey(const std::shared_ptr<CSshTunnel>& tunnel) {
+    const QString host = QString::fromStdString(tunnel->Target().shown);
+    // Fetching the key waits on the network as a connect does: through the waiter, so that the
+    // window answers and the operator can give it up.
+    const auto offer = std::make_shared<std::optional<CSshHostKeyOffer>>();
+    CStatementWaiter::Request fetch;
+    fetch.kind = CStatementWaiter::Kind::kConnect;
+    fetch.detail = ToU16(host);
+    fetch.may_leave_running = true;
+    fetch.work = [offer, tunnel] {
+        *offer = tunnel->OfferedHostKey(CDbConnectOptions{}.connect_timeout_seconds);
+    };
+    // Given up, it says so (ShowMessage tells a cancelled wait as such).
+    const bool fetched = CStatementWaiter::Run(fetch) == CStatementWaiter::Outcome::kDone;
+    if (!fetched || !*offer || (*offer)->fingerprint.empty()) {
         ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyUnreadable), {host}),
                                          MessageButtons::kOk,
                                          MessageIcon::kWarning,
                                          {}});
         return false;
     }
-    return AskAboutHostKey(tunnel, *offer);
+    return AskAboutHostKey(*tunnel, **offer);
 }
 
 bool CLoginDlg::AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer) {

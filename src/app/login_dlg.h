@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,7 +62,7 @@ class CLoginDlg : public QDialog {
     bool AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer);
     // Shows the fingerprint of the key an unknown SSH host offers and stores the key in
     // known_hosts when the operator trusts it; true when stored.
-    bool AskToTrustHostKey(CSshTunnel& tunnel);
+    bool AskToTrustHostKey(const std::shared_ptr<CSshTunnel>& tunnel);
     void FillFromSettings();
     // The sites of the deployment into the chooser, the remembered one chosen.
     void FillSites();
