@@ -199,10 +199,15 @@ double InChildProcess(const std::function<double()>& measure) {
     if (pipe(channel) != 0) {
         return -1;
     }
+    // What is still buffered would be written by both processes (output to a file or a pipe is
+    // buffered whole, not by line).
+    std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
         const double seconds = measure();
+        std::fflush(stdout);
         const ssize_t written = write(channel[1], &seconds, sizeof seconds);
         _exit(written == sizeof seconds ? 0 : 1);
     }

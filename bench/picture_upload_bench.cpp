@@ -106,6 +106,8 @@ void Print(const char* protocol, const Run& run, double curl_seconds, int files,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No display needed: the event loop is all it measures.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const int pictures = argc > 1 ? std::atoi(argv[1]) : 50;
     const int mib = argc > 2 ? std::atoi(argv[2]) : 2;

@@ -10,11 +10,13 @@
 #include "articles/news_dlg.h"
 #include "articles/news_record.h"
 #include "articles/news_view.h"
+#include "articles/recent_keywords.h"
 #include "data/table_registry.h"
 #include "forum/announcement_dlg.h"
 #include "forum/announcement_record.h"
 #include "forum/announcement_view.h"
 #include "forum/friend_link_dlg.h"
+#include "forum/forum_names.h"
 #include "forum/friend_link_record.h"
 #include "forum/friend_link_view.h"
 #include "forum/member_search_dlg.h"
@@ -26,6 +28,7 @@
 #include "music/song_record.h"
 #include "photos/photo_album_dlg.h"
 #include "photos/photo_category_dlg.h"
+#include "photos/parent_category.h"
 #include "photos/photo_record.h"
 #include "photos/photo_view.h"
 #include "polls/poll_dlg.h"
@@ -143,10 +146,17 @@ void RegisterReopeners() {
 
 }  // namespace
 
+void RegisterSessionLookups() {
+    CSessionPrefetch::Register("recent news keywords", &CRecentKeywords::ReadAhead);
+    CSessionPrefetch::Register("forum names", &ReadForumNamesAhead);
+    CSessionPrefetch::Register("photo categories", &ReadCategoriesAhead);
+}
+
 // Each area adds its views and command actions here as they are written.
 void RegisterAreaViews() {
     RegisterTables();
     RegisterReopeners();
+    RegisterSessionLookups();
     CViewRegistry::RegisterAction(CMainFrame::kChangePassword, [](QWidget* owner) {
         CPasswordDlg dialog(Operator().GetInt(u"id"), false, owner);
         CModalRunner::Run(dialog);

@@ -14,11 +14,14 @@
 #include "admins/admin_accounts.h"
 #include "admins/admin_records.h"
 #include "app/login_secret.h"
+#include "app/tunnel_warmer.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_session.h"
+#include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
+#include "data/statement_waiter.h"
 #include "data/text_split.h"
 #include "data/utf.h"
 #include "data/write_refusal.h"
@@ -73,7 +76,15 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       ssh_line_(new QLabel(this)),
       database_secret_(
           std::make_unique<CLoginSecret>(SecretKind::kDatabase, kDatabaseSecretQuestion)),
-      upload_secret_(std::make_unique<CLoginSecret>(SecretKind::kUpload, kUploadSecretQuestion)) {
+      upload_secret_(std::make_unique<CLoginSecret>(SecretKind::kUpload, kUploadSecretQuestion)),
+      tunnel_warmer_(new CTunnelWarmer(
+          [this](const std::shared_ptr<CSshTunnel>& tunnel, const CSshHostKeyOffer& offer) {
+              // Trusted: ssh logs in now, while the operator types.
+              if (AskAboutHostKey(*tunnel, offer)) {
+                  tunnel_warmer_->Start(tunnel);
+              }
+          },
+          this)) {
     setWindowTitle(ResourceText(128));
     SetControlId(user_, kUserId);
     SetControlId(password_, kPasswordId);
@@ -149,6 +160,18 @@ void CLoginDlg::ChooseSite(int index) {
     // The other site's server would receive this site's database account and password.
     FillServers();
     ShowRememberedServer();
+    if (isVisible()) {
+        WarmTunnel();
+    }
+}
+
+void CLoginDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    WarmTunnel();
+}
+
+void CLoginDlg::WarmTunnel() {
+    tunnel_warmer_->Start(CDbConnectOptions::FromSettings(CSettings()).tunnel);
 }
 
 void CLoginDlg::ShowRememberedServer() {
@@ -230,6 +253,8 @@ void CLoginDlg::accept() {
     const QString password = password_->text();
     const QString server = server_->currentText();
     const auto port = static_cast<unsigned>(ParseLeadingInt(ToU16(port_->text())));
+    // From here on the login asks about the tunnel's host key itself.
+    tunnel_warmer_->Hush();
 
     // The database account's password: the deployment file's, else the keyring's or typed.
     std::u16string database_password;
@@ -273,8 +298,17 @@ void CLoginDlg::accept() {
             own_account ? ToU16(password) : database_password,
             static_cast<int>(port),
             CDbConnectOptions::FromSettings(settings)};
+        // The list readers' link opens beside the probe, so that it is ready with the session.
+        // An account of his own may not open the database until his first log-in has made his
+        // role his default one: his readers' link opens once his own link is in.
+        if (!own_account) {
+            CReaderLink::OpenBeside(login);
+        }
         probe = own_account ? CAdminAccounts::OpenOwn(login, prefix) : login.Open();
         if (own_account) {
+            if (probe->IsConnected()) {
+                CReaderLink::OpenBeside(login);
+            }
             std::vector<std::u16string> granted;
             passed = probe->IsConnected() &&
                      CAdminAccounts::CheckOperator(*probe, prefix, ToU16(user), record, granted);
@@ -289,7 +323,8 @@ void CLoginDlg::accept() {
         if (!asked && tunnel && !probe->IsConnected() &&
             probe->LastConnectFailure() == CDbConnection::ConnectFailure::kTunnel &&
             probe->TunnelFailure().cause == CSshFailure::Cause::kHostKeyUnknown) {
-            if (!AskToTrustHostKey(*tunnel)) {
+            if (!AskToTrustHostKey(tunnel)) {
+                CReaderLink::Discard();
                 return;
             }
             continue;
@@ -303,6 +338,7 @@ void CLoginDlg::accept() {
             probe->LastConnectFailure() == CDbConnection::ConnectFailure::kAccountRefused) {
             database_secret_->Refused();
         }
+        CReaderLink::Discard();
         ShowMessage(this, refusal);
         return;
     }
@@ -314,6 +350,7 @@ void CLoginDlg::accept() {
     if (CAdminAccounts::PerOperator(CSettings())) {
         SetOperatorRoles(std::move(roles));
     }
+    tunnel_warmer_->Keep();
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
     // The link that checked the operator is the session's: the first view does not connect again.
     CDbSession::Adopt(std::move(probe));
@@ -413,27 +450,47 @@ MessageRequest CLoginDlg::TunnelRefusal(const CSshFailure& failure) {
     return request;
 }
 
-bool CLoginDlg::AskToTrustHostKey(CSshTunnel& tunnel) {
-    const QString host = QString::fromStdString(tunnel.Target().shown);
-    const auto offer = tunnel.OfferedHostKey(CDbConnectOptions{}.connect_timeout_seconds);
-    if (!offer || offer->fingerprint.empty()) {
+bool CLoginDlg::AskToTrustHostKey(const std::shared_ptr<CSshTunnel>& tunnel) {
+    const QString host = QString::fromStdString(tunnel->Target().shown);
+    // Fetching the key waits on the network as a connect does: through the waiter, so that the
+    // window answers and the operator can give it up.
+    const auto offer = std::make_shared<std::optional<CSshHostKeyOffer>>();
+    CStatementWaiter::Request fetch;
+    fetch.kind = CStatementWaiter::Kind::kConnect;
+    fetch.detail = ToU16(host);
+    fetch.may_leave_running = true;
+    fetch.work = [offer, tunnel] {
+        *offer = tunnel->OfferedHostKey(CDbConnectOptions{}.connect_timeout_seconds);
+    };
+    // Given up, it says so (ShowMessage tells a cancelled wait as such).
+    const bool fetched = CStatementWaiter::Run(fetch) == CStatementWaiter::Outcome::kDone;
+    if (!fetched || !*offer || (*offer)->fingerprint.empty()) {
         ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyUnreadable), {host}),
                                          MessageButtons::kOk,
                                          MessageIcon::kWarning,
                                          {}});
         return false;
     }
-    const QString file = QString::fromStdString(offer->known_hosts.string());
+    return AskAboutHostKey(*tunnel, **offer);
+}
+
+bool CLoginDlg::AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer) {
+    if (offer.fingerprint.empty()) {
+        // What the login's own attempt makes of the host.
+        return false;
+    }
+    const QString host = QString::fromStdString(tunnel.Target().shown);
+    const QString file = QString::fromStdString(offer.known_hosts.string());
     const MessageRequest question{
         WithValues(ResourceText(kSshHostKeyQuestion),
-                   {host, QString::fromStdString(offer->fingerprint), file}),
+                   {host, QString::fromStdString(offer.fingerprint), file}),
         MessageButtons::kYesNo,
         MessageIcon::kQuestion,
         {}};
     if (ShowMessage(this, question) != MessageAnswer::kYes) {
         return false;
     }
-    if (!tunnel.AcceptHostKey(*offer)) {
+    if (!tunnel.AcceptHostKey(offer)) {
         ShowMessage(this, MessageRequest{WithValues(ResourceText(kSshHostKeyNotStored), {file}),
                                          MessageButtons::kOk,
                                          MessageIcon::kWarning,

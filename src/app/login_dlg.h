@@ -12,12 +12,15 @@ class CDbConnection;
 class CLoginSecret;
 class CSettings;
 class CSshTunnel;
+class CTunnelWarmer;
 struct CSshFailure;
+struct CSshHostKeyOffer;
 struct MessageRequest;
 
 // Dialog 202: the administrator login. It closes with OK only after the operator check passed on
 // a probe connection of its own; then the Operator is set, the session knows the server and port,
-// and the login settings are written.
+// and the login settings are written. A site reached through SSH has its tunnel started as soon
+// as the dialog shows it (CTunnelWarmer).
 class CLoginDlg : public QDialog {
     Q_OBJECT
   public:
@@ -50,10 +53,18 @@ class CLoginDlg : public QDialog {
     // host key both fingerprints); ssh's own lines go to the details.
     static MessageRequest TunnelRefusal(const CSshFailure& failure);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // Starts the tunnel of the chosen site, when it is reached through SSH.
+    void WarmTunnel();
+    // Asks whether to trust the key a host offers and stores it when the operator does; true
+    // when stored.
+    bool AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer);
     // Shows the fingerprint of the key an unknown SSH host offers and stores the key in
     // known_hosts when the operator trusts it; true when stored.
-    bool AskToTrustHostKey(CSshTunnel& tunnel);
+    bool AskToTrustHostKey(const std::shared_ptr<CSshTunnel>& tunnel);
     void FillFromSettings();
     // The sites of the deployment into the chooser, the remembered one chosen.
     void FillSites();
@@ -78,4 +89,5 @@ class CLoginDlg : public QDialog {
     // The secrets the deployment file does not hold.
     std::unique_ptr<CLoginSecret> database_secret_;
     std::unique_ptr<CLoginSecret> upload_secret_;
+    CTunnelWarmer* tunnel_warmer_;
 };

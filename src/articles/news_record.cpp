@@ -108,8 +108,12 @@ bool LoadNews(int days, CRecordList<CNewsRecord>& list) {
 }
 
 bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords) {
-    CDbResult result = CDbSession::Current().Query(
-        u"select DISTINCT newskey from news order by id limit 0," + IntToText(count));
+    return LoadNewsKeywords(CDbSession::Current(), count, keywords);
+}
+
+bool LoadNewsKeywords(CDbConnection& link, int count, std::vector<std::u16string>& keywords) {
+    CDbResult result =
+        link.Query(u"select DISTINCT newskey from news order by id limit 0," + IntToText(count));
     if (!result) {
         return false;
     }

@@ -8,6 +8,8 @@
 #include "data/record.h"
 #include "data/record_list.h"
 
+class CDbConnection;
+
 // One row of the site's "news" table. posttime is stamped by the server at insert, and neither
 // posttime, fromip nor viewnum is ever written by an update.
 class CNewsRecord : public CRecord {
@@ -52,6 +54,8 @@ std::u16string NewsListSql(int days);
 // space; empty ones are dropped, so fewer may come back. False (list unchanged) when the query
 // was rejected.
 bool LoadNewsKeywords(int count, std::vector<std::u16string>& keywords);
+// The same on a link of the caller's.
+bool LoadNewsKeywords(CDbConnection& link, int count, std::vector<std::u16string>& keywords);
 // A keyword as that list holds it: without white space (ideographic included) at either end.
 std::u16string TrimmedKeyword(std::u16string_view keyword);
 

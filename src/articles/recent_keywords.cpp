@@ -17,6 +17,15 @@ CSessionMemo<std::vector<std::u16string>>& Kept() {
 
 }  // namespace
 
+CSessionPrefetch::Read CRecentKeywords::ReadAhead() {
+    Kept().Expect();
+    return [generation = SessionMemoGeneration()](CDbConnection* link) {
+        std::vector<std::u16string> keywords;
+        const bool read = link != nullptr && LoadNewsKeywords(*link, kKeywordCount, keywords);
+        Kept().Deliver(generation, read ? std::optional(std::move(keywords)) : std::nullopt);
+    };
+}
+
 std::vector<std::u16string> CRecentKeywords::List() {
     return Kept()
         .Load([]() -> std::optional<std::vector<std::u16string>> {

@@ -1,10 +1,13 @@
 #include "data/column_lengths.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 #include "data/db_connection.h"
 #include "data/record.h"
+#include "data/session_memo.h"
 #include "data/sql_format.h"
 
 namespace {
@@ -21,6 +24,9 @@ using DatabaseKey = std::tuple<std::u16string, int, std::u16string>;
 struct Known {
     std::mutex mutex;
     std::map<DatabaseKey, DatabaseLengths> databases;
+    // The databases whose lengths are being read ahead.
+    std::set<DatabaseKey> expected;
+    std::condition_variable arrived;
 };
 
 Known& Held() {
@@ -28,25 +34,63 @@ Known& Held() {
     return known;
 }
 
-DatabaseKey DatabaseOf(const CDbConnection& connection) {
-    const CDbLogin login = connection.Login();
+DatabaseKey DatabaseOf(const CDbLogin& login) {
     return {login.host, login.port, login.database};
+}
+
+DatabaseKey DatabaseOf(const CDbConnection& connection) {
+    return DatabaseOf(connection.Login());
 }
 
 }  // namespace
 
 CColumnLengths CColumnLengths::Load(CDbConnection& connection, std::u16string_view table) {
     const DatabaseKey database = DatabaseOf(connection);
+    Known& held = Held();
     bool read_all = false;
     {
-        const std::lock_guard lock(Held().mutex);
-        DatabaseLengths& known = Held().databases[database];
+        std::unique_lock lock(held.mutex);
+        if (held.expected.contains(database)) {
+            lock.unlock();
+            if (!WaitForArrival(held.mutex, held.arrived,
+                                [&] { return !held.expected.contains(database); })) {
+                return CColumnLengths();
+            }
+            lock.lock();
+        }
+        DatabaseLengths& known = held.databases[database];
         const auto found = known.tables.find(table);
         if (found != known.tables.end()) {
             return found->second;
         }
         read_all = !known.all_read;
     }
+    if (!Read(connection, table, read_all)) {
+        return CColumnLengths();
+    }
+    const std::lock_guard lock(held.mutex);
+    return held.databases[database].tables.find(table)->second;
+}
+
+void CColumnLengths::Expect(const CDbLogin& login) {
+    const std::lock_guard lock(Held().mutex);
+    Held().expected.insert(DatabaseOf(login));
+}
+
+void CColumnLengths::ReadAhead(const CDbLogin& login, CDbConnection* link) {
+    const DatabaseKey database = DatabaseOf(login);
+    if (link != nullptr) {
+        Read(*link, u"", true);
+    }
+    {
+        const std::lock_guard lock(Held().mutex);
+        Held().expected.erase(database);
+    }
+    Held().arrived.notify_all();
+}
+
+bool CColumnLengths::Read(CDbConnection& connection, std::u16string_view table, bool read_all) {
+    const DatabaseKey database = DatabaseOf(connection);
     // The first time every table's lengths come in one statement; a table made since then (or
     // one the first read missed) alone.
     std::u16string statement =
@@ -58,7 +102,7 @@ CColumnLengths CColumnLengths::Load(CDbConnection& connection, std::u16string_vi
     }
     CRecordList<CRecord> rows;
     if (!connection.LoadRecordList(statement, rows)) {
-        return CColumnLengths();
+        return false;
     }
     std::map<std::u16string, CColumnLengths, std::less<>> read;
     for (const CRecord& row : rows) {
@@ -69,19 +113,27 @@ CColumnLengths CColumnLengths::Load(CDbConnection& connection, std::u16string_vi
         }
     }
     // A table with no such columns (or none at all) is known too: it is not asked for again.
-    read.try_emplace(std::u16string(table));
+    if (!table.empty()) {
+        read.try_emplace(std::u16string(table));
+    }
     const std::lock_guard lock(Held().mutex);
     DatabaseLengths& known = Held().databases[database];
     known.all_read = known.all_read || read_all;
     for (auto& [name, lengths] : read) {
         known.tables.insert_or_assign(name, std::move(lengths));
     }
-    return known.tables.find(table)->second;
+    return true;
 }
 
 void CColumnLengths::Forget() {
-    const std::lock_guard lock(Held().mutex);
-    Held().databases.clear();
+    {
+        const std::lock_guard lock(Held().mutex);
+        Held().databases.clear();
+        // A read ahead still under way keeps what it reads for a session that is over: nobody
+        // waits for it any more.
+        Held().expected.clear();
+    }
+    Held().arrived.notify_all();
 }
 
 int CColumnLengths::Of(std::u16string_view column) const {

@@ -7,6 +7,7 @@
 #include "data/db_login.h"
 #include "data/reader_link.h"
 #include "data/session_memo.h"
+#include "data/session_prefetch.h"
 #include "data/session_secrets.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
@@ -75,9 +76,12 @@ void CDbSession::Adopt(std::unique_ptr<CDbConnection> connection) {
     state.current = std::move(connection);
     state.adopted = state.current->Login();
     state.current->SetReconnectObserver(ReconnectObserved);
-    // The readers of long lists get their link now, beside this one, instead of at the first list.
+    // The readers of long lists get their link now, beside this one, instead of at the first list
+    // (a log-in that began opening it already is not opened twice), and what every editor needs
+    // once per session is read on it right away.
     if (state.current->IsConnected()) {
         CReaderLink::OpenBeside(state.current->Login());
+        CSessionPrefetch::Begin(state.current->Login());
     }
     Tell(CDbSession::State());
 }

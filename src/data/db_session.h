@@ -34,7 +34,8 @@ class CDbSession {
     static CDbLogin Login();
     static void SetServer(std::u16string_view server, int port);
     // Makes a connection opened at log-in (after SetServer) the current one, so that the first
-    // operation does not connect again, and opens the list readers' link beside it (CReaderLink).
+    // operation does not connect again, opens the list readers' link beside it (CReaderLink), and
+    // reads on that link what every editor needs once per session (CSessionPrefetch).
     static void Adopt(std::unique_ptr<CDbConnection> connection);
     static const std::u16string& ServerName();
     static int Port();

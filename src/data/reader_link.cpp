@@ -1,13 +1,10 @@
 #include "data/reader_link.h"
 
-#include <mysql.h>
-
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
-#include "data/busy_scope.h"
+#include "data/background_job.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_session.h"
@@ -18,15 +15,10 @@ namespace {
 struct KeptLink {
     std::mutex mutex;
     std::unique_ptr<CDbConnection> link;
-    // The thread that opens a link beside the session's, and whether it is still at it.
-    std::thread opener;
-    bool opening = false;
-    std::condition_variable opened;
-    ~KeptLink() {
-        if (opener.joinable()) {
-            opener.join();
-        }
-    }
+    // Work beside queued or under way, and the job started last (the next one waits for it).
+    int beside = 0;
+    std::shared_ptr<CBackgroundJob> last_job;
+    std::condition_variable settled;
 };
 
 KeptLink& Held() {
@@ -44,6 +36,38 @@ bool SameLogin(const CDbLogin& a, const CDbLogin& b) {
            a.options.resend_reads == b.options.resend_reads;
 }
 
+// Runs work on a background job once the work beside before it has ended.
+void Beside(std::function<void()> work) {
+    KeptLink& kept = Held();
+    const std::lock_guard lock(kept.mutex);
+    ++kept.beside;
+    kept.last_job = CBackgroundJob::Start([previous = kept.last_job, work = std::move(work)] {
+        while (previous && !previous->WaitFor(1000)) {
+        }
+        work();
+        {
+            const std::lock_guard done(Held().mutex);
+            --Held().beside;
+        }
+        Held().settled.notify_all();
+    });
+}
+
+// The kept link, taken out once the work beside has ended.
+std::unique_ptr<CDbConnection> TakeSettled() {
+    std::unique_lock lock(Held().mutex);
+    // A list right after log-in waits for the link being opened beside the session's: it is
+    // further on than a new one would be, and the server gets one link, not two.
+    Held().settled.wait(lock, [] { return Held().beside == 0; });
+    return std::move(Held().link);
+}
+
+// Takes the kept link out for work beside (which runs after every other).
+std::unique_ptr<CDbConnection> TakeForWork() {
+    const std::lock_guard lock(Held().mutex);
+    return std::move(Held().link);
+}
+
 }  // namespace
 
 CDbLogin CReaderLink::ForReader(CDbLogin login) {
@@ -52,14 +76,7 @@ CDbLogin CReaderLink::ForReader(CDbLogin login) {
 }
 
 std::unique_ptr<CDbConnection> CReaderLink::Take(const CDbLogin& login) {
-    std::unique_ptr<CDbConnection> link;
-    {
-        std::unique_lock lock(Held().mutex);
-        // A list right after log-in waits for the link being opened beside the session's: it is
-        // further on than a new one would be, and the server gets one link, not two.
-        Held().opened.wait(lock, [] { return !Held().opening; });
-        link = std::move(Held().link);
-    }
+    std::unique_ptr<CDbConnection> link = TakeSettled();
     if (link != nullptr && link->IsConnected() && SameLogin(link->Login(), ForReader(login))) {
         return link;
     }
@@ -77,37 +94,33 @@ void CReaderLink::GiveBack(std::unique_ptr<CDbConnection> link) {
 }
 
 void CReaderLink::OpenBeside(const CDbLogin& login) {
-    KeptLink& kept = Held();
-    if (kept.opener.joinable()) {
-        kept.opener.join();
-    }
-    {
-        const std::lock_guard lock(kept.mutex);
-        if (kept.link != nullptr) {
-            return;
+    Beside([login = ForReader(login)] {
+        std::unique_ptr<CDbConnection> link = TakeForWork();
+        if (link == nullptr || !link->IsConnected() || !SameLogin(link->Login(), login)) {
+            link.reset();
+            link = login.Open();
         }
-        kept.opening = true;
-    }
-    // Make sure the client library is set up before a second thread uses it.
-    mysql_library_init(0, nullptr, nullptr);
-    kept.opener = std::thread([login = ForReader(login)] {
-        mysql_thread_init();
-        CBusyScope::IgnoreThisThread();
-        GiveBack(login.Open());
-        {
-            const std::lock_guard lock(Held().mutex);
-            Held().opening = false;
-        }
-        Held().opened.notify_all();
-        mysql_thread_end();
+        GiveBack(std::move(link));
     });
+}
+
+void CReaderLink::RunBeside(std::function<void(CDbConnection* link)> work) {
+    Beside([work = std::move(work)] {
+        std::unique_ptr<CDbConnection> link = TakeForWork();
+        work(link != nullptr && link->IsConnected() ? link.get() : nullptr);
+        GiveBack(std::move(link));
+    });
+}
+
+void CReaderLink::Discard() {
+    Beside([] { TakeForWork().reset(); });
 }
 
 void CReaderLink::ReleaseIfIdle() {
     std::unique_ptr<CDbConnection> quiet;
     {
         const std::lock_guard lock(Held().mutex);
-        if (Held().link != nullptr &&
+        if (Held().beside == 0 && Held().link != nullptr &&
             static_cast<std::uint32_t>(CTickClock::Now() - Held().link->LastActivity()) >
                 CDbSession::kIdleLimitMs) {
             quiet = std::move(Held().link);
@@ -116,13 +129,12 @@ void CReaderLink::ReleaseIfIdle() {
 }
 
 void CReaderLink::Release() {
-    KeptLink& kept = Held();
-    if (kept.opener.joinable()) {
-        kept.opener.join();
-    }
-    std::unique_ptr<CDbConnection> link;
-    const std::lock_guard lock(kept.mutex);
-    link = std::move(kept.link);
+    TakeSettled().reset();
+}
+
+bool CReaderLink::Busy() {
+    const std::lock_guard lock(Held().mutex);
+    return Held().beside > 0;
 }
 
 bool CReaderLink::Kept() {

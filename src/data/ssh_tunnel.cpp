@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -132,10 +133,18 @@ CSshFailure CSshTunnel::FailureFromLog(const std::string& log) {
     return failure;
 }
 
-std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
+std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds, bool only_when_claimed) {
+    const unsigned stops = stops_.load();
     const std::lock_guard<std::mutex> guard(lock_);
     if (process_ && process_->IsRunning() && IsSocket(folder_ / "db")) {
         return (folder_ / "db").string();
+    }
+    if (only_when_claimed) {
+        const std::lock_guard<std::mutex> claims(claims_lock_);
+        if (claims_ == 0) {
+            failure_ = CSshFailure{};
+            return std::nullopt;
+        }
     }
     // Gone, or never started: a new ssh.
     process_.reset();
@@ -215,6 +224,13 @@ std::optional<std::string> CSshTunnel::Ensure(unsigned timeout_seconds) {
             Sleep(20);
             return socket.string();
         }
+        if (stops_.load() != stops) {
+            // Stopped while it waited: the tunnel is not wanted any more.
+            process_.reset();
+            failure_.cause = CSshFailure::Cause::kOther;
+            failure_.text = "the tunnel was ended before ssh had set it up";
+            return std::nullopt;
+        }
         if (!process_->IsRunning()) {
             failure_ = FailureFromLog(NewLog());
             if (failure_.cause == CSshFailure::Cause::kNone) {
@@ -264,8 +280,35 @@ CSshFailure CSshTunnel::Explain() {
 }
 
 void CSshTunnel::Stop() {
+    stops_.fetch_add(1);
     const std::lock_guard<std::mutex> guard(lock_);
     process_.reset();
+}
+
+void CSshTunnel::Claim() {
+    const std::lock_guard<std::mutex> claims(claims_lock_);
+    ++claims_;
+}
+
+void CSshTunnel::Unclaim() {
+    const std::lock_guard<std::mutex> claims(claims_lock_);
+    claims_ = std::max(claims_ - 1, 0);
+}
+
+void CSshTunnel::StopUnlessClaimed() {
+    {
+        const std::lock_guard<std::mutex> claims(claims_lock_);
+        if (claims_ != 0) {
+            return;
+        }
+        stops_.fetch_add(1);
+    }
+    const std::lock_guard<std::mutex> guard(lock_);
+    // A claim that came while an Ensure held the tunnel wants it.
+    const std::lock_guard<std::mutex> claims(claims_lock_);
+    if (claims_ == 0) {
+        process_.reset();
+    }
 }
 
 std::optional<CSshHostKeyOffer> CSshTunnel::OfferedHostKey(unsigned timeout_seconds) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -39,13 +40,22 @@ class CSshTunnel {
     static void SetAskPassProgram(std::string program);
 
     // The socket to connect to, once ssh listens on it; nothing when ssh could not set the tunnel
-    // up, with Failure() telling why.
-    std::optional<std::string> Ensure(unsigned timeout_seconds);
+    // up, with Failure() telling why. only_when_claimed: nothing is started when no claim holds
+    // the tunnel (a start ahead whose site was left before it began).
+    std::optional<std::string> Ensure(unsigned timeout_seconds, bool only_when_claimed = false);
     CSshFailure Failure() const;
     // After a database connect through the socket failed: what ssh said about that connection
     // (the forwarding refused, nothing listening at the database's address), or kNone.
     CSshFailure Explain();
+    // Ends ssh; an Ensure still waiting for it to set the tunnel up gives up at once.
     void Stop();
+    // A tunnel started ahead of its use (the login dialog's, CTunnelWarmer) is claimed while it
+    // may be used; the session that logged in through it keeps the claim. Unclaim drops one, at
+    // once; StopUnlessClaimed then ends ssh when no claim is left (and none came since), so that
+    // ending a tunnel nobody uses never ends one that somebody wants now.
+    void Claim();
+    void Unclaim();
+    void StopUnlessClaimed();
 
     // For a host whose key is unknown: the key it offers, to show to the operator, and storing
     // it in known_hosts once accepted.
@@ -68,4 +78,9 @@ class CSshTunnel {
     std::unique_ptr<CTunnelProcess> process_;
     CSshFailure failure_;
     std::size_t log_read_ = 0;
+    // Counts the Stops, so that an Ensure under way sees one made while it waits.
+    std::atomic<unsigned> stops_{0};
+    // The claims (under claims_lock_, which is never held while waiting).
+    std::mutex claims_lock_;
+    int claims_ = 0;
 };

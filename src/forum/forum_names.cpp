@@ -26,21 +26,34 @@ std::optional<int> ForumId(std::u16string_view piece) {
     return id;
 }
 
+CSessionMemo<ForumNames>& Kept() {
+    static CSessionMemo<ForumNames> kept;
+    return kept;
+}
+
+std::optional<ForumNames> ReadForumNames(CDbConnection& link) {
+    CRecordList<CRecord> rows;
+    if (!link.LoadRecordList(kForumNamesSql, rows)) {
+        return std::nullopt;
+    }
+    ForumNames names;
+    for (const CRecord& row : rows) {
+        names.emplace(row.GetInt(u"id"), row.GetString(u"name"));
+    }
+    return names;
+}
+
 }  // namespace
 
 std::optional<ForumNames> LoadForumNames() {
-    static CSessionMemo<ForumNames> kept;
-    return kept.Load([]() -> std::optional<ForumNames> {
-        CRecordList<CRecord> rows;
-        if (!CDbSession::Current().LoadRecordList(kForumNamesSql, rows)) {
-            return std::nullopt;
-        }
-        ForumNames names;
-        for (const CRecord& row : rows) {
-            names.emplace(row.GetInt(u"id"), row.GetString(u"name"));
-        }
-        return names;
-    });
+    return Kept().Load([] { return ReadForumNames(CDbSession::Current()); });
+}
+
+CSessionPrefetch::Read ReadForumNamesAhead() {
+    Kept().Expect();
+    return [generation = SessionMemoGeneration()](CDbConnection* link) {
+        Kept().Deliver(generation, link != nullptr ? ReadForumNames(*link) : std::nullopt);
+    };
 }
 
 std::u16string AnnouncementForumLabel(std::u16string_view stored, const ForumNames& names,

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/session_prefetch.h"
+
 // The names of the bulletin board's forums (ibf_forums), so that an announcement's forums
 // (announce_forum: "*" or forum ids joined by ",") can be shown by name.
 
@@ -14,6 +16,8 @@ using ForumNames = std::map<int, std::u16string>;
 // board's forums are made and renamed on the site, seldom); nothing when they cannot be read (a
 // board without the table, a lost link), and then they are tried again next time.
 std::optional<ForumNames> LoadForumNames();
+// The names read ahead at log-in (CSessionPrefetch).
+CSessionPrefetch::Read ReadForumNamesAhead();
 
 // The shown text of a stored announce_forum value: every_forum for "*"; otherwise each piece
 // that is a known forum's id becomes its name, the pieces joined by "、". Pieces that name no

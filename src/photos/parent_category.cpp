@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::u16string_view kNoParent = u"无父栏目";
+// Every category's name and folder (a gallery has tens of them, not thousands).
+constexpr std::u16string_view kCategoriesSql = u"select id,name,filepath from photo where type=";
 
 using KnownCategories = std::map<int, ParentCategory>;
 
@@ -27,6 +29,25 @@ KnownCategories Kept() {
 }
 
 }  // namespace
+
+CSessionPrefetch::Read ReadCategoriesAhead() {
+    Known().Expect();
+    return [generation = SessionMemoGeneration()](CDbConnection* link) {
+        std::optional<KnownCategories> categories;
+        CRecordList<CRecord> rows;
+        if (link != nullptr && link->LoadRecordList(std::u16string(kCategoriesSql) +
+                                                        std::u16string(CPhotoRecord::kCategoryType),
+                                                    rows)) {
+            categories.emplace();
+            for (const CRecord& row : rows) {
+                categories->insert_or_assign(
+                    row.GetInt(u"id"),
+                    ParentCategory{row.GetString(u"name"), row.GetString(u"filepath")});
+            }
+        }
+        Known().Deliver(generation, std::move(categories));
+    };
+}
 
 ParentCategory LoadParentCategory(int parent_id) {
     if (parent_id == 0) {

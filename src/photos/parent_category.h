@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/session_prefetch.h"
+
 class CPhotoRecord;
 
 // What the node editors show of a node's parent category: its name ("无父栏目", no parent
@@ -17,3 +19,6 @@ ParentCategory LoadParentCategory(int parent_id);
 // A category as read (by the gallery tree, after a category's save): what LoadParentCategory
 // gives for it from then on.
 void NoteParentCategory(const CPhotoRecord& category);
+// Every category, read ahead at log-in (CSessionPrefetch): a category editor's parent then costs
+// no statement.
+CSessionPrefetch::Read ReadCategoriesAhead();

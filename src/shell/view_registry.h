@@ -28,3 +28,6 @@ class CViewRegistry {
 // Registers the views and command actions of every area (defined by the program, the one place
 // that knows every area).
 void RegisterAreaViews();
+// The short lists of other tables that editors and views show, read ahead at each log-in
+// (CSessionPrefetch); RegisterAreaViews registers them too.
+void RegisterSessionLookups();

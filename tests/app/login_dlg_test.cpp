@@ -20,6 +20,7 @@
 #include "shell/operator.h"
 #include "shell/qt_text.h"
 #include "shell/shell_test.h"
+#include "shell/view_registry.h"
 #include "support/statement_log.h"
 
 namespace {
@@ -78,6 +79,9 @@ TEST_F(LoginDlgTest, AWrongPasswordKeepsTheDialogOpenAndWritesNothing) {
     EXPECT_TRUE(CDbSession::ServerName().empty());
     // The server let the console in: there is nothing of its own to add.
     EXPECT_TRUE(CMessageScript::Shown()[0].details.isEmpty());
+    // The readers' link opened beside the refused log-in is not kept for nobody.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CReaderLink::Busy(); }, 10000));
+    EXPECT_FALSE(CReaderLink::Kept());
 }
 
 // Sets a deployment value for as long as the object lives, then puts the old one back.
@@ -143,6 +147,7 @@ TEST_F(LoginDlgTest, EachCauseOfAFailedLoginHasItsOwnMessageWithTheServersText) 
 }
 
 TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
+    RegisterSessionLookups();
     CLoginDlg dialog;
     dialog.show();
     // Digits followed by letters: the digits are the port.
@@ -152,16 +157,23 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         // The link that checked the operator is the session's, and the list readers' link opens
-        // beside it: after each handshake one set-up statement, and the operator's row.
+        // beside it: after each handshake one set-up statement, and the operator's row. What
+        // every editor needs once per session is read on the readers' link right after: the
+        // column lengths and each lookup, once.
         EXPECT_TRUE(CDbSession::IsConnected());
-        EXPECT_TRUE(QTest::qWaitFor([] { return CReaderLink::Kept(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !CReaderLink::Busy(); }, 10000));
+        EXPECT_TRUE(CReaderLink::Kept());
         const auto sent = log.All();
-        EXPECT_EQ(sent.size(), 3u);
-        std::size_t setups = 0;
-        for (const std::u16string& statement : sent) {
-            setups += statement.starts_with(u"SET NAMES") ? 1 : 0;
+        EXPECT_EQ(StatementLog::CountContaining(sent, u"SET NAMES"), 2u)
+            << StatementLog::Listed(sent);
+        EXPECT_EQ(StatementLog::CountContaining(sent, u"from users"), 1u)
+            << StatementLog::Listed(sent);
+        for (const char16_t* once : {u"information_schema.COLUMNS", u"from news",
+                                     u"from ibf_forums", u"from photo where"}) {
+            EXPECT_EQ(StatementLog::CountContaining(sent, once), 1u)
+                << ToUtf8(once) << StatementLog::Listed(sent);
         }
-        EXPECT_EQ(setups, 2u);
+        EXPECT_EQ(sent.size(), 7u) << StatementLog::Listed(sent);
     }
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Operator().GetString(u"name"), u"zavu");

@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app/login_dlg.h"
+#include "data/db_connect_options.h"
 #include "data/program_run.h"
 #include "data/settings.h"
 #include "data/ssh_tunnel.h"
@@ -235,14 +239,26 @@ class LoginSshTest : public LoginSiteTest {
             << server_.ClientKeyFile().string() << "\n  IdentitiesOnly yes\n";
         std::istringstream lines(TestDatabase::ReadFile(TestServer::Get().folder / "connection"));
         std::string line;
-        std::string socket;
         while (std::getline(lines, line)) {
             if (line.rfind("socket=", 0) == 0) {
-                socket = line.substr(7);
+                socket_ = line.substr(7);
             }
         }
         WriteDeployment(saved_ + "SshHost\ttext\tvenlora-site\nSshDatabaseAddress\ttext\t" +
-                        socket + "\n");
+                        socket_ + "\n");
+    }
+
+    // The tunnel the chosen site's settings name.
+    static std::shared_ptr<CSshTunnel> ChosenTunnel() {
+        return CDbConnectOptions::FromSettings(CSettings()).tunnel;
+    }
+    // Lets the dialog's jobs run until the tunnel's ssh runs (or a while has passed): its pid.
+    static pid_t WaitForSsh(const CSshTunnel& tunnel) {
+        return QTest::qWaitFor([&tunnel] { return tunnel.SshPid() > 0; }, 15000) ? tunnel.SshPid()
+                                                                                 : -1;
+    }
+    static bool Ended(pid_t pid) {
+        return QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 15000);
     }
 
     bool KeyKnown() const {
@@ -253,6 +269,7 @@ class LoginSshTest : public LoginSiteTest {
                    .status == 0;
     }
 
+    std::string socket_;
     TemporaryFolder home_;
     ScopedEnvironment home_variable_{"HOME", home_.Path().string()};
     ScopedEnvironment no_agent_{"SSH_AUTH_SOCK", ""};
@@ -305,6 +322,68 @@ TEST_F(LoginSshTest, AWrongKeyIsRefusedWithItsMessageAndNoPasswordInIt) {
     const QString password = ToQString(TestServer::Get().password);
     EXPECT_FALSE(shown.text.contains(password));
     EXPECT_FALSE(shown.details.contains(password));
+}
+
+// The tunnel starts as the dialog shows its site: the host key is asked about then, and 登录
+// goes through the ssh already running, with no question after it. The tunnel stays for the
+// session.
+TEST_F(LoginSshTest, TheTunnelStartsAsTheDialogShowsAndAsksAboutTheHostKeyBeforeTheLogin) {
+    pid_t ssh = -1;
+    {
+        CMessageScript::Answer(MessageAnswer::kYes);
+        CLoginDlg dialog;
+        dialog.show();
+        const std::shared_ptr<CSshTunnel> tunnel = ChosenTunnel();
+        ASSERT_TRUE(tunnel != nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !CMessageScript::Shown().empty(); }, 15000))
+            << "no question before 登录";
+        EXPECT_EQ(CMessageScript::Shown()[0].buttons, MessageButtons::kYesNo);
+        EXPECT_TRUE(CMessageScript::Shown()[0].text.contains(
+            QString::fromStdString(server_.HostKeyFingerprint())));
+        EXPECT_TRUE(KeyKnown());
+        ssh = WaitForSsh(*tunnel);
+        ASSERT_GT(ssh, 0) << server_.Log();
+        Fill(dialog, "192.0.2.1", "9");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << Messages().join("\n").toStdString();
+        EXPECT_EQ(CMessageScript::Shown().size(), 1u) << Messages().join("\n").toStdString();
+        EXPECT_EQ(tunnel->SshPid(), ssh) << "登录 started ssh again";
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(::kill(ssh, 0), 0) << "the session's tunnel was ended with the dialog";
+}
+
+// A tunnel started for a site that is then left (another site chosen, the dialog closed) is
+// ended; choosing the site again starts it again.
+TEST_F(LoginSshTest, ATunnelStartedForASiteThatIsLeftIsEnded) {
+    std::ofstream(home_.Path() / ".ssh" / "known_hosts") << server_.KnownHostsLine() << "\n";
+    WriteDeployment(
+        saved_ + "\n[经由 SSH]\nSshHost\ttext\tvenlora-site\nSshDatabaseAddress\ttext\t" + socket_ +
+        "\n\n[直连]\nDefaultServer\ttext\t" + ToUtf8(TestServer::Get().host) + "\n");
+    CSettings().WriteText("LoginSite", u"经由 SSH");
+    pid_t second = -1;
+    {
+        CLoginDlg dialog;
+        auto* site = FindControl<QComboBox>(&dialog, CLoginDlg::kSiteId);
+        ASSERT_EQ(site->currentText(), QStringLiteral("经由 SSH"));
+        dialog.show();
+        const std::shared_ptr<CSshTunnel> tunnel = ChosenTunnel();
+        ASSERT_TRUE(tunnel != nullptr);
+        const pid_t first = WaitForSsh(*tunnel);
+        ASSERT_GT(first, 0) << server_.Log();
+
+        site->setCurrentIndex(1);
+        EXPECT_TRUE(Ended(first)) << "the tunnel of the site left still runs";
+        EXPECT_EQ(tunnel->SshPid(), -1);
+
+        site->setCurrentIndex(0);
+        second = WaitForSsh(*tunnel);
+        EXPECT_GT(second, 0);
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(CMessageScript::Shown().empty()) << Messages().join("\n").toStdString();
+    }
+    // Closed without a log-in: nothing uses it.
+    EXPECT_TRUE(Ended(second));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -533,6 +534,51 @@ TEST_F(SshTunnelTest, ATunnelStartedByAListReadersThreadOutlivesThatThread) {
     EXPECT_FALSE(ProcessGone(ssh));
     EXPECT_TRUE(CDbSession::Current().IsConnected());
     EXPECT_EQ(Tunnel()->SshPid(), ssh);
+}
+
+// A start still waiting for ssh (here for a passphrase that never comes) gives up as soon as the
+// tunnel is stopped; a tunnel that somebody claims is not ended by a stop of the unused, and is
+// once the last claim is dropped.
+TEST_F(SshTunnelTest, AStopEndsAStartUnderWayAndOnlyAnUnclaimedTunnelIsEndedAsUnused) {
+    WriteConfig(server_.PassphraseKeyFile());
+    const std::filesystem::path ask = home_.Path() / "askpass";
+    std::ofstream(ask) << "#!/bin/sh\nsleep 30\n";
+    std::filesystem::permissions(ask, std::filesystem::perms::owner_all);
+    struct AskPassReset {
+        ~AskPassReset() { CSshTunnel::SetAskPassProgram({}); }
+    } reset;
+    CSshTunnel::SetAskPassProgram(ask.string());
+    const std::shared_ptr<CSshTunnel> tunnel = Tunnel();
+    ASSERT_TRUE(tunnel != nullptr);
+    std::optional<std::string> started;
+    std::chrono::steady_clock::duration waited{};
+    std::thread start([&] {
+        const auto begun = std::chrono::steady_clock::now();
+        started = tunnel->Ensure(10);
+        waited = std::chrono::steady_clock::now() - begun;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tunnel->Stop();
+    start.join();
+    EXPECT_FALSE(started);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(tunnel->SshPid(), -1);
+
+    CSshTunnel::SetAskPassProgram({});
+    WriteConfig(server_.ClientKeyFile());
+    tunnel->Claim();
+    ASSERT_TRUE(tunnel->Ensure(10, true)) << tunnel->Failure().text;
+    const pid_t ssh = tunnel->SshPid();
+    ASSERT_GT(ssh, 1);
+    tunnel->StopUnlessClaimed();
+    EXPECT_EQ(tunnel->SshPid(), ssh);
+    tunnel->Unclaim();
+    tunnel->StopUnlessClaimed();
+    EXPECT_EQ(tunnel->SshPid(), -1);
+    EXPECT_TRUE(WaitUntilGone(ssh));
+    // Unclaimed, a start ahead starts nothing.
+    EXPECT_FALSE(tunnel->Ensure(10, true));
+    EXPECT_EQ(tunnel->SshPid(), -1);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <string>
 
-#include "data/column_lengths.h"
+#include "data/reader_link.h"
+#include "data/session_prefetch.h"
 #include "data/utf.h"
 #include "shell/control_id.h"
 #include "shell/manage_view.h"
@@ -32,7 +34,7 @@ std::size_t ReadBackAfterSave(const std::u16string& editor_read) {
 // Every view of the menu against the round trips its actions may cost, counted from the server's
 // own log: with the readers' link open (it is opened beside the session's at log-in), a view's
 // first lines cost 1 statement, and so does 刷新 (what a view shows of other tables, the forums'
-// names of the announcements, is read once per session, before its first lines here); an edit
+// names of the announcements, is read ahead at log-in with what every editor needs); an edit
 // left unchanged 1, one saved untouched 2, one saved with a change 3 (the editor's read, the row
 // read again for the conflict check, then written; the line is made from the row written), a
 // delete 2.
@@ -69,8 +71,10 @@ TEST_F(ViewRoundTripsTest, ListsEditsAndDeletesStayWithinTheirBudgets) {
           u"insert into article(type,title) values(22,'p')"}) {
         ASSERT_TRUE(CDbSession::Current().Execute(insert)) << ToUtf8(insert);
     }
-    // The column lengths, as the session's first editor reads them (once per session).
-    CColumnLengths::Load(CDbSession::Current(), u"users");
+    // What a log-in reads ahead on the readers' link: the column lengths, the forums' names.
+    CReaderLink::OpenBeside(CDbSession::Login());
+    CSessionPrefetch::Begin(CDbSession::Login());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CReaderLink::Busy(); }, 20000));
     const auto commands = ViewCommands();
     ASSERT_GE(commands.size(), 23u);
     int deleted = 0;
