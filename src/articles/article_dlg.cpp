@@ -38,6 +38,8 @@ namespace {
 constexpr int kCaptions = 165;
 constexpr int kSaveFailed = 153;
 constexpr int kDayForm = 3003;
+// The characters a keyword list shows without scrolling.
+constexpr int kKeywordChars = 24;
 
 enum class Kind {
     kEdit,         // single-line edit
@@ -166,6 +168,10 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 auto* list = new QComboBox(this);
                 list->setEditable(true);
                 list->setInsertPolicy(QComboBox::NoInsert);
+                // A keyword as long as the column holds scrolls in the field instead of
+                // widening the editor.
+                list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                list->setMinimumContentsLength(kKeywordChars);
                 control = list;
                 break;
             }

@@ -404,16 +404,35 @@ QMdiSubWindow* CMainFrame::OpenView(std::unique_ptr<CManageView> view) {
     window->setWindowTitle(form->Title());
     connect(form, &CManageView::CloseRequested, window, &QMdiSubWindow::close);
     window->adjustSize();
-    window->setMinimumSize(window->size());
+    window->setMinimumSize(window->minimumSizeHint());
+    if (views_->isVisible()) {
+        window->resize(
+            window->size().boundedTo(views_->viewport()->size()).expandedTo(window->minimumSize()));
+    }
     if (maximized) {
         setUpdatesEnabled(false);
         window->showMaximized();
         setUpdatesEnabled(true);
     } else {
         window->show();
+        FitIntoWorkspace(window);
     }
     views_->setActiveSubWindow(window);
     return window;
+}
+
+void CMainFrame::FitIntoWorkspace(QMdiSubWindow* window) const {
+    // A frame not yet shown has no workspace to speak of.
+    if (!views_->isVisible()) {
+        return;
+    }
+    const QSize room = views_->viewport()->size();
+    const QSize size = window->size();
+    const QPoint place(std::max(0, std::min(window->x(), room.width() - size.width())),
+                       std::max(0, std::min(window->y(), room.height() - size.height())));
+    if (place != window->pos()) {
+        window->move(place);
+    }
 }
 
 WindowPlacement CMainFrame::CurrentPlacement() const {

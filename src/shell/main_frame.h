@@ -69,6 +69,8 @@ class CMainFrame : public QMainWindow {
     // 平铺: the views side by side in a grid inside the workspace. When their smallest sizes do
     // not let them all fit, they overlap rather than reach past its edges.
     void TileViews();
+    // Moves a view that reaches past the workspace's right or bottom edge back inside it.
+    void FitIntoWorkspace(QMdiSubWindow* window) const;
     void BuildStatusLine();
     void ShowLinkState(int state);
     void ShowProtection();

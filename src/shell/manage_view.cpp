@@ -94,12 +94,21 @@ void CManageView::Start() {
     }
     BindKeys();
     resize(units_.X(form_width_), units_.Y(form_height_));
-    setMinimumSize(size());
     resize_map_.Start();
+    // Smaller than the form as laid out, as far as its controls let it: views tiled side by side
+    // or a small screen still show each view whole.
+    setMinimumSize(resize_map_.MinimumSize());
     if (list_ != nullptr) {
         list_->SetColumns(Columns());
     }
     Refresh();
+}
+
+QSize CManageView::sizeHint() const {
+    if (form_width_ <= 0 || form_height_ <= 0) {
+        return QWidget::sizeHint();
+    }
+    return QSize(units_.X(form_width_), units_.Y(form_height_));
 }
 
 std::vector<CReportList::Column> CManageView::Columns() const {
@@ -346,8 +355,8 @@ std::pair<CReportList*, CReportList*> CManageView::AddSplitLists(int left_id, in
         column->addWidget(filter);
         column->addWidget(list);
         splitter->addWidget(pane);
-        // A wider window widens the right-hand list; the left keeps the width it was given.
-        splitter->setStretchFactor(side, side);
+        // A wider window widens both lists, each in proportion to its width.
+        splitter->setStretchFactor(side, 1);
         ConnectList(list, filter);
         lists[side] = list;
     }

@@ -49,6 +49,8 @@ class CManageView : public QWidget {
     void Start();
 
     QString Title() const { return title_; }
+    // The form as laid out; it may be made smaller, down to what its controls let it.
+    QSize sizeHint() const override;
     // The title the view takes in place of its own: the words of the menu command that opens it,
     // so that a window is called what the operator chose. Set before Start.
     void SetMenuTitle(const QString& title) { menu_title_ = title; }
@@ -163,7 +165,7 @@ class CManageView : public QWidget {
     // Two lists side by side in the place given, each with its filter box, with a splitter
     // between them whose position the operator's settings keep per view (the left list starts
     // left_width units wide). The pair widens and lengthens with the form; a wider form widens
-    // the right-hand list.
+    // both lists, each in proportion to its width.
     std::pair<CReportList*, CReportList*> AddSplitLists(int left_id, int right_id, QRect units,
                                                         int left_width);
     // The bottom row of a form of that width and height: the buttons from the left (they move

@@ -215,10 +215,17 @@ void CStarDlg::BuildControls() {
     }
     years->setCurrentIndex(-1);
 
-    // The integrated information lies over the whole field area and shows on the second tab.
+    // The fields stand in an area of their own, over which the integrated information lies on
+    // the second tab. (In the fields' grid, a control spanning every cell would take the spacing
+    // between the fields away.)
+    auto* field_area = new QWidget(this);
+    fields->setContentsMargins(0, 0, 0, 0);
+    field_area->setLayout(fields);
     content_ = new QPlainTextEdit(this);
     SetControlId(content_, kContentId);
-    fields->addWidget(content_, 0, 0, static_cast<int>(rows.size()), kGridColumns);
+    auto* area = new QGridLayout;
+    area->addWidget(field_area, 0, 0);
+    area->addWidget(content_, 0, 0);
     content_->raise();
 
     tabs_ = new QTabBar(this);
@@ -229,7 +236,7 @@ void CStarDlg::BuildControls() {
 
     auto* page = new QVBoxLayout;
     page->addWidget(tabs_);
-    page->addLayout(fields);
+    page->addLayout(area);
 
     auto* buttons = new QVBoxLayout;
     const std::pair<int, QString> actions[] = {

@@ -243,8 +243,12 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
                          CStarDlg::kDeleteInfoId, 1, 2}) {
         EXPECT_TRUE(visible(id)) << id;
     }
-    const QRect content = FindControl(dialog.get(), CStarDlg::kContentId)->geometry();
-    const QRect name = FindControl(dialog.get(), CStarDlg::kNameId)->geometry();
+    const auto place = [&dialog](int id) {
+        const QWidget* control = FindControl(dialog.get(), id);
+        return QRect(control->mapTo(dialog.get(), QPoint(0, 0)), control->size());
+    };
+    const QRect content = place(CStarDlg::kContentId);
+    const QRect name = place(CStarDlg::kNameId);
     EXPECT_LE(content.top(), name.top() + 2) << "lies over the field area";
 
     tabs->setCurrentIndex(0);
