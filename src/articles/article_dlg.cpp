@@ -122,9 +122,11 @@ CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int
     QWidget* time = FindControl(this, kTimeId);
     if (article_id == 0) {
         if (time != nullptr && qobject_cast<QDateEdit*>(time) == nullptr) {
-            time->hide();
-            if (QWidget* label = FindControl(this, kTimeLabelId)) {
-                label->hide();
+            // The whole row goes: no button stands alone on an empty line.
+            for (const int id : {kTimeId, kTimeLabelId, kTimeButtonId}) {
+                if (QWidget* control = FindControl(this, id)) {
+                    control->hide();
+                }
             }
         }
         for (const int id : {kKindId, kKindLabelId}) {
@@ -187,10 +189,6 @@ void CArticleDlg::BuildTemplate(int template_id) {
             }
             case Kind::kTimeEdit: {
                 control = new QLineEdit(this);
-                // Hidden for a new article, it still holds the "..." button in its place.
-                QSizePolicy policy = control->sizePolicy();
-                policy.setRetainSizeWhenHidden(true);
-                control->setSizePolicy(policy);
                 // Kept from the site's first editor; it has never had an action.
                 auto* pick = new QPushButton(QStringLiteral("..."), this);
                 SetControlId(pick, kTimeButtonId);

@@ -491,8 +491,19 @@ void CManageView::UpdateCountLine() {
     count_line_->setText(text);
 }
 
+int CManageView::ButtonUnits(const QString& text) const {
+    // The words, the widest letter in brackets, the button's frame and some air either side.
+    const int pixels = fontMetrics().horizontalAdvance(text + QStringLiteral("(W)")) + 16;
+    return std::max(kButtonWidth, units_.UnitsX(pixels));
+}
+
 int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
                                    const std::vector<std::pair<int, QString>>& left_buttons) {
+    int row_width = kFormMargin + 2 * kButtonWidth + kControlGap + kFormMargin;
+    for (const auto& [id, text] : left_buttons) {
+        row_width += ButtonUnits(text) + kControlGap;
+    }
+    width = std::max(width, row_width);
     SetFormSize(width, height);
     const int button_y = height - kFormMargin - kButtonHeight;
     list_ = AddList(list_id,
@@ -522,9 +533,10 @@ CManageView::BottomRow CManageView::AddBottomRow(
     BottomRow row;
     row.next_x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
+        const int button_width = ButtonUnits(text);
         row.left.push_back(AddButton(
-            id, text, QRect(row.next_x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown));
-        row.next_x += kButtonWidth + kControlGap;
+            id, text, QRect(row.next_x, button_y, button_width, kButtonHeight), Anchor::kMoveDown));
+        row.next_x += button_width + kControlGap;
     }
     row.refresh = AddButton(1009, QStringLiteral("刷新"),
                             QRect(width - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,

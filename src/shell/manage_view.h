@@ -159,6 +159,9 @@ class CManageView : public QWidget {
 
     // Sets the form's initial size; controls are placed inside it.
     void SetFormSize(int width, int height);
+    // The width, in dialog units, of a button that shows these words and an Alt letter beside
+    // them: kButtonWidth unless the words need more.
+    int ButtonUnits(const QString& text) const;
     void Place(QWidget* control, int id, QRect units, Anchor anchor);
     QPushButton* AddButton(int id, const QString& text, QRect units, Anchor anchor);
     CReportList* AddList(int id, QRect units, Anchor anchor);
@@ -183,7 +186,8 @@ class CManageView : public QWidget {
                            const std::vector<std::pair<int, QString>>& left_buttons);
     // The usual shape: the list fills the form above a row of buttons; left buttons move down,
     // 1009 and 1047 follow the bottom-right corner. top leaves room for filters above the list.
-    // Returns the x where further bottom-row controls may go.
+    // A form too narrow for its bottom row is widened to hold it. Returns the x where further
+    // bottom-row controls may go.
     int BuildStandardForm(int list_id, int width, int height, int top,
                           const std::vector<std::pair<int, QString>>& left_buttons);
     // Makes a control depend on a list's selection (enabled while a line of it is selected); the

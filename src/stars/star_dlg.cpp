@@ -416,6 +416,12 @@ void CStarDlg::ShowTab(int index) {
         control->setVisible(basic);
     }
     content_->setVisible(!basic);
+    // The focus goes with the page: left on a hidden field it would pass to the first button
+    // still shown (取消发布), and Enter would press it.
+    if (isVisible()) {
+        QWidget* first = basic ? FindControl(this, kNameId) : content_;
+        first->setFocus(Qt::TabFocusReason);
+    }
     if (!basic) {
         content_->raise();
     }

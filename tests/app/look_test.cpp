@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSplitterHandle>
@@ -56,6 +57,7 @@
 #include "polls/poll_dlg.h"
 #include "polls/poll_option_dlg.h"
 #include "shell/about_dlg.h"
+#include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/main_frame.h"
 #include "shell/program_identity.h"
@@ -252,6 +254,32 @@ QStringList CutColumns(QWidget* window) {
     return found;
 }
 
+// A view's buttons each carry an Alt letter of their own, none of the menu bar's.
+QStringList ButtonsWithoutTheirLetter(QWidget* view) {
+    QStringList found;
+    QString taken = MenuBarMnemonics();
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(view) || IsPartOfControl(button, view)) {
+            continue;
+        }
+        const QChar letter = MnemonicOf(button->text());
+        if (letter.isNull()) {
+            found.append(Describe(view, button, QStringLiteral("has no Alt letter")));
+        } else if (taken.contains(letter)) {
+            found.append(Describe(view, button, QStringLiteral("has a letter already taken")));
+        } else {
+            taken += letter;
+        }
+        // The words and the letter show whole on the button.
+        QString shown = button->text();
+        shown.remove(QLatin1Char('&'));
+        if (!WordsFit(button, shown)) {
+            found.append(Describe(view, button, QStringLiteral("is too narrow for its words")));
+        }
+    }
+    return found;
+}
+
 // Qt's own words that it has in Chinese but that show in English: the translations Qt installs
 // are asked about every text the window shows, in the contexts of Qt's dialogs and controls.
 class QtWords {
@@ -418,6 +446,7 @@ TEST_F(LookTest, EveryViewFitsTheWorkspaceAndUsesTheRoomWhenMaximised) {
             << Rect(window->geometry()).toStdString() << " in a workspace of "
             << Rect(workspace).toStdString();
         QStringList faults = Faults(view);
+        faults += ButtonsWithoutTheirLetter(view);
 
         // At its smallest (tiled beside others) its controls still stand whole and apart.
         const QSize normal = view->size();

@@ -365,6 +365,8 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("节目导向"));
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeLabelId)->isHidden());
+        // Its button goes with it: nothing stands alone on an empty line.
+        EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeButtonId)->isHidden());
         SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("音乐之声"));
         SetText(&dialog, CArticleDlg::kExtraId, QStringLiteral("电台"));
         ClickEnabled(&dialog, 1);
@@ -381,6 +383,7 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
     const QString stored_time = ToQString(StoredRow(u"article", 1).GetString(u"posttime"));
     CModalRunner::Then([stored_time](QDialog& dialog) {
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
+        EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeButtonId)->isHidden());
         EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId), stored_time);
         SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-2-3 20:30"));
         ClickEnabled(&dialog, 1);

@@ -1,4 +1,5 @@
 #include <QTabBar>
+#include <QTest>
 
 #include "site/http_test_server.h"
 #include "site/site_test_support.h"
@@ -254,6 +255,26 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(visible(CStarDlg::kNameId));
     EXPECT_FALSE(visible(CStarDlg::kContentId));
+}
+
+TEST_F(StarDlgTest, EachTabTakesTheFocusSoEnterNeverUnpublishes) {
+    auto dialog = OpenEditor(star_);
+    // Published, so that its publish button reads 取消发布.
+    AnswerPrompt(QString(), QStringLiteral("018"));
+    Click(dialog.get(), CStarDlg::kPublishId);
+    ASSERT_EQ(dialog->PublishState(), QStringLiteral("Y"));
+    dialog->activateWindow();
+    FindControl(dialog.get(), CStarDlg::kLeaveId)->setFocus();
+    auto* tabs = FindControl<QTabBar>(dialog.get(), CStarDlg::kTabsId);
+    tabs->setCurrentIndex(1);
+    QWidget* focus = dialog->focusWidget();
+    ASSERT_EQ(focus, FindControl(dialog.get(), CStarDlg::kContentId));
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(dialog->PublishState(), QStringLiteral("Y"));
+    EXPECT_TRUE(dialog->isVisible());
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(dialog->focusWidget(), FindControl(dialog.get(), CStarDlg::kNameId));
 }
 
 TEST_F(StarDlgTest, GeneratingMergesTheSiteTemplateWithTheFieldsAsTyped) {
