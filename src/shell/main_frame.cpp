@@ -147,13 +147,15 @@ QString CMainFrame::ProtectionText() const {
     return protection_line_ != nullptr ? protection_line_->text() : QString();
 }
 
-void CMainFrame::ShowProtection() {
+void CMainFrame::ShowProtection(bool link_open) {
     const std::optional<CLinkProtection> protection = CDbSession::Protection();
     if (!protection) {
         ShowOnLine(protection_line_, QString());
         return;
     }
-    ShowOnLine(protection_line_, protection->Encrypted()
+    // Said of an open link only: with none open (idle, being made) there is nothing to protect.
+    ShowOnLine(protection_line_, !link_open ? QString()
+                                 : protection->Encrypted()
                                      ? QString::fromStdString(protection->cipher)
                                      : ResourceText(kClearText));
     if (protection->Exposed() && !clear_text_warned_) {
@@ -195,7 +197,7 @@ void CMainFrame::ShowLinkState(int state) {
         session_line_ != nullptr) {
         ShowOnLine(session_line_, SessionText());
     }
-    ShowProtection();
+    ShowProtection(static_cast<CDbSession::LinkState>(state) == CDbSession::LinkState::kConnected);
 }
 
 void CMainFrame::BuildMenu() {

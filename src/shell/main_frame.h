@@ -41,8 +41,7 @@ class CMainFrame : public QMainWindow {
     QMdiArea* Views() const { return views_; }
     QMenu* WindowMenu() const { return window_menu_; }
     // The status line's texts: the session, the state of the connection, and the protection of
-    // the latest link (its TLS cipher, or that it is not encrypted; empty before the first link
-    // and while the link is lost).
+    // the open link (its TLS cipher, or that it is not encrypted; empty while no link is open).
     QString SessionText() const;
     QString LinkText() const;
     QString ProtectionText() const;
@@ -73,7 +72,7 @@ class CMainFrame : public QMainWindow {
     void FitIntoWorkspace(QMdiSubWindow* window) const;
     void BuildStatusLine();
     void ShowLinkState(int state);
-    void ShowProtection();
+    void ShowProtection(bool link_open);
     void WarnOfClearText(const QString& host);
 
     CMenuTree menu_;
