@@ -33,6 +33,7 @@ namespace {
 constexpr int kFilterSuffix = 320;
 constexpr int kFilterPlaceholder = 321;
 constexpr int kCountWhileFilling = 3102;
+constexpr int kCountOfUnreadList = 5602;
 // The filter box above each list, in dialog units: its height and the gap below it.
 constexpr int kFilterBoxHeight = 13;
 constexpr int kFilterBoxGap = 2;
@@ -156,6 +157,7 @@ void CManageView::Refresh() {
     }
     list_->Lines().Clear();
     list_->SetNotice(QString());
+    unread_ = false;
     const bool loaded = LoadRows();
     if (!filling_) {
         FinishRefresh(loaded, CDbSession::IsConnected());
@@ -209,6 +211,7 @@ void CManageView::ClearList(CReportList* list) {
 
 void CManageView::FinishRefresh(bool loaded, bool reachable) {
     if (list_ != nullptr) {
+        unread_ = !loaded;
         if (!loaded) {
             list_->Lines().Clear();
             CListFill::TellFailure(list_, this, reachable);
@@ -487,6 +490,9 @@ void CManageView::UpdateCountLine() {
     }
     if (filling_) {
         text += ResourceText(kCountWhileFilling);
+    } else if (unread_) {
+        // Lines a save added since are counted, but they are not the list.
+        text += ResourceText(kCountOfUnreadList);
     }
     count_line_->setText(text);
 }

@@ -269,6 +269,9 @@ class CManageView : public QWidget {
     std::vector<Dependent> selection_dependents_;
     std::vector<ListKeys> list_keys_;
     QLabel* count_line_ = nullptr;
+    // The last refresh could not read the list: the count line says its number is not the
+    // list's, until the list is read again.
+    bool unread_ = false;
     int count_string_ = 0;
     bool close_agreed_ = false;
 };
