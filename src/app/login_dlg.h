@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,8 @@ class CLoginDlg : public QDialog {
     static MessageRequest TunnelRefusal(const CSshFailure& failure);
 
   private:
+    // The port typed: its digits alone, blanks round them aside, 1 to 65535; nothing otherwise.
+    std::optional<unsigned> TypedPort() const;
     // Shows the fingerprint of the key an unknown SSH host offers and stores the key in
     // known_hosts when the operator trusts it; true when stored.
     bool AskToTrustHostKey(CSshTunnel& tunnel);
