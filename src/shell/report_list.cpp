@@ -368,6 +368,8 @@ int CReportList::FittedWidth(int column) const {
         // Room for the sort arrow.
         width += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
     }
+    // And at least what the style itself asks for the title (its margins, its arrow).
+    width = std::max(width, horizontalHeader()->sectionSizeHint(column));
     // Measuring every cell of a long list would take long: the cells that look widest are
     // measured exactly.
     std::array<std::pair<int, int>, kMeasuredCells> widest{};
