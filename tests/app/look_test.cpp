@@ -477,6 +477,27 @@ TEST_F(LookTest, EveryViewFitsTheWorkspaceAndUsesTheRoomWhenMaximised) {
     EXPECT_GE(views, 20);
 }
 
+// 层叠 staggers the views inside the workspace, the largest of them included.
+TEST_F(LookTest, CascadedViewsStayInsideTheWorkspace) {
+    CMainFrame frame(0xFFFFFFFFu, false);
+    frame.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const int command : {32813, 32796, 32828, 32806, 32830}) {
+        frame.ExecuteCommand(command);
+        WaitForFill(frame.Views()->activeSubWindow()->widget());
+    }
+    QAction* cascade = frame.WindowMenu()->actions().value(0);
+    ASSERT_TRUE(cascade != nullptr);
+    cascade->trigger();
+    QTest::qWait(0);
+    const QRect workspace(QPoint(0, 0), frame.Views()->viewport()->size());
+    for (QMdiSubWindow* window : frame.Views()->subWindowList()) {
+        EXPECT_TRUE(workspace.contains(window->geometry()))
+            << window->windowTitle().toStdString() << " " << Rect(window->geometry()).toStdString()
+            << " in " << Rect(workspace).toStdString();
+    }
+}
+
 // 平铺 places the views side by side in the workspace, each in a place of its own, as long as
 // their smallest sizes let them.
 TEST_F(LookTest, TiledViewsDoNotCoverEachOther) {
