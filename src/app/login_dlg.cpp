@@ -42,13 +42,13 @@ constexpr int kSshForwardRefused = 4004;
 constexpr int kSshDatabaseRefused = 4005;
 constexpr int kSshBadSetting = 4006;
 constexpr int kSshMissing = 4007;
-constexpr int kPortNotANumber = 5603;
 constexpr int kSshFailed = 4008;
 constexpr int kSshHostKeyQuestion = 4009;
 constexpr int kSshHostKeyUnreadable = 4010;
 constexpr int kSshHostKeyNotStored = 4011;
 constexpr int kThroughSsh = 4000;
 constexpr int kSiteLabel = 4012;
+constexpr int kPortNotANumber = 5603;
 
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
