@@ -28,6 +28,7 @@
 #include "data/typed_section.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/date_pick_dlg.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -188,12 +189,15 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 break;
             }
             case Kind::kTimeEdit: {
-                control = new QLineEdit(this);
-                // Kept from the site's first editor; it has never had an action.
+                auto* edit = new QLineEdit(this);
+                control = edit;
+                // A calendar for the day; the time of day typed after it stays.
                 auto* pick = new QPushButton(QStringLiteral("..."), this);
                 SetControlId(pick, kTimeButtonId);
                 pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                                     16);
+                connect(pick, &QPushButton::clicked, this,
+                        [edit] { CDatePickDlg::PickInto(edit); });
                 auto* line = new QHBoxLayout;
                 line->addWidget(control);
                 line->addWidget(pick);
