@@ -25,6 +25,7 @@
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
+#include "shell/date_pick_dlg.h"
 #include "shell/line_binding.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -181,11 +182,14 @@ void CStarDlg::BuildControls() {
             }
             basic_controls_.append(control);
             if (cell.id == kBirthdayId) {
-                // The button beside the birthday has no action: the birthday is free text.
+                // The birthday stays free text; the button beside it offers a calendar.
                 auto* pick = new QPushButton(QStringLiteral("..."), this);
                 SetControlId(pick, kBirthdayButtonId);
                 pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                                     16);
+                auto* birthday = static_cast<QLineEdit*>(control);
+                connect(pick, &QPushButton::clicked, this,
+                        [birthday] { CDatePickDlg::PickInto(birthday); });
                 basic_controls_.append(pick);
                 auto* line = new QHBoxLayout;
                 line->addWidget(control);

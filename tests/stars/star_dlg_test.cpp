@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QTabBar>
 #include <QTest>
 
@@ -275,6 +276,25 @@ TEST_F(StarDlgTest, EachTabTakesTheFocusSoEnterNeverUnpublishes) {
     EXPECT_TRUE(dialog->isVisible());
     tabs->setCurrentIndex(0);
     EXPECT_EQ(dialog->focusWidget(), FindControl(dialog.get(), CStarDlg::kNameId));
+}
+
+TEST_F(StarDlgTest, TheBirthdaysButtonOffersACalendarAndTheFieldStaysFreeText) {
+    auto dialog = OpenEditor(star_);
+    SetText(dialog.get(), CStarDlg::kBirthdayId, QStringLiteral("1985-03-02"));
+    CModalRunner::Then([](QDialog& picker) {
+        auto* calendar = picker.findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar != nullptr);
+        EXPECT_EQ(calendar->selectedDate(), QDate(1985, 3, 2));
+        calendar->setSelectedDate(QDate(1986, 4, 5));
+        Click(&picker, 1);
+    });
+    Click(dialog.get(), CStarDlg::kBirthdayButtonId);
+    EXPECT_EQ(Text(dialog.get(), CStarDlg::kBirthdayId), QStringLiteral("1986-04-05"));
+    // Text the calendar cannot read stays as typed when the calendar is cancelled.
+    SetText(dialog.get(), CStarDlg::kBirthdayId, QStringLiteral("三月初二"));
+    CModalRunner::Then([](QDialog& picker) { Click(&picker, 2); });
+    Click(dialog.get(), CStarDlg::kBirthdayButtonId);
+    EXPECT_EQ(Text(dialog.get(), CStarDlg::kBirthdayId), QStringLiteral("三月初二"));
 }
 
 TEST_F(StarDlgTest, GeneratingMergesTheSiteTemplateWithTheFieldsAsTyped) {
