@@ -57,6 +57,7 @@ constexpr int kThroughSsh = 4000;
 constexpr int kSiteLabel = 4012;
 constexpr int kDatabaseSecretQuestion = 5000;
 constexpr int kUploadSecretQuestion = 5001;
+constexpr int kPortNotANumber = 5603;
 
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return ToQString(a).compare(ToQString(b), Qt::CaseInsensitive) == 0;
@@ -248,11 +249,38 @@ std::u16string CLoginDlg::RebuildRecentServers(const std::u16string& server,
     return joined;
 }
 
+std::optional<unsigned> CLoginDlg::TypedPort() const {
+    // A typo such as "24x676" must not quietly connect to port 24: the port is its digits alone.
+    const QString text = port_->text().trimmed();
+    if (text.isEmpty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        })) {
+        return std::nullopt;
+    }
+    const unsigned port = text.toUInt();
+    if (port == 0 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
 void CLoginDlg::accept() {
     const QString user = user_->text();
     const QString password = password_->text();
     const QString server = server_->currentText();
-    const auto port = static_cast<unsigned>(ParseLeadingInt(ToU16(port_->text())));
+    // Through SSH the field cannot be typed into and is not used: it keeps the stored value.
+    auto port = static_cast<unsigned>(ParseLeadingInt(ToU16(port_->text())));
+    if (port_->isEnabled()) {
+        const std::optional<unsigned> typed = TypedPort();
+        if (!typed) {
+            ShowMessage(this, WithValues(ResourceText(kPortNotANumber), {port_->text()}),
+                        MessageButtons::kOk, MessageIcon::kWarning);
+            port_->setFocus(Qt::OtherFocusReason);
+            port_->selectAll();
+            return;
+        }
+        port = *typed;
+    }
     // From here on the login asks about the tunnel's host key itself.
     tunnel_warmer_->Hush();
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +63,8 @@ class CLoginDlg : public QDialog {
     // Asks whether to trust the key a host offers and stores it when the operator does; true
     // when stored.
     bool AskAboutHostKey(CSshTunnel& tunnel, const CSshHostKeyOffer& offer);
+    // The port typed: its digits alone, blanks round them aside, 1 to 65535; nothing otherwise.
+    std::optional<unsigned> TypedPort() const;
     // Shows the fingerprint of the key an unknown SSH host offers and stores the key in
     // known_hosts when the operator trusts it; true when stored.
     bool AskToTrustHostKey(const std::shared_ptr<CSshTunnel>& tunnel);

@@ -29,6 +29,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/html_preview_button.h"
+#include "shell/date_pick_dlg.h"
 #include "shell/message_box.h"
 #include "shell/operator.h"
 #include "shell/qt_text.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr int kCaptions = 165;
 constexpr int kSaveFailed = 153;
 constexpr int kDayForm = 3003;
+// The characters a keyword list shows without scrolling.
+constexpr int kKeywordChars = 24;
 
 enum class Kind {
     kEdit,         // single-line edit
@@ -122,9 +125,11 @@ CArticleDlg::CArticleDlg(int template_id, int article_id, int kind_to_store, int
     QWidget* time = FindControl(this, kTimeId);
     if (article_id == 0) {
         if (time != nullptr && qobject_cast<QDateEdit*>(time) == nullptr) {
-            time->hide();
-            if (QWidget* label = FindControl(this, kTimeLabelId)) {
-                label->hide();
+            // The whole row goes: no button stands alone on an empty line.
+            for (const int id : {kTimeId, kTimeLabelId, kTimeButtonId}) {
+                if (QWidget* control = FindControl(this, id)) {
+                    control->hide();
+                }
             }
         }
         for (const int id : {kKindId, kKindLabelId}) {
@@ -168,6 +173,10 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 auto* list = new QComboBox(this);
                 list->setEditable(true);
                 list->setInsertPolicy(QComboBox::NoInsert);
+                // A keyword as long as the column holds scrolls in the field instead of
+                // widening the editor.
+                list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                list->setMinimumContentsLength(kKeywordChars);
                 control = list;
                 break;
             }
@@ -182,16 +191,15 @@ void CArticleDlg::BuildTemplate(int template_id) {
                 break;
             }
             case Kind::kTimeEdit: {
-                control = new QLineEdit(this);
-                // Hidden for a new article, it still holds the "..." button in its place.
-                QSizePolicy policy = control->sizePolicy();
-                policy.setRetainSizeWhenHidden(true);
-                control->setSizePolicy(policy);
-                // Kept from the site's first editor; it has never had an action.
+                auto* edit = new QLineEdit(this);
+                control = edit;
+                // A calendar for the day; the time of day typed after it stays.
                 auto* pick = new QPushButton(QStringLiteral("..."), this);
                 SetControlId(pick, kTimeButtonId);
                 pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                                     16);
+                connect(pick, &QPushButton::clicked, this,
+                        [edit] { CDatePickDlg::PickInto(edit); });
                 auto* line = new QHBoxLayout;
                 line->addWidget(control);
                 line->addWidget(pick);

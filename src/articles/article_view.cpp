@@ -1,5 +1,7 @@
 #include "articles/article_view.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -143,12 +145,12 @@ void CArticleView::BuildExtraButtons(int x, int y) {
         {kRebuildCacheId, "生成网页缓存", quotations},
     };
     for (const auto& button : buttons) {
-        QPushButton* control =
-            AddButton(button.id, QString::fromUtf8(button.text),
-                      QRect(x, y, kExtraButtonWidth, kButtonHeight), Anchor::kMoveDown);
+        const int width = std::max(kExtraButtonWidth, ButtonUnits(QString::fromUtf8(button.text)));
+        QPushButton* control = AddButton(button.id, QString::fromUtf8(button.text),
+                                         QRect(x, y, width, kButtonHeight), Anchor::kMoveDown);
         control->setVisible(button.shown);
         if (button.shown) {
-            x += kExtraButtonWidth + kControlGap;
+            x += width + kControlGap;
         }
         if (button.id == kRebuildCacheId) {
             control->setEnabled(quotations);

@@ -35,6 +35,8 @@ namespace {
 
 constexpr int kSaveFailed = 940;
 constexpr int kDayForm = 3003;
+// The characters a keyword list shows without scrolling.
+constexpr int kKeywordChars = 24;
 
 template <typename Control>
 Control* WithId(int id, Control* control) {
@@ -57,6 +59,9 @@ CNewsDlg::CNewsDlg(int news_id, QWidget* owner)
     auto* keywords = WithId(kKeywordId, new QComboBox(this));
     keywords->setEditable(true);
     keywords->setInsertPolicy(QComboBox::NoInsert);
+    // A keyword as long as the column holds scrolls in the field instead of widening the editor.
+    keywords->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    keywords->setMinimumContentsLength(kKeywordChars);
     auto* hint = new QLabel(
         QStringLiteral("系统通过关键词对新闻进行分组，对一次活动的新闻请设置为同一个关键词。"),
         this);

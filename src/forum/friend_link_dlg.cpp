@@ -15,6 +15,7 @@
 #include "shell/check_binding.h"
 #include "shell/column_limit.h"
 #include "shell/control_id.h"
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
 #include "site/download_cache.h"
 #include "site/image_file.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kSaveFailed = 943;
+constexpr int kPictureUnreachable = 5600;
+constexpr int kNotAPicture = 5601;
 
 }  // namespace
 
@@ -121,12 +124,17 @@ void CFriendLinkDlg::ShowPicture() {
     if (logo_ == nullptr || logo_->text().isEmpty()) {
         return;
     }
+    // A picture that cannot be had leaves the one shown before, and says why.
     const std::u16string path = DownloadToCache(ToU16(logo_->text()));
     if (path.empty()) {
+        ShowMessage(this, WithValues(ResourceText(kPictureUnreachable), {logo_->text()}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
     QImage loaded;
     if (!LoadImageFile(path, loaded)) {
+        ShowMessage(this, WithValues(ResourceText(kNotAPicture), {logo_->text()}),
+                    MessageButtons::kOk, MessageIcon::kWarning);
         return;
     }
     picture_ = loaded;

@@ -16,7 +16,7 @@
 #include "music/album_note_dlg.h"
 #include "music/album_notes.h"
 #include "music/code_choice_binding.h"
-#include "music/date_pick_dlg.h"
+#include "shell/date_pick_dlg.h"
 #include "music/disk_record.h"
 #include "music/music_codes.h"
 #include "music/release_date.h"

@@ -56,7 +56,9 @@ void CAlbumView::BuildForm() {
     // The view starts on every album, the first entry.
     kinds_->setCurrentIndex(0);
     count_ = new QLabel;
-    Place(count_, kCountId, QRect(kFormMargin + 156, 9, 120, 10), Anchor::kFixed);
+    // The rest of the row: the count may say a filter's share and that the list is not read.
+    Place(count_, kCountId, QRect(kFormMargin + 156, 9, kWidth - 2 * kFormMargin - 156, 10),
+          Anchor::kWiden);
     SetCountLine(count_, kCountLine);
 
     const int button_y = kHeight - kFormMargin - kButtonHeight;

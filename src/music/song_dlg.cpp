@@ -15,7 +15,7 @@
 #include "data/record.h"
 #include "data/utf.h"
 #include "music/code_choice_binding.h"
-#include "music/date_pick_dlg.h"
+#include "shell/date_pick_dlg.h"
 #include "music/music_codes.h"
 #include "music/release_date.h"
 #include "music/song_record.h"

@@ -68,17 +68,22 @@ void CPhotoView::BuildForm() {
     };
     int x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
-        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
+        const int width = ButtonUnits(QString::fromUtf8(text));
+        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, width, kButtonHeight),
                   Anchor::kMoveDown);
-        x += kButtonWidth + kControlGap;
+        x += width + kControlGap;
     }
     const std::pair<int, const char*> right_buttons[] = {
         {kConfigurationId, "生成配置文件"}, {1009, "刷新"}, {1047, "关闭"}};
-    x = kWidth - kFormMargin - 3 * kButtonWidth - 2 * kControlGap;
+    x = kWidth - kFormMargin + kControlGap;
     for (const auto& [id, text] : right_buttons) {
-        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, kButtonWidth, kButtonHeight),
+        x -= ButtonUnits(QString::fromUtf8(text)) + kControlGap;
+    }
+    for (const auto& [id, text] : right_buttons) {
+        const int width = ButtonUnits(QString::fromUtf8(text));
+        AddButton(id, QString::fromUtf8(text), QRect(x, button_y, width, kButtonHeight),
                   Anchor::kMoveRightAndDown);
-        x += kButtonWidth + kControlGap;
+        x += width + kControlGap;
     }
 
     connect(FindControl<QPushButton>(this, kNewCategoryId), &QPushButton::clicked, this,

@@ -16,6 +16,7 @@
 #include "polls/poll_option_record.h"
 #include "polls/poll_record.h"
 #include "polls/vote_share_delegate.h"
+#include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/qt_text.h"
@@ -119,6 +120,8 @@ void CPollView::BuildForm() {
     SetListKeys(list_, 1005, 0);
     SetListKeys(options_, kNewOptionId, kDeleteOptionId);
     EnableWithSelection(FindControl(this, 1006));
+    // With no poll selected the switch has nothing to switch.
+    EnableWithSelection(switch_);
     EnableWithSelection(FindControl(this, kNewOptionId));
     EnableWithSelection(FindControl(this, kEditOptionId), options_);
     EnableWithSelection(FindControl(this, kDeleteOptionId), options_);
@@ -181,9 +184,9 @@ void CPollView::PollsSelected(const QItemSelection& selected) {
 }
 
 void CPollView::LabelSwitch(bool enabled) {
-    switch_->setText(
-        ResourceText(kSwitchLabel)
-            .replace(QStringLiteral("%s"), ResourceText(enabled ? kDisabled : kEnabled)));
+    SetButtonWords(
+        switch_, ResourceText(kSwitchLabel)
+                     .replace(QStringLiteral("%s"), ResourceText(enabled ? kDisabled : kEnabled)));
 }
 
 void CPollView::SwitchSelectedPoll() {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include "shell/menu_tree.h"
@@ -16,6 +17,20 @@ constexpr int kWindowMenu = 327;
 
 }  // namespace
 
+bool WordsFit(const QPushButton* button, const QString& shown) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = shown;
+    if (button->autoDefault() || button->isDefault()) {
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    }
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    // A little air between the words and the button's edge.
+    constexpr int kAir = 4;
+    return button->fontMetrics().horizontalAdvance(shown) + kAir <= contents.width();
+}
+
 QChar MnemonicOf(const QString& text) {
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == QLatin1Char('&')) {
@@ -26,6 +41,12 @@ QChar MnemonicOf(const QString& text) {
         }
     }
     return {};
+}
+
+void SetButtonWords(QPushButton* button, const QString& words) {
+    const QChar letter = MnemonicOf(button->text());
+    button->setText(letter.isNull() ? words
+                                    : QStringLiteral("%1(&%2)").arg(words, QString(letter)));
 }
 
 QString MenuBarMnemonics() {
@@ -66,10 +87,7 @@ void AddButtonMnemonics(QWidget* form) {
                 continue;
             }
             // A button too narrow for the letter as well keeps its words whole instead.
-            const QString shown = QStringLiteral("%1(%2)").arg(text, QString(letter));
-            const int margins =
-                2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-            if (button->fontMetrics().horizontalAdvance(shown) + margins > button->width()) {
+            if (!WordsFit(button, QStringLiteral("%1(%2)").arg(text, QString(letter)))) {
                 break;
             }
             taken += letter;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 // Alt-letter mnemonics for the buttons of a view. The mnemonic list (a numbered string) gives a
@@ -15,6 +16,12 @@ void AddButtonMnemonics(QWidget* form);
 
 // The letters that the main window's menu bar uses for its entries (its own menus and 窗口).
 QString MenuBarMnemonics();
+
+// Whether the words, as the button would show them, fit inside its frame.
+bool WordsFit(const QPushButton* button, const QString& shown);
+
+// Gives a button new words and keeps the Alt letter it had ("禁用投票(&J)" becomes "启用投票(&J)").
+void SetButtonWords(QPushButton* button, const QString& words);
 
 // The mnemonic letter of a text ("新增(&N)" gives N), or nothing.
 QChar MnemonicOf(const QString& text);

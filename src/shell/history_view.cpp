@@ -67,6 +67,8 @@ constexpr int kWidth = 520;
 constexpr int kHeight = 280;
 // The filter row, then the count line, above the list's own filter box.
 constexpr int kFilterRowHeight = 12;
+// Between a filter's label and its field.
+constexpr int kLabelGap = 2;
 constexpr int kTop = 30;
 // Lines from the end of the list at which the next page is read.
 constexpr int kReadAhead = 20;
@@ -162,7 +164,7 @@ void CHistoryView::BuildFilters() {
     for (const Field& field : kFields) {
         auto* label = new QLabel(ResourceText(field.label));
         Place(label, 0, QRect(x, kFormMargin + 2, field.label_width, 10), Anchor::kFixed);
-        x += field.label_width;
+        x += field.label_width + kLabelGap;
         QWidget* edit = nullptr;
         if (field.id == kFromFilterId || field.id == kUntilFilterId) {
             edit = MakeDateFilter(this);

@@ -147,13 +147,15 @@ QString CMainFrame::ProtectionText() const {
     return protection_line_ != nullptr ? protection_line_->text() : QString();
 }
 
-void CMainFrame::ShowProtection() {
+void CMainFrame::ShowProtection(bool link_open) {
     const std::optional<CLinkProtection> protection = CDbSession::Protection();
     if (!protection) {
         ShowOnLine(protection_line_, QString());
         return;
     }
-    ShowOnLine(protection_line_, protection->Encrypted()
+    // Said of an open link only: with none open (idle, being made) there is nothing to protect.
+    ShowOnLine(protection_line_, !link_open ? QString()
+                                 : protection->Encrypted()
                                      ? QString::fromStdString(protection->cipher)
                                      : ResourceText(kClearText));
     if (protection->Exposed() && !clear_text_warned_) {
@@ -195,7 +197,7 @@ void CMainFrame::ShowLinkState(int state) {
         session_line_ != nullptr) {
         ShowOnLine(session_line_, SessionText());
     }
-    ShowProtection();
+    ShowProtection(static_cast<CDbSession::LinkState>(state) == CDbSession::LinkState::kConnected);
 }
 
 void CMainFrame::BuildMenu() {
@@ -404,16 +406,35 @@ QMdiSubWindow* CMainFrame::OpenView(std::unique_ptr<CManageView> view) {
     window->setWindowTitle(form->Title());
     connect(form, &CManageView::CloseRequested, window, &QMdiSubWindow::close);
     window->adjustSize();
-    window->setMinimumSize(window->size());
+    window->setMinimumSize(window->minimumSizeHint());
+    if (views_->isVisible()) {
+        window->resize(
+            window->size().boundedTo(views_->viewport()->size()).expandedTo(window->minimumSize()));
+    }
     if (maximized) {
         setUpdatesEnabled(false);
         window->showMaximized();
         setUpdatesEnabled(true);
     } else {
         window->show();
+        FitIntoWorkspace(window);
     }
     views_->setActiveSubWindow(window);
     return window;
+}
+
+void CMainFrame::FitIntoWorkspace(QMdiSubWindow* window) const {
+    // A frame not yet shown has no workspace to speak of.
+    if (!views_->isVisible()) {
+        return;
+    }
+    const QSize room = views_->viewport()->size();
+    const QSize size = window->size();
+    const QPoint place(std::max(0, std::min(window->x(), room.width() - size.width())),
+                       std::max(0, std::min(window->y(), room.height() - size.height())));
+    if (place != window->pos()) {
+        window->move(place);
+    }
 }
 
 WindowPlacement CMainFrame::CurrentPlacement() const {

@@ -41,8 +41,7 @@ class CMainFrame : public QMainWindow {
     QMdiArea* Views() const { return views_; }
     QMenu* WindowMenu() const { return window_menu_; }
     // The status line's texts: the session, the state of the connection, and the protection of
-    // the latest link (its TLS cipher, or that it is not encrypted; empty before the first link
-    // and while the link is lost).
+    // the open link (its TLS cipher, or that it is not encrypted; empty while no link is open).
     QString SessionText() const;
     QString LinkText() const;
     QString ProtectionText() const;
@@ -69,9 +68,11 @@ class CMainFrame : public QMainWindow {
     // 平铺: the views side by side in a grid inside the workspace. When their smallest sizes do
     // not let them all fit, they overlap rather than reach past its edges.
     void TileViews();
+    // Moves a view that reaches past the workspace's right or bottom edge back inside it.
+    void FitIntoWorkspace(QMdiSubWindow* window) const;
     void BuildStatusLine();
     void ShowLinkState(int state);
-    void ShowProtection();
+    void ShowProtection(bool link_open);
     void WarnOfClearText(const QString& host);
 
     CMenuTree menu_;

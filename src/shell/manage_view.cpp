@@ -34,6 +34,7 @@ namespace {
 constexpr int kFilterSuffix = 320;
 constexpr int kFilterPlaceholder = 321;
 constexpr int kCountWhileFilling = 3102;
+constexpr int kCountOfUnreadList = 5602;
 // The filter box above each list, in dialog units: its height and the gap below it.
 constexpr int kFilterBoxHeight = 13;
 constexpr int kFilterBoxGap = 2;
@@ -96,12 +97,21 @@ void CManageView::Start() {
     }
     BindKeys();
     resize(units_.X(form_width_), units_.Y(form_height_));
-    setMinimumSize(size());
     resize_map_.Start();
+    // Smaller than the form as laid out, as far as its controls let it: views tiled side by side
+    // or a small screen still show each view whole.
+    setMinimumSize(resize_map_.MinimumSize());
     if (list_ != nullptr) {
         list_->SetColumns(Columns());
     }
     Refresh();
+}
+
+QSize CManageView::sizeHint() const {
+    if (form_width_ <= 0 || form_height_ <= 0) {
+        return QWidget::sizeHint();
+    }
+    return QSize(units_.X(form_width_), units_.Y(form_height_));
 }
 
 std::vector<CReportList::Column> CManageView::Columns() const {
@@ -149,6 +159,7 @@ void CManageView::Refresh() {
     }
     list_->Lines().Clear();
     list_->SetNotice(QString());
+    unread_ = false;
     const bool loaded = LoadRows();
     if (!filling_) {
         FinishRefresh(loaded, CDbSession::IsConnected());
@@ -202,6 +213,7 @@ void CManageView::ClearList(CReportList* list) {
 
 void CManageView::FinishRefresh(bool loaded, bool reachable) {
     if (list_ != nullptr) {
+        unread_ = !loaded;
         if (!loaded) {
             list_->Lines().Clear();
             // A fill read on its own link knows its refusal; rows read on the session's link
@@ -354,8 +366,8 @@ std::pair<CReportList*, CReportList*> CManageView::AddSplitLists(int left_id, in
         column->addWidget(filter);
         column->addWidget(list);
         splitter->addWidget(pane);
-        // A wider window widens the right-hand list; the left keeps the width it was given.
-        splitter->setStretchFactor(side, side);
+        // A wider window widens both lists, each in proportion to its width.
+        splitter->setStretchFactor(side, 1);
         ConnectList(list, filter);
         lists[side] = list;
     }
@@ -486,12 +498,26 @@ void CManageView::UpdateCountLine() {
     }
     if (filling_) {
         text += ResourceText(kCountWhileFilling);
+    } else if (unread_) {
+        // Lines a save added since are counted, but they are not the list.
+        text += ResourceText(kCountOfUnreadList);
     }
     count_line_->setText(text);
 }
 
+int CManageView::ButtonUnits(const QString& text) const {
+    // The words, the widest letter in brackets, the button's frame and some air either side.
+    const int pixels = fontMetrics().horizontalAdvance(text + QStringLiteral("(W)")) + 16;
+    return std::max(kButtonWidth, units_.UnitsX(pixels));
+}
+
 int CManageView::BuildStandardForm(int list_id, int width, int height, int top,
                                    const std::vector<std::pair<int, QString>>& left_buttons) {
+    int row_width = kFormMargin + 2 * kButtonWidth + kControlGap + kFormMargin;
+    for (const auto& [id, text] : left_buttons) {
+        row_width += ButtonUnits(text) + kControlGap;
+    }
+    width = std::max(width, row_width);
     SetFormSize(width, height);
     const int button_y = height - kFormMargin - kButtonHeight;
     list_ = AddList(list_id,
@@ -521,9 +547,10 @@ CManageView::BottomRow CManageView::AddBottomRow(
     BottomRow row;
     row.next_x = kFormMargin;
     for (const auto& [id, text] : left_buttons) {
+        const int button_width = ButtonUnits(text);
         row.left.push_back(AddButton(
-            id, text, QRect(row.next_x, button_y, kButtonWidth, kButtonHeight), Anchor::kMoveDown));
-        row.next_x += kButtonWidth + kControlGap;
+            id, text, QRect(row.next_x, button_y, button_width, kButtonHeight), Anchor::kMoveDown));
+        row.next_x += button_width + kControlGap;
     }
     row.refresh = AddButton(1009, QStringLiteral("刷新"),
                             QRect(width - kFormMargin - 2 * kButtonWidth - kControlGap, button_y,

@@ -49,6 +49,8 @@ class CManageView : public QWidget {
     void Start();
 
     QString Title() const { return title_; }
+    // The form as laid out; it may be made smaller, down to what its controls let it.
+    QSize sizeHint() const override;
     // The title the view takes in place of its own: the words of the menu command that opens it,
     // so that a window is called what the operator chose. Set before Start.
     void SetMenuTitle(const QString& title) { menu_title_ = title; }
@@ -159,13 +161,16 @@ class CManageView : public QWidget {
 
     // Sets the form's initial size; controls are placed inside it.
     void SetFormSize(int width, int height);
+    // The width, in dialog units, of a button that shows these words and an Alt letter beside
+    // them: kButtonWidth unless the words need more.
+    int ButtonUnits(const QString& text) const;
     void Place(QWidget* control, int id, QRect units, Anchor anchor);
     QPushButton* AddButton(int id, const QString& text, QRect units, Anchor anchor);
     CReportList* AddList(int id, QRect units, Anchor anchor);
     // Two lists side by side in the place given, each with its filter box, with a splitter
     // between them whose position the operator's settings keep per view (the left list starts
     // left_width units wide). The pair widens and lengthens with the form; a wider form widens
-    // the right-hand list.
+    // both lists, each in proportion to its width.
     std::pair<CReportList*, CReportList*> AddSplitLists(int left_id, int right_id, QRect units,
                                                         int left_width);
     // The bottom row of a form of that width and height: the buttons from the left (they move
@@ -183,7 +188,8 @@ class CManageView : public QWidget {
                            const std::vector<std::pair<int, QString>>& left_buttons);
     // The usual shape: the list fills the form above a row of buttons; left buttons move down,
     // 1009 and 1047 follow the bottom-right corner. top leaves room for filters above the list.
-    // Returns the x where further bottom-row controls may go.
+    // A form too narrow for its bottom row is widened to hold it. Returns the x where further
+    // bottom-row controls may go.
     int BuildStandardForm(int list_id, int width, int height, int top,
                           const std::vector<std::pair<int, QString>>& left_buttons);
     // Makes a control depend on a list's selection (enabled while a line of it is selected); the
@@ -265,6 +271,9 @@ class CManageView : public QWidget {
     std::vector<Dependent> selection_dependents_;
     std::vector<ListKeys> list_keys_;
     QLabel* count_line_ = nullptr;
+    // The last refresh could not read the list: the count line says its number is not the
+    // list's, until the list is read again.
+    bool unread_ = false;
     int count_string_ = 0;
     bool close_agreed_ = false;
 };

@@ -63,7 +63,8 @@ CReportList::CReportList(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStretchLastSection(true);
+    // The last column takes the width left over, but never less than its lines need
+    // (StretchLastColumn): Qt's own stretch would squeeze it to nothing in a narrow list.
     horizontalHeader()->setSectionsClickable(false);
     save_timer_.setSingleShot(true);
     save_timer_.setInterval(500);
@@ -108,7 +109,12 @@ CReportList::CReportList(QWidget* parent)
         horizontalHeader()->setSortIndicator(column, order);
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int new_width) { ColumnResized(column, new_width); });
+            [this](int column, int, int new_width) {
+                ColumnResized(column, new_width);
+                if (!sizing_ && column != LastColumn()) {
+                    StretchLastColumn();
+                }
+            });
     connect(&save_timer_, &QTimer::timeout, this, &CReportList::SaveLayout);
 }
 
@@ -144,6 +150,12 @@ void CReportList::SetColumns(const std::vector<Column>& columns) {
     }
     sizing_ = false;
     RestoreLayout();
+    if (const int last = LastColumn(); last >= 0) {
+        const std::size_t i = static_cast<std::size_t>(last);
+        last_width_ =
+            std::max(i < layout_widths_.size() ? layout_widths_[i] : 0, FittedWidth(last));
+    }
+    StretchLastColumn();
 }
 
 void CReportList::SetSortable(bool sortable) {
@@ -356,6 +368,8 @@ int CReportList::FittedWidth(int column) const {
         // Room for the sort arrow.
         width += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
     }
+    // And at least what the style itself asks for the title (its margins, its arrow).
+    width = std::max(width, horizontalHeader()->sectionSizeHint(column));
     // Measuring every cell of a long list would take long: the cells that look widest are
     // measured exactly.
     std::array<std::pair<int, int>, kMeasuredCells> widest{};
@@ -385,17 +399,60 @@ int CReportList::FittedWidth(int column) const {
 void CReportList::FitColumns() {
     fit_due_ = false;
     const int columns = model_.columnCount();
+    const int last = LastColumn();
     sizing_ = true;
     for (int column = 0; column < columns; ++column) {
         const std::size_t i = static_cast<std::size_t>(column);
-        if (i < operator_widths_.size() && operator_widths_[i] > 0) {
+        if (column != last && i < operator_widths_.size() && operator_widths_[i] > 0) {
             setColumnWidth(column, operator_widths_[i]);
             continue;
         }
         const int layout = i < layout_widths_.size() ? layout_widths_[i] : 0;
-        setColumnWidth(column, std::max(layout, FittedWidth(column)));
+        const int width = std::max(layout, FittedWidth(column));
+        if (column == last) {
+            last_width_ = width;
+        } else {
+            setColumnWidth(column, width);
+        }
     }
     sizing_ = false;
+    StretchLastColumn();
+}
+
+int CReportList::LastColumn() const {
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column)) {
+            return column;
+        }
+    }
+    return -1;
+}
+
+void CReportList::StretchLastColumn() {
+    const int last = LastColumn();
+    if (last < 0) {
+        return;
+    }
+    const QHeaderView* header = horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (column != last && !header->isSectionHidden(column)) {
+            others += header->sectionSize(column);
+        }
+    }
+    const int width = std::max(last_width_, viewport()->width() - others);
+    if (header->sectionSize(last) != width) {
+        sizing_ = true;
+        setColumnWidth(last, width);
+        sizing_ = false;
+    }
+}
+
+void CReportList::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    StretchLastColumn();
 }
 
 void CReportList::ColumnResized(int column, int new_width) {

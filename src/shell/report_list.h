@@ -93,6 +93,8 @@ class CReportList : public QTableView {
     // Widens each column to its title and widest cell (up to a cap), except the columns whose
     // width the operator set. Done by itself after lines are loaded into an empty list.
     void FitColumns();
+    // The width a column's title and its widest cell take, up to the cap.
+    int FittedWidth(int column) const;
     // The name under which the operator's widths and sort are kept; set before SetColumns.
     void SetLayoutName(const QString& name) { layout_name_ = name; }
     // Sorts again by the sort in force (after a load: lines arrive in the server's order).
@@ -112,13 +114,16 @@ class CReportList : public QTableView {
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QString LayoutKey() const;
     void RestoreLayout();
     void SaveSort() const;
     void ColumnResized(int column, int new_width);
-    int FittedWidth(int column) const;
+    // The last shown column, which takes the width the others leave.
+    int LastColumn() const;
+    void StretchLastColumn();
 
     CListModel model_;
     CListFilter filter_;
@@ -132,6 +137,8 @@ class CReportList : public QTableView {
     bool sizing_ = false;
     bool fit_after_load_ = true;
     bool fit_due_ = false;
+    // What the last column needs at least: its layout width, or its title and widest cell.
+    int last_width_ = 0;
     bool widths_dirty_ = false;
     QTimer save_timer_;
     CListNotice* notice_;

@@ -31,6 +31,10 @@ class CResizeMap {
     // Records the form's current size and every control's geometry as the starting point.
     void Start();
     void Apply();
+    // The smallest size the form may take from its starting size: every control that stretches
+    // keeps at least its own smallest size, none reaches past the form's edges, and no two that
+    // stood apart at the start come to overlap or touch.
+    QSize MinimumSize() const;
 
   private:
     struct Entry {
@@ -38,6 +42,9 @@ class CResizeMap {
         Anchor anchor;
         QRect start;
     };
+    static QRect Follow(const Entry& entry, int dx, int dy);
+    // Whether the controls still stand as they should in a form shrunk by -dx, -dy.
+    bool HoldsAt(int dx, int dy) const;
 
     QWidget* form_;
     QSize start_size_;

@@ -26,6 +26,7 @@
 #include "shell/control_id.h"
 #include "shell/custom_binding.h"
 #include "shell/html_preview_button.h"
+#include "shell/date_pick_dlg.h"
 #include "shell/line_binding.h"
 #include "shell/message_box.h"
 #include "shell/prompt_dlg.h"
@@ -182,11 +183,14 @@ void CStarDlg::BuildControls() {
             }
             basic_controls_.append(control);
             if (cell.id == kBirthdayId) {
-                // The button beside the birthday has no action: the birthday is free text.
+                // The birthday stays free text; the button beside it offers a calendar.
                 auto* pick = new QPushButton(QStringLiteral("..."), this);
                 SetControlId(pick, kBirthdayButtonId);
                 pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                                     16);
+                auto* birthday = static_cast<QLineEdit*>(control);
+                connect(pick, &QPushButton::clicked, this,
+                        [birthday] { CDatePickDlg::PickInto(birthday); });
                 basic_controls_.append(pick);
                 auto* line = new QHBoxLayout;
                 line->addWidget(control);
@@ -216,10 +220,17 @@ void CStarDlg::BuildControls() {
     }
     years->setCurrentIndex(-1);
 
-    // The integrated information lies over the whole field area and shows on the second tab.
+    // The fields stand in an area of their own, over which the integrated information lies on
+    // the second tab. (In the fields' grid, a control spanning every cell would take the spacing
+    // between the fields away.)
+    auto* field_area = new QWidget(this);
+    fields->setContentsMargins(0, 0, 0, 0);
+    field_area->setLayout(fields);
     content_ = new QPlainTextEdit(this);
     SetControlId(content_, kContentId);
-    fields->addWidget(content_, 0, 0, static_cast<int>(rows.size()), kGridColumns);
+    auto* area = new QGridLayout;
+    area->addWidget(field_area, 0, 0);
+    area->addWidget(content_, 0, 0);
     content_->raise();
 
     tabs_ = new QTabBar(this);
@@ -230,7 +241,7 @@ void CStarDlg::BuildControls() {
 
     auto* page = new QVBoxLayout;
     page->addWidget(tabs_);
-    page->addLayout(fields);
+    page->addLayout(area);
 
     auto* buttons = new QVBoxLayout;
     const std::pair<int, QString> actions[] = {
@@ -415,6 +426,12 @@ void CStarDlg::ShowTab(int index) {
     }
     content_->setVisible(!basic);
     preview_->setVisible(!basic);
+    // The focus goes with the page: left on a hidden field it would pass to the first button
+    // still shown (取消发布), and Enter would press it.
+    if (isVisible()) {
+        QWidget* first = basic ? FindControl(this, kNameId) : content_;
+        first->setFocus(Qt::TabFocusReason);
+    }
     if (!basic) {
         content_->raise();
     }

@@ -51,7 +51,7 @@ CStarTemplateView::~CStarTemplateView() = default;
 void CStarTemplateView::BuildForm() {
     title_ = ResourceText(kTitle);
 
-    constexpr int kWidth = 3100;
+    constexpr int kWidth = 480;
     constexpr int kHeight = 280;
     SetFormSize(kWidth, kHeight);
     const int button_y = kHeight - kFormMargin - kButtonHeight;

@@ -288,7 +288,16 @@ TEST_F(AdminViewTest, ColumnsWidenToALongDateAndALongAddressButNotWithoutEnd) {
     EXPECT_GE(list->columnWidth(3), metrics.horizontalAdvance(ToQString(address)));
     EXPECT_GE(list->columnWidth(0),
               list->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("姓名")));
-    EXPECT_TRUE(list->horizontalHeader()->stretchLastSection());
+    // The last column fills the list's width, and keeps what its lines need in a list too narrow
+    // for them.
+    QHeaderView* header = list->horizontalHeader();
+    const int last = header->count() - 1;
+    const int needed = list->FittedWidth(last);
+    view_->resize(view_->width() + 800, view_->height());
+    EXPECT_EQ(header->sectionPosition(last) + header->sectionSize(last), list->viewport()->width());
+    view_->resize(view_->minimumSize());
+    EXPECT_LT(list->viewport()->width(), header->sectionPosition(last) + needed);
+    EXPECT_GE(header->sectionSize(last), needed);
 
     // An address far longer than a column should be gets a capped width.
     AddUser({.name = u"乙", .email = std::u16string(100, u'x') + u"@example.com"});

@@ -35,7 +35,7 @@
 #include "forum/topic_search_dlg.h"
 #include "music/album_dlg.h"
 #include "music/album_note_dlg.h"
-#include "music/date_pick_dlg.h"
+#include "shell/date_pick_dlg.h"
 #include "music/song_dlg.h"
 #include "photos/photo_album_dlg.h"
 #include "photos/photo_category_dlg.h"

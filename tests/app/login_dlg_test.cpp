@@ -150,8 +150,8 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
     RegisterSessionLookups();
     CLoginDlg dialog;
     dialog.show();
-    // Digits followed by letters: the digits are the port.
-    Fill(dialog, "zavu", "Secret", Host(), Port() + "abc");
+    // Blanks round the port are no part of it.
+    Fill(dialog, "zavu", "Secret", Host(), " " + Port() + " ");
     {
         const StatementLog log;
         dialog.accept();
@@ -192,6 +192,30 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
     QApplication::setActiveWindow(&next);
     EXPECT_EQ(FindControl<QLineEdit>(&next, CLoginDlg::kUserId)->text(), QStringLiteral("zavu"));
     EXPECT_EQ(next.focusWidget(), FindControl<QLineEdit>(&next, CLoginDlg::kPasswordId));
+}
+
+TEST_F(LoginDlgTest, APortThatIsNotANumberIsRefusedBeforeAnyConnect) {
+    // "24x676" would otherwise connect to port 24: a typo is said, never taken for another port.
+    for (const QString& typed :
+         {Port() + "abc", QStringLiteral("24x676"), QString(), QStringLiteral("  "),
+          QStringLiteral("0"), QStringLiteral("65536"), QStringLiteral("-3306"),
+          QStringLiteral("3306 3307"), QStringLiteral("３３０６")}) {
+        SCOPED_TRACE(typed.toStdString());
+        CMessageScript::Shown().clear();
+        CLoginDlg dialog;
+        dialog.show();
+        Fill(dialog, "zavu", "Secret", Host(), typed);
+        const StatementLog log;
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(log.All().empty());
+        ASSERT_EQ(CMessageScript::Shown().size(), 1u);
+        EXPECT_EQ(CMessageScript::Shown()[0].text, WithValues(ResourceText(5603), {typed}));
+        EXPECT_TRUE(CMessageScript::Shown()[0].text.contains(QStringLiteral("端口")));
+        EXPECT_EQ(dialog.focusWidget(), FindControl<QLineEdit>(&dialog, CLoginDlg::kPortId));
+        EXPECT_FALSE(CDbSession::IsConnected());
+        EXPECT_FALSE(std::filesystem::exists(CSettings().UserFile()));
+    }
 }
 
 TEST_F(LoginDlgTest, TheRecentServerListKeepsFiveNewestFirstWithoutTheDefault) {

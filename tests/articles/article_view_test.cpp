@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDateEdit>
 #include <QPlainTextEdit>
@@ -365,6 +366,8 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("节目导向"));
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
         EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeLabelId)->isHidden());
+        // Its button goes with it: nothing stands alone on an empty line.
+        EXPECT_TRUE(FindControl(&dialog, CArticleDlg::kTimeButtonId)->isHidden());
         SetText(&dialog, CArticleDlg::kTitleId, QStringLiteral("音乐之声"));
         SetText(&dialog, CArticleDlg::kExtraId, QStringLiteral("电台"));
         ClickEnabled(&dialog, 1);
@@ -381,13 +384,26 @@ TEST_F(ArticleViewTest, ANewProgrammeHidesItsTimeAndGetsTheServerTime) {
     const QString stored_time = ToQString(StoredRow(u"article", 1).GetString(u"posttime"));
     CModalRunner::Then([stored_time](QDialog& dialog) {
         EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeId)->isHidden());
+        EXPECT_FALSE(FindControl(&dialog, CArticleDlg::kTimeButtonId)->isHidden());
         EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId), stored_time);
-        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-2-3 20:30"));
+        // Its "..." offers a calendar on the day typed; the day chosen keeps the time of day.
+        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-02-03 20:30"));
+        CModalRunner::Then([](QDialog& picker) {
+            auto* calendar = picker.findChild<QCalendarWidget*>();
+            ASSERT_TRUE(calendar != nullptr);
+            EXPECT_EQ(calendar->selectedDate(), QDate(2009, 2, 3));
+            calendar->setSelectedDate(QDate(2009, 2, 5));
+            Click(&picker, 1);
+        });
+        Click(&dialog, CArticleDlg::kTimeButtonId);
+        EXPECT_EQ(Text(&dialog, CArticleDlg::kTimeId), QStringLiteral("2009-02-05 20:30"));
+        // Typed as free text, it is stored as the server reads it.
+        SetText(&dialog, CArticleDlg::kTimeId, QStringLiteral("2009-2-5 20:30"));
         ClickEnabled(&dialog, 1);
     });
     ClickEnabled(view.get(), 1006);
-    EXPECT_EQ(StoredRow(u"article", 1).GetString(u"posttime"), u"2009-02-03 20:30:00");
-    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("2009-02-03 20:30:00"));
+    EXPECT_EQ(StoredRow(u"article", 1).GetString(u"posttime"), u"2009-02-05 20:30:00");
+    EXPECT_EQ(view->List()->Lines().Cell(0, 1), QStringLiteral("2009-02-05 20:30:00"));
 }
 
 TEST_F(ArticleViewTest, ARejectedSaveWarnsAndKeepsTheEditorOpen) {

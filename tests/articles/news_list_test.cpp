@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "articles/news_dlg.h"
+#include "articles/news_record.h"
 #include "articles/news_view.h"
 #include "articles_view_test.h"
 #include "shell/qt_text.h"
@@ -132,6 +133,27 @@ TEST_F(NewsListTest, TheFilterShowsLinesContainingTheTextIgnoringCaseAndWidth) {
     EXPECT_EQ(CountLine(), QStringLiteral("共6篇新闻"));
     Key(List(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), Box());
+}
+
+TEST_F(NewsListTest, AfterAFailedRefreshTheCountLineNeverPassesForTheList) {
+    for (const char16_t* title : {u"一", u"二", u"三"}) {
+        AddNews(title);
+    }
+    OpenView();
+    EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
+    ASSERT_TRUE(Db().Execute(u"rename table news to news_away"));
+    Click(view_, 1009);
+    EXPECT_EQ(List()->Notice(), ResourceText(301));
+    EXPECT_EQ(CountLine(), QStringLiteral("共0篇新闻") + ResourceText(5602));
+    // A news item saved meanwhile gets its line; the count still says the list is not read.
+    ASSERT_TRUE(Db().Execute(u"rename table news_away to news"));
+    CNewsRecord saved(AddNews(u"四"));
+    ASSERT_TRUE(Db().LoadRecord(saved));
+    view_->InsertRow(saved);
+    EXPECT_EQ(CountLine(), QStringLiteral("共1篇新闻") + ResourceText(5602));
+    Click(view_, 1009);
+    EXPECT_EQ(CountLine(), QStringLiteral("共4篇新闻"));
+    EXPECT_EQ(List()->Notice(), QString());
 }
 
 TEST_F(NewsListTest, SelectionTicksAndActionsFollowTheLinesNotTheShownRows) {

@@ -468,14 +468,14 @@ TEST_F(NewsViewTest, TheCountLineFollowsTheListAfterEverySaveDeleteFilterAndFail
     view_->FilterBox()->clear();
     EXPECT_EQ(CountLine(), QStringLiteral("共3篇新闻"));
 
-    // The server is gone: the emptied list counts nothing.
+    // The server is gone: the emptied list counts nothing, and says it is not the list.
     const std::u16string server = CDbSession::ServerName();
     const int port = CDbSession::Port();
     CDbSession::Reset();
     CDbSession::SetServer(u"127.0.0.1", 1);
     ClickEnabled(view_, 1009);
     EXPECT_EQ(view_->List()->Lines().rowCount(), 0);
-    EXPECT_EQ(CountLine(), QStringLiteral("共0篇新闻"));
+    EXPECT_EQ(CountLine(), QStringLiteral("共0篇新闻") + ResourceText(5602));
     CDbSession::Reset();
     CDbSession::SetServer(server, port);
     ClickEnabled(view_, 1009);

@@ -297,14 +297,19 @@ TEST_F(FriendLinkPreviewTest, ShowsTheDownloadedPictureUnscaledAndKeepsItOnFailu
     EXPECT_EQ(dialog.Picture().pixelColor(30, 2), QColor(0, 0, 255));
     EXPECT_EQ(area->pixmap().size(), QSize(40, 12));
 
-    // A missing picture and a file that is no picture leave the area as it was.
-    for (const char* target : {"/missing.png", "/fake.png"}) {
+    // A missing picture and a file that is no picture leave the area as it was, and say so.
+    for (const auto& [target, message] :
+         {std::pair{"/missing.png", 5600}, std::pair{"/fake.png", 5601}}) {
         Preview(dialog, server_.Url(target));
         EXPECT_EQ(dialog.Picture().size(), QSize(40, 12)) << target;
         EXPECT_EQ(area->pixmap().size(), QSize(40, 12)) << target;
+        ASSERT_FALSE(CMessageScript::Shown().empty()) << target;
+        EXPECT_EQ(CMessageScript::Shown().back().text,
+                  WithValues(ResourceText(message), {ToQString(server_.Url(target))}));
+        EXPECT_EQ(CMessageScript::Shown().back().icon, MessageIcon::kWarning);
     }
     EXPECT_EQ(server_.Requests().size(), 3u);
-    EXPECT_TRUE(CMessageScript::Shown().empty());
+    EXPECT_EQ(CMessageScript::Shown().size(), 2u);
 
     // The preview stores nothing; Cancel keeps the stored address.
     dialog.reject();

@@ -250,8 +250,13 @@ TEST_F(AlbumViewTest, TheListsFollowTheFormsEdges) {
     const QPoint new_song = FindControl(view_, CAlbumView::kNewSongId)->pos();
     const QPoint close = FindControl(view_, 1047)->pos();
     view_->resize(first.width() + 60, first.height() + 30);
-    EXPECT_EQ(view_->List()->size(), albums + QSize(0, 30));
-    EXPECT_EQ(view_->Songs()->size(), songs + QSize(60, 30));
+    // Both lists widen, each in proportion to its width.
+    EXPECT_EQ(view_->List()->height(), albums.height() + 30);
+    EXPECT_EQ(view_->Songs()->height(), songs.height() + 30);
+    EXPECT_EQ(view_->List()->width() + view_->Songs()->width(),
+              albums.width() + songs.width() + 60);
+    EXPECT_NEAR(view_->List()->width(),
+                albums.width() + 60 * albums.width() / (albums.width() + songs.width()), 1);
     EXPECT_EQ(FindControl(view_, CAlbumView::kNewSongId)->pos(), new_song + QPoint(0, 30));
     EXPECT_EQ(FindControl(view_, 1047)->pos(), close + QPoint(60, 30));
 }

@@ -21,6 +21,7 @@
 #include "polls/poll_option_dlg.h"
 #include "polls/poll_view.h"
 #include "polls/vote_share_delegate.h"
+#include "shell/button_mnemonics.h"
 #include "shell/control_id.h"
 #include "shell/message_box.h"
 #include "shell/modal_runner.h"
@@ -73,8 +74,11 @@ class PollViewTest : public AreaViewTest {
     }
 
     bool Enabled(int id) const { return WidgetTestHelpers::Enabled(view_, id); }
+    // The switch's words; its Alt letter stays the same whatever they say.
     QString SwitchLabel() const {
-        return FindControl<QPushButton>(view_, CPollView::kSwitchId)->text();
+        QString text = FindControl<QPushButton>(view_, CPollView::kSwitchId)->text();
+        EXPECT_EQ(MnemonicOf(text), QChar(u'J')) << text.toStdString();
+        return text.remove(QStringLiteral("(&J)"));
     }
 
     static bool Checked(QDialog& dialog, int id) {
@@ -102,11 +106,11 @@ TEST_F(PollViewTest, PollLinesShowMarksStatusAndTheStartDate) {
     // Flag bits other than 0 and 2 show nothing.
     EXPECT_EQ(Line(view_->List(), 2), (QStringList{"其他位", "×", "×", "启用", "2008-03-01"}));
 
-    for (const int id :
-         {1006, CPollView::kNewOptionId, CPollView::kEditOptionId, CPollView::kDeleteOptionId}) {
+    // With no poll selected nothing acts on one, the switch included.
+    for (const int id : {1006, CPollView::kNewOptionId, CPollView::kEditOptionId,
+                         CPollView::kDeleteOptionId, CPollView::kSwitchId}) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
-    EXPECT_TRUE(Enabled(CPollView::kSwitchId));
     EXPECT_EQ(SwitchLabel(), QStringLiteral("禁用投票"));
     EXPECT_EQ(FindControl(view_, 1007), nullptr);
 }

@@ -177,7 +177,9 @@ TEST_F(LinkStatusTest, TheStatusLineShowsTheProtectionAndWarnsOnceOfClearTextToA
     WaitForFill(&view);
     Settle();
     EXPECT_EQ(view.List()->Lines().rowCount(), 2);
-    EXPECT_EQ(frame.ProtectionText(), ResourceText(kClearText));
+    // The status line speaks of the session's link, which the list left closed (idle).
+    EXPECT_EQ(frame.LinkText(), ResourceText(kIdle));
+    EXPECT_EQ(frame.ProtectionText(), QString());
     ASSERT_EQ(Messages(), QStringList{WithValues(ResourceText(kClearTextWarning), {"127.0.0.2"})});
     EXPECT_TRUE(Messages()[0].contains(QStringLiteral("DatabaseTls")));
     EXPECT_EQ(CMessageScript::Shown()[0].icon, MessageIcon::kWarning);
@@ -218,6 +220,13 @@ TEST_F(LinkStatusTest, TheStatusLineFollowsTheLinkThroughStatementsFillsAndAStop
 
     ASSERT_TRUE(statement());
     EXPECT_EQ(frame.LinkText(), ResourceText(kConnected));
+    EXPECT_EQ(frame.ProtectionText(), ResourceText(kClearText));
+    // Released while idle: no link is open, so none is said to be unencrypted.
+    release_idle_link();
+    EXPECT_EQ(frame.LinkText(), ResourceText(kIdle));
+    EXPECT_EQ(frame.ProtectionText(), QString());
+    ASSERT_TRUE(statement());
+    EXPECT_EQ(frame.ProtectionText(), ResourceText(kClearText));
 
     // The server stops under a connected link: the next list says so, and so does the status
     // line, before any save has failed.

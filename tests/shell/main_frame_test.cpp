@@ -116,16 +116,35 @@ TEST_F(MainFrameTest, AViewOpenedWhileTheActiveOneIsMaximisedOpensMaximised) {
     EXPECT_TRUE(second->isMaximized());
 }
 
-TEST_F(MainFrameTest, AViewWindowCannotShrinkBelowItsForm) {
+TEST_F(MainFrameTest, AViewWindowShrinksOnlyAsFarAsItsFormLetsIt) {
     CMainFrame frame(0x4000, false);
     frame.resize(900, 700);
     frame.show();
     QMdiSubWindow* window = frame.OpenView(std::make_unique<CProbeView>());
     const QSize first = window->size();
+    // It opens as its form is laid out, and may be made smaller, not smaller than the form's
+    // least size.
+    EXPECT_EQ(window->widget()->size(), window->widget()->sizeHint());
     window->resize(20, 20);
-    EXPECT_GE(window->width(), first.width());
-    EXPECT_GE(window->height(), first.height());
+    EXPECT_LT(window->width(), first.width());
+    EXPECT_LT(window->height(), first.height());
     EXPECT_GE(window->widget()->width(), window->widget()->minimumWidth());
+    EXPECT_GE(window->widget()->height(), window->widget()->minimumHeight());
+}
+
+TEST_F(MainFrameTest, AViewOpensInsideTheWorkspace) {
+    CMainFrame frame(0x4000, false);
+    frame.resize(500, 400);
+    frame.show();
+    for (int i = 0; i < 6; ++i) {
+        QMdiSubWindow* window = frame.OpenView(std::make_unique<CProbeView>());
+        const QRect workspace(QPoint(0, 0), frame.Views()->viewport()->size());
+        EXPECT_TRUE(workspace.contains(window->geometry()) ||
+                    window->size() == window->minimumSize())
+            << i;
+        EXPECT_GE(window->x(), 0);
+        EXPECT_GE(window->y(), 0);
+    }
 }
 
 TEST_F(MainFrameTest, CloseButtonClosesTheViewWindow) {

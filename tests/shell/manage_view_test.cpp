@@ -321,13 +321,23 @@ TEST_F(ManageViewTest, ARejectedSaveKeepsTheEditorOpenWithItsMessage) {
     EXPECT_FALSE(CDbSession::Current().LoadRecord(none));
 }
 
-TEST_F(ManageViewTest, TheFormCannotShrinkBelowItsFirstSizeAndControlsFollowItsEdges) {
+TEST_F(ManageViewTest, TheFormShrinksAsFarAsItsControlsLetItAndControlsFollowItsEdges) {
     const QSize first = view_.size();
-    view_.resize(10, 10);
-    EXPECT_EQ(view_.size(), first);
-
     auto* close = FindControl<QPushButton>(&view_, 1047);
     auto* add = FindControl<QPushButton>(&view_, 1005);
+    auto* refresh = FindControl<QPushButton>(&view_, 1009);
+    auto* remove = FindControl<QPushButton>(&view_, 1007);
+    view_.resize(10, 10);
+    const QSize least = view_.size();
+    EXPECT_LT(least.width(), first.width());
+    EXPECT_LT(least.height(), first.height());
+    // At its smallest the bottom row still stands apart, and the list keeps a few lines.
+    EXPECT_LT(remove->geometry().right(), refresh->geometry().left());
+    EXPECT_FALSE(view_.List()->geometry().intersects(add->geometry()));
+    EXPECT_GE(view_.List()->height(), 72);
+    EXPECT_TRUE(view_.rect().contains(close->geometry()));
+    view_.resize(first);
+
     const QPoint close_at = close->pos();
     const QPoint add_at = add->pos();
     const QSize list_size = view_.List()->size();

@@ -1,4 +1,6 @@
+#include <QCalendarWidget>
 #include <QTabBar>
+#include <QTest>
 
 #include "shell/html_preview_button.h"
 #include "site/http_test_server.h"
@@ -249,14 +251,57 @@ TEST_F(StarDlgTest, TheSecondTabShowsOnlyTheIntegratedInformation) {
           CStarDlg::kGenerateId, CStarDlg::kDeleteInfoId, 1, 2}) {
         EXPECT_TRUE(visible(id)) << id;
     }
-    const QRect content = FindControl(dialog.get(), CStarDlg::kContentId)->geometry();
-    const QRect name = FindControl(dialog.get(), CStarDlg::kNameId)->geometry();
+    const auto place = [&dialog](int id) {
+        const QWidget* control = FindControl(dialog.get(), id);
+        return QRect(control->mapTo(dialog.get(), QPoint(0, 0)), control->size());
+    };
+    const QRect content = place(CStarDlg::kContentId);
+    const QRect name = place(CStarDlg::kNameId);
     EXPECT_LE(content.top(), name.top() + 2) << "lies over the field area";
 
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(visible(CStarDlg::kNameId));
     EXPECT_FALSE(visible(CStarDlg::kContentId));
     EXPECT_FALSE(visible(CHtmlPreviewButton::kControlId));
+}
+
+TEST_F(StarDlgTest, EachTabTakesTheFocusSoEnterNeverUnpublishes) {
+    auto dialog = OpenEditor(star_);
+    // Published, so that its publish button reads 取消发布.
+    AnswerPrompt(QString(), QStringLiteral("018"));
+    Click(dialog.get(), CStarDlg::kPublishId);
+    ASSERT_EQ(dialog->PublishState(), QStringLiteral("Y"));
+    dialog->activateWindow();
+    FindControl(dialog.get(), CStarDlg::kLeaveId)->setFocus();
+    auto* tabs = FindControl<QTabBar>(dialog.get(), CStarDlg::kTabsId);
+    tabs->setCurrentIndex(1);
+    QWidget* focus = dialog->focusWidget();
+    ASSERT_EQ(focus, FindControl(dialog.get(), CStarDlg::kContentId));
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(dialog->PublishState(), QStringLiteral("Y"));
+    EXPECT_TRUE(dialog->isVisible());
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(dialog->focusWidget(), FindControl(dialog.get(), CStarDlg::kNameId));
+}
+
+TEST_F(StarDlgTest, TheBirthdaysButtonOffersACalendarAndTheFieldStaysFreeText) {
+    auto dialog = OpenEditor(star_);
+    SetText(dialog.get(), CStarDlg::kBirthdayId, QStringLiteral("1985-03-02"));
+    CModalRunner::Then([](QDialog& picker) {
+        auto* calendar = picker.findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar != nullptr);
+        EXPECT_EQ(calendar->selectedDate(), QDate(1985, 3, 2));
+        calendar->setSelectedDate(QDate(1986, 4, 5));
+        Click(&picker, 1);
+    });
+    Click(dialog.get(), CStarDlg::kBirthdayButtonId);
+    EXPECT_EQ(Text(dialog.get(), CStarDlg::kBirthdayId), QStringLiteral("1986-04-05"));
+    // Text the calendar cannot read stays as typed when the calendar is cancelled.
+    SetText(dialog.get(), CStarDlg::kBirthdayId, QStringLiteral("三月初二"));
+    CModalRunner::Then([](QDialog& picker) { Click(&picker, 2); });
+    Click(dialog.get(), CStarDlg::kBirthdayButtonId);
+    EXPECT_EQ(Text(dialog.get(), CStarDlg::kBirthdayId), QStringLiteral("三月初二"));
 }
 
 TEST_F(StarDlgTest, GeneratingMergesTheSiteTemplateWithTheFieldsAsTyped) {

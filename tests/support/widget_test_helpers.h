@@ -226,8 +226,9 @@ struct WidgetTestHelpers {
         WaitForFill(form);
     }
 
-    // The two lists of a view sit on either side of a splitter: a wider view widens the right one,
-    // and the position the operator drags to comes back in the next view of the command.
+    // The two lists of a view sit on either side of a splitter: a wider view widens both, each in
+    // proportion to its width, and the position the operator drags to comes back in the next view
+    // of the command.
     static void ExpectListsSplitAndKept(int command, const CReportList* left,
                                         const CReportList* right) {
         QWidget* form = left->window();
@@ -238,10 +239,14 @@ struct WidgetTestHelpers {
         const QList<int> first = splitter->sizes();
         ASSERT_EQ(first.size(), 2);
         form->resize(form->width() + 80, form->height());
-        EXPECT_EQ(splitter->sizes(), (QList<int>{first[0], first[1] + 80}));
+        const QList<int> wider = splitter->sizes();
+        ASSERT_EQ(wider.size(), 2);
+        EXPECT_EQ(wider[0] + wider[1], first[0] + first[1] + 80);
+        const int share = 80 * first[0] / (first[0] + first[1]);
+        EXPECT_NEAR(wider[0], first[0] + share, 1);
 
         const int dragged = first[0] + 120;
-        splitter->setSizes({dragged, first[0] + first[1] + 80 - dragged});
+        splitter->setSizes({dragged, wider[0] + wider[1] - dragged});
         emit splitter->splitterMoved(dragged, 1);
         const std::unique_ptr<CManageView> again = Open(command);
         ASSERT_TRUE(again != nullptr);

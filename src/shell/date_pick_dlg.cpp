@@ -1,4 +1,4 @@
-#include "music/date_pick_dlg.h"
+#include "shell/date_pick_dlg.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -13,12 +13,25 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// The day a text begins with, and what follows it ("2008-01-10 20:30" gives " 20:30").
+QDate LeadingDay(const QString& text, QString* rest = nullptr) {
+    const QString trimmed = text.trimmed();
+    const QDate day = QDate::fromString(trimmed.left(10), kDateFormat);
+    if (!day.isValid() || (trimmed.size() > 10 && trimmed[10] != QLatin1Char(' '))) {
+        return {};
+    }
+    if (rest != nullptr) {
+        *rest = trimmed.mid(10);
+    }
+    return day;
+}
+
 }  // namespace
 
 CDatePickDlg::CDatePickDlg(const QString& text, QWidget* owner)
     : QDialog(owner), calendar_(new QCalendarWidget(this)) {
     setWindowTitle(QStringLiteral("选择日期"));
-    const QDate named = QDate::fromString(text.trimmed(), kDateFormat);
+    const QDate named = LeadingDay(text);
     calendar_->setSelectedDate(named.isValid() ? named : QDate::currentDate());
     calendar_->setGridVisible(true);
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
@@ -47,6 +60,10 @@ QDate CDatePickDlg::Date() const {
 void CDatePickDlg::PickInto(QLineEdit* edit) {
     CDatePickDlg dialog(edit->text(), edit->window());
     if (CModalRunner::Run(dialog) == QDialog::Accepted) {
-        edit->setText(dialog.Date().toString(kDateFormat));
+        QString rest;
+        if (!LeadingDay(edit->text(), &rest).isValid()) {
+            rest.clear();
+        }
+        edit->setText(dialog.Date().toString(kDateFormat) + rest);
     }
 }
