@@ -54,7 +54,7 @@ TEST_F(StarTemplateViewTest, ThePreviewShowsTheTemplateMergedWithSampleValues) {
     auto view = Open(CStarTemplateView::kCommand);
     auto* preview = FindControl<CHtmlPreviewButton>(view.get(), CHtmlPreviewButton::kControlId);
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->text(), QStringLiteral("预览"));
+    EXPECT_EQ(preview->text(), QStringLiteral("预览(&L)"));
     EXPECT_EQ(preview->Page(), QStringLiteral("<h1>[Name]</h1>\r\n<p>[Sex]</p>"));
     SetEditText(view.get(), CStarTemplateView::kTextId, QStringLiteral("<i><!--Song--></i>"));
     EXPECT_EQ(preview->Page(), QStringLiteral("<i>[Song]</i>")) << "the text as it is now";
