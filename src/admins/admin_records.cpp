@@ -5,6 +5,8 @@
 #include "data/db_session.h"
 #include "data/history_recorder.h"
 #include "data/sql_format.h"
+#include "data/text_split.h"
+#include "data/utf.h"
 
 namespace {
 
@@ -37,6 +39,15 @@ constexpr std::u16string_view kPasswordHeldSql =
     u"select binary password=binary '%s' as held from users where id=%d";
 
 constexpr std::u16string_view kLoginSql = u"select * from users where name='%s'";
+// The same on a link whose set-up waits (CDbConnection::QueryBeforeSetup): the name as a
+// hexadecimal literal, read the same whatever the session's mode, and the session as the server
+// made it, so that the set-up is sent only when it would change something. %s: the name's UTF-8
+// bytes in hexadecimal.
+constexpr std::u16string_view kLoginBeforeSetupSql =
+    u"select *,@@SESSION.sql_mode as venlora_mode,@@character_set_connection as venlora_charset,"
+    u"@@character_set_results as venlora_results,(select variable_value from "
+    u"information_schema.session_variables where variable_name='WSREP_ON') as venlora_wsrep "
+    u"from users where name=convert(X'%s' using utf8mb4)";
 
 // A 32-bit mask as the signed value that the table's INT column holds.
 std::int64_t SignedMask(std::uint32_t mask) {
@@ -133,8 +144,69 @@ void CUserRecord::SetColor(std::uint32_t color) {
     SetInt(u"color", SignedMask(color));
 }
 
+namespace {
+
+std::u16string HexOfUtf8(std::u16string_view text) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string hex;
+    for (const unsigned char byte : ToUtf8(text)) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+bool HasMode(std::u16string_view modes, std::u16string_view mode) {
+    for (const std::u16string& item : SplitText(modes, u",")) {
+        if (item == mode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The operator's row read before the link's set-up, which then follows only when the session
+// differs from what it would make (the mode, the character set, a cluster's causal reads). A row
+// read in another character set than utf8mb4 is read again once the set-up is in. True when the
+// row (or that there is none) was read and counts.
+bool ReadBeforeSetup(CDbConnection& connection, std::u16string_view name, CUserRecord& record,
+                     bool& found) {
+    CDbResult result =
+        connection.QueryBeforeSetup(SqlFormat(kLoginBeforeSetupSql, {HexOfUtf8(name)}));
+    if (!result) {
+        connection.FinishSetup(true);
+        return false;
+    }
+    found = result.FillNext(record);
+    const bool failed = result.Error() != 0;
+    result.Release();
+    const std::u16string mode = record.GetString(u"venlora_mode");
+    const bool as_set_up = !failed && found && HasMode(mode, u"STRICT_TRANS_TABLES") &&
+                           !HasMode(mode, u"NO_BACKSLASH_ESCAPES") &&
+                           record.GetString(u"venlora_charset") == u"utf8mb4" &&
+                           record.GetString(u"venlora_results") == u"utf8mb4" &&
+                           record.GetString(u"venlora_wsrep") != u"ON";
+    return connection.FinishSetup(!as_set_up) && !failed &&
+           (!found || record.GetString(u"venlora_charset") == u"utf8mb4");
+}
+
+}  // namespace
+
 OperatorCheck CheckOperatorRow(CDbConnection& connection, std::u16string_view name,
                                std::u16string_view password, CUserRecord& record) {
+    if (connection.SetupDeferred()) {
+        bool found = false;
+        if (ReadBeforeSetup(connection, name, record, found)) {
+            if (!found) {
+                return OperatorCheck::kNoSuchName;
+            }
+            return !record.Password().empty() && record.Password() == password
+                       ? OperatorCheck::kPassed
+                       : OperatorCheck::kRefused;
+        }
+        // Not read, or read in another character set: read as usual, after the set-up.
+        record = CUserRecord();
+    }
     CDbResult result = connection.Query(SqlFormat(kLoginSql, {SqlEscape(name)}));
     if (!result) {
         return OperatorCheck::kFailed;

@@ -318,21 +318,24 @@ void CLoginDlg::accept() {
         // compares it with his row.
         const bool own_account = CAdminAccounts::PerOperator(settings);
         const std::u16string prefix = CAdminAccounts::Prefix(settings);
-        const CDbLogin login{
-            ToU16(server),
-            settings.ReadText("DatabaseName").value_or(u""),
-            own_account ? CAdminAccounts::AccountOf(prefix, ToU16(user))
-                        : settings.ReadText("DatabaseAccount").value_or(u""),
-            own_account ? ToU16(password) : database_password,
-            static_cast<int>(port),
-            CDbConnectOptions::FromSettings(settings)};
+        const CDbLogin login{ToU16(server),
+                             settings.ReadText("DatabaseName").value_or(u""),
+                             own_account ? CAdminAccounts::AccountOf(prefix, ToU16(user))
+                                         : settings.ReadText("DatabaseAccount").value_or(u""),
+                             own_account ? ToU16(password) : database_password,
+                             static_cast<int>(port),
+                             CDbConnectOptions::FromSettings(settings)};
         // The list readers' link opens beside the probe, so that it is ready with the session.
         // An account of his own may not open the database until his first log-in has made his
         // role his default one: his readers' link opens once his own link is in.
         if (!own_account) {
             CReaderLink::OpenBeside(login);
         }
-        probe = own_account ? CAdminAccounts::OpenOwn(login, prefix) : login.Open();
+        // The operator's row goes before the link's set-up, which follows only where it would
+        // change the session: a round trip less, through SSH the most.
+        CDbLogin probe_login = login;
+        probe_login.options.defer_session_setup = !own_account;
+        probe = own_account ? CAdminAccounts::OpenOwn(login, prefix) : probe_login.Open();
         if (own_account) {
             if (probe->IsConnected()) {
                 CReaderLink::OpenBeside(login);

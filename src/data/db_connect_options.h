@@ -36,6 +36,12 @@ struct CDbConnectOptions {
     // A read whose link was lost is sent once more on a new link. A reader that stops its link on
     // purpose (CRowStream) turns this off, so that stopping it never starts the statement again.
     bool resend_reads = true;
+    // The link's set-up statement waits for the first statement, which may be sent before it
+    // (CDbConnection::QueryBeforeSetup) and then say whether the set-up is needed at all
+    // (FinishSetup): the log-in spares a round trip where the server's own session is already
+    // as the set-up would make it. Any other statement runs the set-up first. A link opened
+    // again later is set up as usual.
+    bool defer_session_setup = false;
     // The SSH tunnel the link goes through (deployment value SshHost), shared by every connection
     // to the site; none for a direct link.
     std::shared_ptr<CSshTunnel> tunnel;

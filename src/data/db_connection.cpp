@@ -157,6 +157,7 @@ bool CDbConnection::OpenNode() {
     const CBusyScope busy;
     failure_ = ConnectFailure::kOther;
     connect_error_ = 0;
+    setup_pending_ = false;
     failure_text_.clear();
     tunnel_failure_ = CSshFailure{};
     // Through an SSH tunnel the link goes to the tunnel's socket; a tunnel that ended is started
@@ -281,6 +282,12 @@ bool CDbConnection::OpenNode() {
     } else if (must_encrypt && mysql_get_ssl_cipher(handle_) == nullptr) {
         // The client library lets a server without TLS through in required mode.
         failure_ = ConnectFailure::kTls;
+    } else if (options_.defer_session_setup &&
+               std::string_view(mysql_character_set_name(handle_)) == "utf8mb4") {
+        // The handshake took utf8mb4: the first statement may go before the set-up.
+        character_set_ = "utf8mb4";
+        setup_pending_ = true;
+        opened = true;
     } else if (bool prepared = false;
                !WaitOnLink(CStatementWaiter::Kind::kConnect,
                            [this, &prepared] { prepared = PrepareSession(); }) ||
@@ -447,6 +454,10 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
         last_error_ = CR_SERVER_GONE_ERROR;
         return Sent::kLinkLost;
     }
+    // Nothing but the statement meant for it goes before a deferred set-up.
+    if (setup_pending_ && !before_setup_ && !FinishSetup(true)) {
+        return Sent::kLinkLost;
+    }
     const std::size_t length = EncodeUtf8(statement.data(), statement.size(), nullptr, 0);
     std::string bytes(length, '\0');
     EncodeUtf8(statement.data(), statement.size(), bytes.data(), bytes.size());
@@ -487,6 +498,32 @@ CDbConnection::Sent CDbConnection::Send(std::u16string_view statement, CStatemen
 
 bool CDbConnection::WaitedOutReadTimeout() const {
     return last_wait_ >= std::chrono::seconds(options_.read_timeout_seconds);
+}
+
+CDbResult CDbConnection::QueryBeforeSetup(std::u16string_view statement) {
+    before_setup_ = setup_pending_;
+    CDbResult result = Query(statement);
+    before_setup_ = false;
+    return result;
+}
+
+bool CDbConnection::FinishSetup(bool needed) {
+    const bool pending = std::exchange(setup_pending_, false);
+    options_.defer_session_setup = false;
+    if (!pending || !needed || !connected_ || handle_ == nullptr) {
+        return connected_;
+    }
+    bool prepared = false;
+    if (!WaitOnLink(CStatementWaiter::Kind::kConnect,
+                    [this, &prepared] { prepared = PrepareSession(); }) ||
+        !prepared) {
+        // A link left without its set-up is not used: the next statement opens a new one.
+        last_error_ = mysql_errno(handle_);
+        last_error_text_ = mysql_error(handle_);
+        MarkLost();
+        return false;
+    }
+    return true;
 }
 
 CDbResult CDbConnection::Query(std::u16string_view statement) {

@@ -91,6 +91,15 @@ class CDbConnection {
 
     // A streamed result, or an empty one when not connected or the statement was rejected.
     CDbResult Query(std::u16string_view statement);
+    // A link opened with defer_session_setup: true until FinishSetup (or another statement) has
+    // settled its set-up.
+    bool SetupDeferred() const { return setup_pending_; }
+    // The first statement of such a link, sent before its set-up: it must not depend on the
+    // session's mode (no escaped text: hexadecimal literals only).
+    CDbResult QueryBeforeSetup(std::u16string_view statement);
+    // Settles the deferred set-up: runs it when needed (false when it then fails), and from now
+    // on the link, and any opened again, is set up as usual.
+    bool FinishSetup(bool needed);
     // True when the server took the statement (Write is kDone).
     bool Execute(std::u16string_view statement);
     // How a write ended. Only a taken, refused or unsent write has a known outcome: one whose
@@ -215,6 +224,10 @@ class CDbConnection {
     bool connected_ = false;
     // Set when an open link broke: the next statement reconnects.
     bool lost_ = false;
+    // The set-up statement has not run yet (defer_session_setup), and a statement is being sent
+    // before it on purpose.
+    bool setup_pending_ = false;
+    bool before_setup_ = false;
     bool remote_ = false;
     ConnectFailure failure_ = ConnectFailure::kNone;
     std::string failure_text_;

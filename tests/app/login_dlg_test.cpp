@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "app/login_dlg.h"
+#include "data/db_result.h"
 #include "data/reader_link.h"
 #include "data/settings.h"
 #include "data/utf.h"
@@ -157,14 +158,16 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         // The link that checked the operator is the session's, and the list readers' link opens
-        // beside it: after each handshake one set-up statement, and the operator's row. What
-        // every editor needs once per session is read on the readers' link right after: the
-        // column lengths and each lookup, once.
+        // beside it with its set-up statement. The session's link sends the operator's row first,
+        // with the session as the server made it, and no set-up: the test server's mode is
+        // already strict, with backslashes as escapes, in utf8mb4, and no cluster. What every
+        // editor needs once per session is read on the readers' link right after: the column
+        // lengths and each lookup, once.
         EXPECT_TRUE(CDbSession::IsConnected());
         EXPECT_TRUE(QTest::qWaitFor([] { return !CReaderLink::Busy(); }, 10000));
         EXPECT_TRUE(CReaderLink::Kept());
         const auto sent = log.All();
-        EXPECT_EQ(StatementLog::CountContaining(sent, u"SET NAMES"), 2u)
+        EXPECT_EQ(StatementLog::CountContaining(sent, u"SET NAMES"), 1u)
             << StatementLog::Listed(sent);
         EXPECT_EQ(StatementLog::CountContaining(sent, u"from users"), 1u)
             << StatementLog::Listed(sent);
@@ -173,8 +176,17 @@ TEST_F(LoginDlgTest, ASuccessfulLoginSetsTheOperatorSessionAndSettings) {
             EXPECT_EQ(StatementLog::CountContaining(sent, once), 1u)
                 << ToUtf8(once) << StatementLog::Listed(sent);
         }
-        EXPECT_EQ(sent.size(), 7u) << StatementLog::Listed(sent);
+        EXPECT_EQ(sent.size(), 6u) << StatementLog::Listed(sent);
     }
+    // The session's link is as a set-up would have made it.
+    CRecord mode;
+    CDbResult result =
+        CDbSession::Current().Query(u"select @@SESSION.sql_mode as m, @@character_set_client as c");
+    ASSERT_TRUE(result && result.FillNext(mode));
+    result.Release();
+    EXPECT_NE(mode.GetString(u"m").find(u"STRICT_TRANS_TABLES"), std::u16string::npos);
+    EXPECT_EQ(mode.GetString(u"m").find(u"NO_BACKSLASH_ESCAPES"), std::u16string::npos);
+    EXPECT_EQ(mode.GetString(u"c"), u"utf8mb4");
     EXPECT_TRUE(CMessageScript::Shown().empty());
     EXPECT_EQ(Operator().GetString(u"name"), u"zavu");
     EXPECT_EQ(CDbSession::ServerName(), TestServer::Get().host);

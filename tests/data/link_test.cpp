@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "admins/admin_records.h"
 #include "data/db_connection.h"
 #include "data/db_login.h"
 #include "data/db_session.h"
@@ -250,6 +251,44 @@ TEST_F(PlainServerTest, TheSessionModeIsStrictAndBackslashesStayEscapes) {
     EXPECT_FALSE(db->Execute(u"INSERT INTO " + database + u".t VALUES ('abcdef')"));
     EXPECT_EQ(Value(*db, u"(select count(*) from " + database + u".t)"), u"1");
 
+    EXPECT_TRUE(admin->Execute(u"SET GLOBAL sql_mode='" + saved_mode + u"'"));
+    EXPECT_TRUE(admin->Execute(u"DROP DATABASE " + database));
+}
+
+// The log-in reads the operator's row before its link's set-up: on a server whose own mode would
+// read a backslash as itself, the row is still found by a name with a quote and a backslash, and
+// the set-up follows before anything else is sent.
+TEST_F(PlainServerTest, ARowReadBeforeTheSetUpIsFoundAndTheSetUpFollowsWhereTheModeNeedsIt) {
+    const auto admin = ConnectTo(server_, Options(CDbConnectOptions::Tls::kOff));
+    ASSERT_TRUE(admin->IsConnected());
+    const std::u16string saved_mode = Value(*admin, u"@@GLOBAL.sql_mode");
+    const std::u16string database = u"link_defer_" + IntToText(getpid());
+    ASSERT_TRUE(admin->Execute(u"CREATE DATABASE " + database + u" CHARACTER SET utf8mb4"));
+    ASSERT_TRUE(admin->Execute(u"CREATE TABLE " + database +
+                               u".users (id INT, name VARCHAR(20), password VARCHAR(20))"));
+    ASSERT_TRUE(
+        admin->Execute(u"INSERT INTO " + database + u".users VALUES (1,'o\\'\\\\小雨😀','pw')"));
+    for (const bool backslashes_plain : {false, true}) {
+        SCOPED_TRACE(backslashes_plain);
+        ASSERT_TRUE(admin->Execute(backslashes_plain
+                                       ? u"SET GLOBAL sql_mode='NO_BACKSLASH_ESCAPES'"
+                                       : u"SET GLOBAL sql_mode='STRICT_TRANS_TABLES'"));
+        CDbConnectOptions options = Options(CDbConnectOptions::Tls::kOff);
+        options.defer_session_setup = true;
+        CDbConnection db(server_.host, database, server_.account, server_.password, server_.port,
+                         options);
+        ASSERT_TRUE(db.IsConnected());
+        EXPECT_TRUE(db.SetupDeferred());
+        CUserRecord record;
+        EXPECT_EQ(CheckOperatorRow(db, u"o'\\小雨😀", u"pw", record), OperatorCheck::kPassed);
+        EXPECT_EQ(record.GetString(u"name"), u"o'\\小雨😀");
+        EXPECT_FALSE(db.SetupDeferred());
+        const std::u16string mode = Value(db, u"@@SESSION.sql_mode");
+        EXPECT_NE(mode.find(u"STRICT_TRANS_TABLES"), std::u16string::npos) << ToUtf8(mode);
+        EXPECT_EQ(mode.find(u"NO_BACKSLASH_ESCAPES"), std::u16string::npos) << ToUtf8(mode);
+        // Links opened later are set up as usual.
+        EXPECT_FALSE(db.Login().options.defer_session_setup);
+    }
     EXPECT_TRUE(admin->Execute(u"SET GLOBAL sql_mode='" + saved_mode + u"'"));
     EXPECT_TRUE(admin->Execute(u"DROP DATABASE " + database));
 }
