@@ -184,12 +184,12 @@ bool RunActions(const BenchServer& server, Links& links, int round_trip_ms) {
     CSshTunnel::StopAll();
     links.Take();
 
-    // Through SSH: the channel and the database's greeting, its log-in, the set-up, the
-    // operator's row (ssh's own log-in is over while the dialog is open). Directly: the TCP
-    // handshake, the log-in, the set-up, the operator's row.
+    // Through SSH: the channel and the database's greeting, its log-in, the operator's row (ssh's
+    // own log-in is over while the dialog is open; the set-up follows the row only where the
+    // server's session needs it). Directly: the TCP handshake, the log-in, the operator's row.
     if (links.through_ssh) {
         // 登录 at once, as every log-in went before the tunnel started with the dialog.
-        if (!LogIn(server, links, round_trip_ms, 0, "log-in, 登录 at once", 4)) {
+        if (!LogIn(server, links, round_trip_ms, 0, "log-in, 登录 at once", 3)) {
             return false;
         }
         QApplication::processEvents();
@@ -199,7 +199,7 @@ bool RunActions(const BenchServer& server, Links& links, int round_trip_ms) {
         links.Take();
     }
     if (!LogIn(server, links, round_trip_ms, 2000,
-               links.through_ssh ? "log-in, dialog open 2 s" : "log-in", 4)) {
+               links.through_ssh ? "log-in, dialog open 2 s" : "log-in", 3)) {
         return false;
     }
     CMainFrame frame(OperatorPower(), IsPrivilegedOperator());
