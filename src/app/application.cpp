@@ -32,7 +32,6 @@
 #include "shell/operator.h"
 #include "shell/program_identity.h"
 #include "shell/qt_text.h"
-#include "shell/qt_translations.h"
 #include "shell/view_registry.h"
 
 namespace {
@@ -137,7 +136,6 @@ int RunApplication(int& argc, char** argv) {
     }
     SetUpProgramIdentity(app);
     CSecretStore::Install(std::make_unique<CKeyringStore>());
-    InstallQtTranslations();
     // ssh asks for key passphrases and passwords through the console itself.
     CSshTunnel::SetAskPassProgram(QCoreApplication::applicationFilePath().toStdString());
     // No statement or site call holds the window from here on, the login's included.

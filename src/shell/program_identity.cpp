@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QTranslator>
 
 #include "shell/qt_text.h"
+#include "shell/qt_translations.h"
 
 extern const char kProgramIcon[];
 extern const std::size_t kProgramIcon_size;
@@ -27,18 +26,13 @@ QIcon ProgramIcon() {
     return QIcon(QPixmap::fromImage(image));
 }
 
-void SetUpProgramIdentity(QApplication& app) {
+void SetUpProgramIdentity(QApplication& /*app*/) {
     QApplication::setApplicationName(ResourceText(128));
     QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setWindowIcon(ProgramIcon());
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     // Month and day names of calendars and date pickers follow the default locale.
     QLocale::setDefault(chinese);
-    auto* translator = new QTranslator(&app);
-    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
+    // Qt's own dialogs and buttons speak it too.
+    InstallQtTranslations();
 }
