@@ -76,7 +76,11 @@ void CLoginSecret::Succeeded(QWidget* owner) {
     if (!secret_ || !key_) {
         return;
     }
-    CSessionSecrets::Hold(kind_, *secret_);
+    // The database's password goes on with the session's own log-in (CDbSession::Login); the
+    // others are held for the links that are opened later.
+    if (kind_ != SecretKind::kDatabase) {
+        CSessionSecrets::Hold(kind_, *secret_);
+    }
     if (!remember_) {
         return;
     }

@@ -20,7 +20,8 @@ class CLoginSecret {
     // The secret for this key: the one obtained before for the same key, else the keyring's,
     // else the operator's answer; nothing when he cancels.
     std::optional<std::string> Obtain(QWidget* owner, const CSecretKey& key);
-    // The log-in went through with it: the session holds it for later links, and the keyring
+    // The log-in went through with it: the session holds it for later links (the database's
+    // password with the session's own log-in), and the keyring
     // keeps it when the operator asked for that (a failure to keep it is told).
     void Succeeded(QWidget* owner);
     // The server refused it: the next Obtain asks again (the keyring's copy too was wrong; a new

@@ -98,7 +98,7 @@ CDbLogin CDbSession::Login() {
     return CDbLogin{state.server,
                     settings.ReadText("DatabaseName").value_or(u""),
                     settings.ReadText("DatabaseAccount").value_or(u""),
-                    DeploymentSecret(settings, "DatabasePassword").value_or(u""),
+                    settings.ReadText("DatabasePassword").value_or(u""),
                     state.port,
                     CDbConnectOptions::FromSettings(settings)};
 }

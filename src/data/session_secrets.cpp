@@ -71,15 +71,10 @@ std::optional<std::u16string> DeploymentSecret(const CSettings& settings, std::s
     if (in_file && !(in_file->empty() && name == "SiteUploadPassword")) {
         return in_file;
     }
-    std::optional<SecretKind> kind;
-    if (name == "DatabasePassword") {
-        kind = SecretKind::kDatabase;
-    } else if (name == "SiteUploadPassword") {
-        kind = SecretKind::kUpload;
-    } else {
-        return std::nullopt;
+    if (name != "SiteUploadPassword") {
+        return in_file;
     }
-    if (std::optional<std::string> held = CSessionSecrets::Held(*kind)) {
+    if (std::optional<std::string> held = CSessionSecrets::Held(SecretKind::kUpload)) {
         return FromUtf8(*held);
     }
     return in_file;

@@ -19,7 +19,8 @@ class CSessionSecrets {
     static void Clear();
 };
 
-// A secret of the deployment: the value the file holds (DatabasePassword, SiteUploadPassword, read
-// by the file's own rules), else the one this run holds; nothing when neither has it. A
-// SiteUploadPassword written empty is one to be asked: the run's is taken when it holds one.
+// A secret of the deployment: the value the file holds (read by the file's own rules), else, for
+// SiteUploadPassword, the one this run holds; nothing when neither has it. A SiteUploadPassword
+// written empty is one to be asked: the run's is taken when it holds one. (The database's password
+// is the session's: its log-in keeps it, CDbSession::Login.)
 std::optional<std::u16string> DeploymentSecret(const CSettings& settings, std::string_view name);
