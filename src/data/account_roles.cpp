@@ -26,7 +26,9 @@ bool HolderOf(std::string_view text, CAccountRoles::Grant& grant) {
         return true;
     }
     if (text == "users") {
+        // The right of bit 31 of power (a name in PrivilegedOperators counts as it too).
         grant.holder = CAccountRoles::Holder::kUserManager;
+        grant.bit = 0x80000000u;
         return true;
     }
     const std::string digits(text);
@@ -96,9 +98,6 @@ std::uint32_t CAccountRoles::PowerAllowed(std::uint32_t power,
     std::uint32_t guarded = 0;
     std::uint32_t granted = 0;
     for (const Grant& grant : Grants()) {
-        if (grant.holder != Holder::kRight) {
-            continue;
-        }
         guarded |= grant.bit;
         if (Contains(enabled, grant.role)) {
             granted |= grant.bit;

@@ -23,7 +23,9 @@ class CAccountRoles {
     struct Grant {
         std::u16string role;
         Holder holder = Holder::kEveryone;
-        std::uint32_t bit = 0;  // for kRight
+        // The bit of power the role stands for: kRight's own, bit 31 for kUserManager, none for
+        // kEveryone.
+        std::uint32_t bit = 0;
         std::u16string privileges;
         // A table of the site's database; "*" for a global privilege; "roles" for the right to
         // hand every other role on.

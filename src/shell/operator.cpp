@@ -81,9 +81,5 @@ bool IsPrivilegedOperator() {
 }
 
 bool OperatorMayManageUsers() {
-    const bool by_row =
-        (static_cast<std::uint32_t>(Operator().GetInt64(u"power")) & kUserManagementBit) != 0 ||
-        IsPrivilegedName(Operator().GetString(u"name"),
-                         CSettings().ReadText("PrivilegedOperators").value_or(u""));
-    return by_row && (!StoredRoles() || CAccountRoles::ManagesUsers(*StoredRoles()));
+    return (OperatorPower() & kUserManagementBit) != 0 || IsPrivilegedOperator();
 }
