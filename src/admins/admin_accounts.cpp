@@ -86,6 +86,17 @@ std::optional<std::vector<std::u16string>> RoleNames(CDbConnection& db, std::u16
 
 }  // namespace
 
+CAdminAccounts::Holder CAdminAccounts::HolderOf(const CRecord& row,
+                                                std::u16string_view privileged_names) {
+    Holder holder;
+    holder.id = row.GetInt64(u"id");
+    holder.name = row.GetString(u"name");
+    holder.power = static_cast<std::uint32_t>(row.GetInt64(u"power"));
+    holder.manages_users =
+        (holder.power & kUserManagementBit) != 0 || IsPrivilegedName(holder.name, privileged_names);
+    return holder;
+}
+
 bool CAdminAccounts::PerOperator(const CSettings& settings) {
     return settings.ReadText("DatabaseLogin").value_or(u"") == u"operator";
 }
@@ -225,13 +236,8 @@ bool CAdminAccounts::Install(CDbConnection& db, std::u16string_view prefix,
             return fail(std::u16string(kAdministrators));
         }
         while (result.FillNext(row)) {
-            Holder holder;
-            holder.id = row.GetInt64(u"id");
-            holder.name = row.GetString(u"name");
-            holder.power = static_cast<std::uint32_t>(row.GetInt64(u"power"));
-            holder.manages_users = (holder.power & kUserManagementBit) != 0 ||
-                                   IsPrivilegedName(holder.name, privileged_names);
-            administrators.emplace_back(std::move(holder), row.GetString(u"password"));
+            administrators.emplace_back(HolderOf(row, privileged_names),
+                                        row.GetString(u"password"));
         }
         if (result.Error() != 0) {
             return fail(std::u16string(kAdministrators));

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CDbConnection;
+class CRecord;
 struct CDbLogin;
 class CSettings;
 class CUserRecord;
@@ -35,6 +36,10 @@ class CAdminAccounts {
         std::uint32_t power = 0;
         bool manages_users = false;
     };
+
+    // The administrator of a users row (id, name, power): he manages the administrators by bit 31
+    // of power or by a name among the privileged ones (PrivilegedOperators).
+    static Holder HolderOf(const CRecord& row, std::u16string_view privileged_names);
 
     // The deployment's way of logging in: true for DatabaseLogin "operator".
     static bool PerOperator(const CSettings& settings);

@@ -29,14 +29,7 @@ constexpr int kAccountNotFollowed = 5701;
 bool g_told_no_account_right = false;
 
 CAdminAccounts::Holder HolderOf(const CRecord& row) {
-    CAdminAccounts::Holder holder;
-    holder.id = row.GetInt64(u"id");
-    holder.name = row.GetString(u"name");
-    holder.power = static_cast<std::uint32_t>(row.GetInt64(u"power"));
-    holder.manages_users =
-        (holder.power & kUserManagementBit) != 0 ||
-        IsPrivilegedName(holder.name, CSettings().ReadText("PrivilegedOperators").value_or(u""));
-    return holder;
+    return CAdminAccounts::HolderOf(row, CSettings().ReadText("PrivilegedOperators").value_or(u""));
 }
 
 }  // namespace

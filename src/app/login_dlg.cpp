@@ -378,9 +378,8 @@ void CLoginDlg::accept() {
     }
     ObtainUploadSecret();
     SetOperator(record);
-    if (CAdminAccounts::PerOperator(CSettings())) {
-        SetOperatorRoles(std::move(roles));
-    }
+    // None on the shared account.
+    SetOperatorRoles(std::move(roles));
     tunnel_warmer_->Keep();
     CDbSession::SetServer(ToU16(server), static_cast<int>(port));
     // The link that checked the operator is the session's: the first view does not connect again.
