@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "data/owner_only_file.h"
 #include "data/process_state.h"
 #include "data/utf.h"
 
@@ -157,32 +158,8 @@ bool CDraftFolder::WriteFile(const std::filesystem::path& file, const std::strin
     if (!MakeOwnerOnlyFolder(file.parent_path())) {
         return false;
     }
-    std::string temporary = file.string() + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    // mkostemp makes the file 0600 already; said again against an odd umask handling.
-    bool ok = ::fchmod(descriptor, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    // Flushed before the rename, so that a power cut leaves the old draft or the new, whole.
-    ok = ok && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), file.c_str()) == 0) {
-        return true;
-    }
-    ::unlink(temporary.c_str());
-    return false;
+    // A power cut leaves the old draft or the new, whole.
+    return ReplaceOwnerOnlyFile(file, text);
 }
 
 void CDraftFolder::RemoveFile(const std::filesystem::path& file) {

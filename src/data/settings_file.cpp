@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "data/owner_only_file.h"
 #include "data/text_escape.h"
 #include "data/utf.h"
 
@@ -235,23 +236,5 @@ bool CSettingsFile::Store(const std::filesystem::path& file, std::string_view na
 
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    std::string temporary = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), file.c_str()) == 0) {
-        return true;
-    }
-    std::remove(temporary.c_str());
-    return false;
+    return ReplaceOwnerOnlyFile(file, content);
 }
